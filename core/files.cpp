@@ -1,0 +1,134 @@
+#include "core/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "core/cp1251.h"
+
+namespace vantorel {
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+mode_t defaultFileMode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+}  // namespace
+
+ReadResult ReadFileBytes(const std::filesystem::path& path) {
+    ReadResult result;
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st)) {
+        result.status = ReadStatus::Missing;
+        return result;
+    }
+    if (std::filesystem::is_directory(st)) {
+        result.status = ReadStatus::IsDirectory;
+        return result;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.status = ReadStatus::Unreadable;
+        return result;
+    }
+    struct stat sb {};
+    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
+        result.bytes.reserve(static_cast<size_t>(sb.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            result.bytes.clear();
+            result.status = ReadStatus::Unreadable;
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    result.status = ReadStatus::Ok;
+    return result;
+}
+
+std::string JoinLinesCrLf(std::string_view raw) {
+    std::string out;
+    if (raw.empty()) return out;
+    out.reserve(raw.size() + raw.size() / 32 + 2);
+    size_t i = 0;
+    const size_t n = raw.size();
+    while (i < n) {
+        // Copy the run up to the next CR or LF in one go.
+        size_t j = i;
+        while (j < n && raw[j] != '\r' && raw[j] != '\n') ++j;
+        out.append(raw.data() + i, j - i);
+        out += "\r\n";
+        if (j == n) break;
+        i = (raw[j] == '\r' && j + 1 < n && raw[j + 1] == '\n') ? j + 2 : j + 1;
+    }
+    return out;
+}
+
+ReadResult ReadTextFile(const std::filesystem::path& path) {
+    ReadResult result = ReadFileBytes(path);
+    if (result.ok()) result.bytes = JoinLinesCrLf(result.bytes);
+    return result;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultFileMode();
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && std::rename(tmpl.c_str(), path.c_str()) == 0) return true;
+    ::unlink(tmpl.c_str());
+    return false;
+}
+
+bool IsExistingFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+std::filesystem::path PathFromCp1251(std::string_view text) {
+    return std::filesystem::path(Cp1251ToUtf8(text));
+}
+
+std::string PathToCp1251(const std::filesystem::path& path) {
+    return Utf8ToCp1251(path.string());
+}
+
+}  // namespace vantorel

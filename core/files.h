@@ -1,0 +1,43 @@
+// Reading and writing the files a user has: documents, pages, the settings file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+enum class ReadStatus { Ok, Missing, IsDirectory, Unreadable };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// The whole file as bytes.
+ReadResult ReadFileBytes(const std::filesystem::path& path);
+
+// Cuts text into lines and joins them again with CR LF after every line, the last one
+// included: a line ends at CR LF, at CR and at LF alone. Empty text stays empty.
+// Zero bytes are ordinary characters.
+std::string JoinLinesCrLf(std::string_view raw);
+
+// Reads a file as a text file or an HTML file is read: the bytes, lines joined by
+// JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
+ReadResult ReadTextFile(const std::filesystem::path& path);
+
+// Writes bytes to path atomically: a temporary file in the same folder renamed over the
+// target. A failed write leaves the old file as it was. An existing file keeps its
+// permissions. Returns false when the file could not be written.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// True when a file (not a directory) exists at path.
+bool IsExistingFile(const std::filesystem::path& path);
+
+// A path held as Windows-1251 text (in a document or the settings file) as a file-system
+// path, and back. File names on this platform are UTF-8.
+std::filesystem::path PathFromCp1251(std::string_view text);
+std::string PathToCp1251(const std::filesystem::path& path);
+
+}  // namespace vantorel

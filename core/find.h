@@ -1,0 +1,15 @@
+// Search with letter case ignored, as the editor's find does.
+#pragma once
+
+#include <string_view>
+
+#include "core/text.h"
+
+namespace vantorel {
+
+// 0-based position of the first occurrence of needle in hay that starts at a position in
+// [from, to] and lies wholly inside hay, letter case ignored (see FoldCase); -1 when there is
+// none or the needle is empty. from below 0 counts as 0.
+Pos FindIgnoreCase(std::string_view hay, std::string_view needle, Pos from, Pos to);
+
+}  // namespace vantorel

@@ -1,0 +1,37 @@
+#include "core/program_state.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace vantorel {
+
+void TakeUndoSnapshot(ProgramState& state) {
+    state.UndoBuffer.setText(state.editor.textView());
+    state.undoSnapshotTaken = true;
+}
+
+void DeletePreviewFile(const Locations& locations) {
+    // A browser may hold the file for a moment; a file that stays put must not hold the
+    // program, so the attempts are few and short.
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::error_code ec;
+        const auto st = std::filesystem::symlink_status(locations.previewFile, ec);
+        if (ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st)) return;
+        if (std::filesystem::remove(locations.previewFile, ec) && !ec) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+bool IsHtmlDocument(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    const Editor& e = state.editor;
+    const Pos last = e.textLength() - 1;
+    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
+           e.find("<html>", 1, last) >= 1;
+}
+
+Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }
+
+}  // namespace vantorel

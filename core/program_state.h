@@ -1,0 +1,46 @@
+// The program's state that commands work on, and the document operations they share.
+#pragma once
+
+#include <string>
+
+#include "convert/page_template.h"
+#include "core/editor.h"
+#include "core/locations.h"
+#include "core/text_buffer.h"
+#include "core/ui.h"
+#include "settings/settings.h"
+
+namespace vantorel {
+
+struct ProgramState {
+    ProgramState(Editor& documentEditor, Ui& userInterface, Locations where)
+        : editor(documentEditor), ui(userInterface), locations(std::move(where)) {}
+
+    Editor& editor;  // the document
+    Ui& ui;
+    Locations locations;
+
+    ConversionSettings settings;
+    PageTemplate pageTemplate;
+    std::string DocumentText;     // working text of the conversions, Windows-1251
+    std::string CurrentFileName;  // the file Save writes to (a file-system path, UTF-8)
+    std::string SourceFileName;   // the text file(s) last chosen to open (UTF-8)
+    Pos BodyStart = 0;            // editor position of "<body" as last recorded, or -1
+    TextBuffer UndoBuffer;        // the one undo snapshot
+    bool undoSnapshotTaken = false;
+};
+
+// Puts the whole document into UndoBuffer, replacing what was there.
+void TakeUndoSnapshot(ProgramState& state);
+
+// Deletes the preview file while one exists, with a bounded number of attempts.
+void DeletePreviewFile(const Locations& locations);
+
+// Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first
+// character of the document. Deletes the preview file first.
+bool IsHtmlDocument(ProgramState& state);
+
+// The editor position of the first "<body" from position 1 on, letter case ignored; -1.
+Pos FindBody(const Editor& editor);
+
+}  // namespace vantorel

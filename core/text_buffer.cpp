@@ -1,0 +1,40 @@
+#include "core/text_buffer.h"
+
+#include <algorithm>
+
+namespace vantorel {
+
+void TextBuffer::setText(std::string_view text) {
+    text_.assign(text);
+    start_ = 0;
+    length_ = 0;
+}
+
+void TextBuffer::takeText(std::string&& text) {
+    text_ = std::move(text);
+    start_ = 0;
+    length_ = 0;
+}
+
+void TextBuffer::setSelectionStart(Pos p) {
+    start_ = std::clamp<Pos>(p, 0, textLength());
+    length_ = 0;
+}
+
+void TextBuffer::setSelectionLength(Pos n) {
+    const Pos end = start_ + n;
+    if (end < 0 || end > textLength())
+        length_ = textLength() - start_;
+    else if (end < start_)  // a backward selection covers the same characters
+        start_ = end, length_ = -n;
+    else
+        length_ = n;
+}
+
+void TextBuffer::replaceSelection(std::string_view t) {
+    text_.replace(static_cast<size_t>(start_), static_cast<size_t>(length_), t);
+    start_ += static_cast<Pos>(t.size());
+    length_ = 0;
+}
+
+}  // namespace vantorel

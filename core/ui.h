@@ -1,0 +1,42 @@
+// What commands ask of the user or show. Texts here are UTF-8 (captions, messages, file
+// names); the commands convert document text to and from Windows-1251 themselves.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+enum class FileDialogMode { Open, Save };
+
+struct FileDialogResult {
+    bool confirmed = false;
+    // One file: its full path. Several files: the folder, then each name, separated by CR.
+    std::string text;
+};
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // A message box titled "Vantorel" with one OK button; returns when it is closed.
+    virtual void showNotice(std::string_view text) = 0;
+    // Asks for one value in a fresh modal prompt; empty when cancelled.
+    virtual std::string askValue(std::string_view caption, std::string_view question) = 0;
+    // Asks for a colour; "#RRGGBB" in upper case, empty when cancelled.
+    virtual std::string chooseColorCode() = 0;
+    // Runs the shared file dialog. filterList is "description|pattern;pattern|...".
+    virtual FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) = 0;
+    // Replaces the status line's text.
+    virtual void setStatusText(std::string_view text) = 0;
+    // Moves the progress bar, 0 to 100.
+    virtual void setProgress(int percent) = 0;
+    // The clipboard as plain text; empty when it holds no text.
+    virtual std::string clipboardText() = 0;
+    virtual void setClipboardText(std::string_view text) = 0;
+    // Opens a file in the desktop's default program for its type; does not wait.
+    virtual void openInBrowser(const std::filesystem::path& file) = 0;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,147 @@
+#include "settings/settings.h"
+
+#include "core/files.h"
+#include "core/text.h"
+
+namespace vantorel {
+namespace {
+
+// The line (without its CR LF) of the first line of fileText that begins with key.
+bool findKeyLine(std::string_view fileText, std::string_view key, std::string_view& line) {
+    if (key.empty()) return false;
+    size_t start = 0;
+    while (start < fileText.size()) {
+        size_t end = fileText.find(LineBreak, start);
+        if (end == std::string_view::npos) end = fileText.size();
+        const auto candidate = fileText.substr(start, end - start);
+        if (candidate.starts_with(key)) {
+            line = candidate;
+            return true;
+        }
+        start = end + LineBreak.size();
+    }
+    return false;
+}
+
+}  // namespace
+
+ConversionSettings DefaultSettings() {
+    ConversionSettings s;
+    s.check1 = false;
+    s.check2 = false;
+    s.pre = false;
+    s.check4 = true;
+    s.check5 = true;
+    s.fontsize = "10";
+    s.fontname = "Arial";
+    s.fontstyle = "normal";
+    s.textalign = "left";
+    s.fontcolor = "#0";
+    s.lineheight = "12";
+    s.textindent = "15";
+    s.margintop = "5";
+    s.marginbottom = "5";
+    s.marginleft = "12";
+    s.bgimage = "";
+    s.bgcolor = "#e0e0e0";
+    s.hfontsize = "16";
+    s.hfontstyle = "normal";
+    s.hfontname = "Arial";
+    s.hcolor = "#0";
+    s.htextalign = "center";
+    return s;
+}
+
+std::string ReadTextValue(std::string_view fileText, std::string_view key) {
+    std::string_view line;
+    if (!findKeyLine(fileText, key, line)) return {};
+    // The character after the key ("=" in files the program writes) is skipped unexamined.
+    return std::string(TailFrom(line, static_cast<Pos>(key.size()) + 2));
+}
+
+bool ReadFlagValue(std::string_view fileText, std::string_view key) {
+    std::string_view line;
+    if (!findKeyLine(fileText, key, line)) return false;
+    return line.find("true") != std::string_view::npos;
+}
+
+ConversionSettings ParseSettingsText(std::string_view raw) {
+    const std::string text = JoinLinesCrLf(raw);
+    ConversionSettings s;
+    s.check1 = ReadFlagValue(text, "check1");
+    s.check2 = ReadFlagValue(text, "check2");
+    s.pre = ReadFlagValue(text, "pre");
+    s.check4 = ReadFlagValue(text, "check4");
+    s.check5 = ReadFlagValue(text, "check5");
+    s.fontsize = ReadTextValue(text, "fontsize");
+    s.fontcolor = ReadTextValue(text, "fontcolor");
+    s.fontname = ReadTextValue(text, "fontname");
+    s.fontstyle = ReadTextValue(text, "fontstyle");
+    s.textalign = ReadTextValue(text, "textalign");
+    s.bgimage = ReadTextValue(text, "bgimage");
+    s.bgcolor = ReadTextValue(text, "bgcolor");
+    s.lineheight = ReadTextValue(text, "lineheight");
+    s.textindent = ReadTextValue(text, "textindent");
+    s.margintop = ReadTextValue(text, "margintop");
+    s.marginbottom = ReadTextValue(text, "marginbottom");
+    s.marginleft = ReadTextValue(text, "marginleft");
+    s.hfontsize = ReadTextValue(text, "hfontsize");
+    s.hfontstyle = ReadTextValue(text, "hfontstyle");
+    s.hfontname = ReadTextValue(text, "hfontname");
+    s.hcolor = ReadTextValue(text, "hcolor");
+    s.htextalign = ReadTextValue(text, "htextalign");
+    return s;
+}
+
+ConversionSettings LoadSettings(const std::filesystem::path& file) {
+    const ReadResult read = ReadFileBytes(file);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory)
+        return DefaultSettings();
+    // An unreadable file reads as empty text: every value empty, every option off.
+    ConversionSettings s = ParseSettingsText(read.bytes);
+    if (!s.bgimage.empty() && !IsExistingFile(PathFromCp1251(s.bgimage))) s.bgimage.clear();
+    return s;
+}
+
+std::string SettingsFileText(const ConversionSettings& s) {
+    std::string out;
+    out.reserve(600);
+    const auto line = [&out](std::string_view a, std::string_view b = {}) {
+        out.append(a);
+        out.append(b);
+        out.append(LineBreak);
+    };
+    const auto flag = [](bool v) { return v ? "true" : "false"; };
+    line("This is ini-file for program \"Vantorel v1.0\"");
+    line("[Parameters]");
+    line("check1=", flag(s.check1));
+    line("check2=", flag(s.check2));
+    line("pre=", flag(s.pre));
+    line("check4=", flag(s.check4));
+    line("check5=", flag(s.check5));
+    line("fontsize=", s.fontsize);
+    line("fontname=", s.fontname);
+    line("fontstyle=", s.fontstyle);
+    line("textalign=", s.textalign);
+    line("fontcolor=", s.fontcolor);
+    line("lineheight=", s.lineheight);
+    line("textindent=", s.textindent);
+    line("margintop=", s.margintop);
+    line("marginbottom=", s.marginbottom);
+    line("marginleft=", s.marginleft);
+    line("bgimage=", s.bgimage);
+    line("bgcolor=", s.bgcolor);
+    line("hfontsize=", s.hfontsize);
+    line("hfontstyle=", s.hfontstyle);
+    line("hfontname=", s.hfontname);
+    line("hcolor=", s.hcolor);
+    line("htextalign=", s.htextalign);
+    line("end;");
+    return out;
+}
+
+bool SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file) {
+    return WriteFileAtomic(file, SettingsFileText(settings));
+}
+
+}  // namespace vantorel

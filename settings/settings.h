@@ -1,0 +1,50 @@
+// The conversion settings and the settings file "vtrl.ini".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// Every value is held as text exactly as it goes into the stylesheet and the settings file
+// (Windows-1251). Sizes are points without the unit.
+struct ConversionSettings {
+    bool check1 = false;  // automatic re-encoding of opened text files
+    bool check2 = false;  // automatic recognition of URLs
+    bool pre = false;     // keep the author's formatting
+    bool check4 = false;  // remove extra line breaks
+    bool check5 = false;  // remove extra spaces
+    std::string fontsize, fontname, fontstyle, textalign, fontcolor, lineheight, textindent,
+        margintop, marginbottom, marginleft, bgimage, bgcolor, hfontsize, hfontstyle, hfontname,
+        hcolor, htextalign;
+
+    bool operator==(const ConversionSettings&) const = default;
+};
+
+// The built-in values, used only when there is no settings file.
+ConversionSettings DefaultSettings();
+
+// The value of a text key in the file text (lines ended by CR LF): what follows the key and
+// one more character, up to the line end, on the first line that begins with the key.
+// Empty when the key is absent.
+std::string ReadTextValue(std::string_view fileText, std::string_view key);
+
+// The value of a yes/no key: yes when the key's line holds "true". No when absent.
+bool ReadFlagValue(std::string_view fileText, std::string_view key);
+
+// The settings from a file's text as read from disk (any line ends). bgimage is kept even
+// when the picture does not exist; LoadSettings checks that.
+ConversionSettings ParseSettingsText(std::string_view raw);
+
+// Reads the settings file: the defaults when it does not exist (or is a directory), empty
+// values when it cannot be read. A background picture that no longer exists is cleared.
+ConversionSettings LoadSettings(const std::filesystem::path& file);
+
+// The 25 lines of the settings file, each ended by CR LF.
+std::string SettingsFileText(const ConversionSettings& settings);
+
+// Writes the settings file atomically; false (and the old file untouched) when it cannot.
+bool SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file);
+
+}  // namespace vantorel

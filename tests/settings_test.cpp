@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "settings/settings.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+const char kDefaultFile[] =
+    "This is ini-file for program \"Vantorel v1.0\"\r\n"
+    "[Parameters]\r\n"
+    "check1=false\r\ncheck2=false\r\npre=false\r\ncheck4=true\r\ncheck5=true\r\n"
+    "fontsize=10\r\nfontname=Arial\r\nfontstyle=normal\r\ntextalign=left\r\nfontcolor=#0\r\n"
+    "lineheight=12\r\ntextindent=15\r\nmargintop=5\r\nmarginbottom=5\r\nmarginleft=12\r\n"
+    "bgimage=\r\nbgcolor=#e0e0e0\r\n"
+    "hfontsize=16\r\nhfontstyle=normal\r\nhfontname=Arial\r\nhcolor=#0\r\nhtextalign=center\r\n"
+    "end;\r\n";
+
+TEST(SettingsFile, DefaultsWrittenByteForByte) {
+    EXPECT_EQ(SettingsFileText(DefaultSettings()), kDefaultFile);
+}
+
+TEST(SettingsFile, AbsentFileOrDirectoryGivesDefaults) {
+    test::TempDir dir;
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), DefaultSettings());
+    std::filesystem::create_directory(dir / "vtrl.ini");
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), DefaultSettings());
+}
+
+TEST(SettingsFile, SaveThenLoadKeepsEveryValue) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "pic.gif", "GIF89a");
+    ConversionSettings s = DefaultSettings();
+    s.check1 = true;
+    s.pre = true;
+    s.check5 = false;
+    s.fontname = "'Times New Roman'";
+    s.fontcolor = "#FF8000";
+    s.bgimage = test::W((dir / "pic.gif").string());
+    s.hfontstyle = "italic";
+    s.lineheight = "1a2";
+    s.htextalign = test::W("центр ");
+    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini"));
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
+    // The picture was deleted: the next start clears it.
+    std::filesystem::remove(dir / "pic.gif");
+    s.bgimage.clear();
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
+}
+
+TEST(SettingsFile, ReadingRules) {
+    const std::string text =
+        "fontsize:12\r\nhfontsize=20\r\nfontname=Arial \r\ncheck5=True\r\ncheck4=yes\r\n"
+        "check1=false true\r\nmargintop = 5\r\ntextalign";
+    const ConversionSettings s = ParseSettingsText(text);
+    EXPECT_EQ(s.fontsize, "12");       // the character after the key is skipped unexamined
+    EXPECT_EQ(s.hfontsize, "20");      // a longer key does not shadow the shorter one
+    EXPECT_EQ(s.fontname, "Arial ");   // nothing is trimmed
+    EXPECT_FALSE(s.check5);            // only lower-case "true" counts
+    EXPECT_FALSE(s.check4);
+    EXPECT_TRUE(s.check1);             // "true" anywhere on the line
+    EXPECT_EQ(s.margintop, "= 5");
+    EXPECT_EQ(s.textalign, "");        // the last line lacks its line end and its value
+    EXPECT_EQ(s.bgcolor, "");          // an absent key is empty, not its default
+    EXPECT_FALSE(s.pre);
+}
+
+TEST(SettingsFile, AnyLineEndWorks) {
+    const ConversionSettings s =
+        ParseSettingsText("check2=true\rfontsize=9\nfontname=Courier\r\nbgcolor=#fff");
+    EXPECT_TRUE(s.check2);
+    EXPECT_EQ(s.fontsize, "9");
+    EXPECT_EQ(s.fontname, "Courier");
+    EXPECT_EQ(s.bgcolor, "#fff");
+}
+
+TEST(SettingsFile, OnlyEndLineGivesEmptyValues) {
+    const ConversionSettings s = ParseSettingsText("end;\r\n");
+    EXPECT_EQ(s, ConversionSettings{});
+}
+
+TEST(SettingsFile, BadFilesNeverCrash) {
+    test::TempDir dir;
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 7919) % 256);
+    test::WriteBytes(dir / "vtrl.ini", junk);
+    (void)LoadSettings(dir / "vtrl.ini");
+    test::WriteBytes(dir / "vtrl.ini", std::string("fontsize=1\0 2\r\n", 15));
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini").fontsize, std::string("1\0 2", 4));
+    // A settings file that cannot be written leaves the old one untouched.
+    std::filesystem::create_directory(dir / "ro");
+    test::WriteBytes(dir / "ro" / "vtrl.ini", "old");
+    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini"));
+        EXPECT_EQ(test::ReadBytes(dir / "ro" / "vtrl.ini"), "old");
+    }
+    EXPECT_FALSE(SaveSettings(DefaultSettings(), dir.path()));  // a directory
+    // A folder that is a file cannot hold the settings file, not even for root.
+    EXPECT_FALSE(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini" / "vtrl.ini"));
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,61 @@
+// A scripted Ui for tests: records what was shown and answers from queues.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ui.h"
+
+namespace vantorel::test {
+
+class FakeUi final : public Ui {
+public:
+    // Answers, taken front first; an empty queue answers as a cancelled dialog.
+    std::deque<std::string> values;
+    std::deque<std::string> colors;
+    std::deque<FileDialogResult> files;
+
+    // What happened.
+    std::vector<std::string> notices;
+    std::vector<std::string> statuses;
+    std::vector<int> progress;
+    std::vector<std::pair<std::string, std::string>> questions;  // caption, question
+    std::vector<std::pair<FileDialogMode, std::string>> fileDialogs;
+    std::vector<std::filesystem::path> opened;
+    std::string clipboard;
+    int colorDialogs = 0;
+
+    void showNotice(std::string_view text) override { notices.emplace_back(text); }
+    std::string askValue(std::string_view caption, std::string_view question) override {
+        questions.emplace_back(caption, question);
+        return pop(values);
+    }
+    std::string chooseColorCode() override {
+        ++colorDialogs;
+        return pop(colors);
+    }
+    FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) override {
+        fileDialogs.emplace_back(mode, filterList);
+        if (files.empty()) return {};
+        FileDialogResult r = files.front();
+        files.pop_front();
+        return r;
+    }
+    void setStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    void setProgress(int percent) override { progress.push_back(percent); }
+    std::string clipboardText() override { return clipboard; }
+    void setClipboardText(std::string_view text) override { clipboard = text; }
+    void openInBrowser(const std::filesystem::path& file) override { opened.push_back(file); }
+
+private:
+    static std::string pop(std::deque<std::string>& q) {
+        if (q.empty()) return {};
+        std::string v = q.front();
+        q.pop_front();
+        return v;
+    }
+};
+
+}  // namespace vantorel::test
