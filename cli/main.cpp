@@ -1,12 +1,35 @@
 // vantorel-convert: the program's engines for scripts.
 #include <cstdio>
-#include <cstring>
+#include <string_view>
+
+#include "cli/cli.h"
+
+namespace vantorel::cli {
+const Subcommand* FindSubcommand(std::string_view name);
+}
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("Usage: vantorel-convert html|text [options] [INPUT|-] [-o OUTPUT]");
-        return 0;
+    using namespace vantorel::cli;
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kFailed;
     }
-    std::fputs("vantorel-convert: not built yet\n", stderr);
-    return 2;
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        std::fputs("vantorel-convert: turns Russian text into the HTML pages of Vantorel and back.\n",
+                   stdout);
+        PrintUsage(stdout);
+        std::fputs("\nPages and texts are Windows-1251 bytes; -o writes the file atomically.\n"
+                   "Exit status: 0 done, 1 refused by the conversion's rules, 2 bad usage or a\n"
+                   "file that cannot be read or written.\n",
+                   stdout);
+        return kDone;
+    }
+    const Subcommand* command = FindSubcommand(first);
+    if (!command) {
+        std::fprintf(stderr, "vantorel-convert: unknown command '%s'\n", argv[1]);
+        PrintUsage(stderr);
+        return kFailed;
+    }
+    return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
 }

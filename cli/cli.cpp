@@ -1,0 +1,101 @@
+#include "cli/cli.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/files.h"
+#include "core/locations.h"
+
+namespace vantorel::cli {
+namespace {
+
+std::vector<const Subcommand*>& registry() {
+    static std::vector<const Subcommand*> all;
+    return all;
+}
+
+}  // namespace
+
+Subcommand::Subcommand(const char* n, const char* u, Run r) : name(n), usage(u), run(r) {
+    registry().push_back(this);
+}
+
+void Say(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+}
+
+std::optional<std::string> ReadInput(std::string_view name) {
+    if (name.empty() || name == "-") {
+        std::string bytes;
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0) {
+                Say("Не удалось прочитать стандартный ввод");
+                return std::nullopt;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        return bytes;
+    }
+    ReadResult r = ReadFileBytes(std::string(name));
+    switch (r.status) {
+        case ReadStatus::Ok:
+            return std::move(r.bytes);
+        case ReadStatus::Missing:
+            Say("Файл не найден: " + std::string(name));
+            break;
+        case ReadStatus::IsDirectory:
+            Say("Это папка, а не файл: " + std::string(name));
+            break;
+        case ReadStatus::Unreadable:
+            Say("Не удалось прочитать файл " + std::string(name));
+            break;
+    }
+    return std::nullopt;
+}
+
+bool WriteOutput(std::string_view file, std::string_view bytes) {
+    if (file.empty() || file == "-") {
+        const char* p = bytes.data();
+        size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t n = ::write(1, p, left);
+            if (n <= 0) {
+                Say("Не удалось записать стандартный вывод");
+                return false;
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    if (!WriteFileAtomic(std::string(file), bytes)) {
+        Say("Не удалось записать файл " + std::string(file));
+        return false;
+    }
+    return true;
+}
+
+ConversionSettings SettingsFor(std::string_view settingsFile) {
+    if (!settingsFile.empty()) return LoadSettings(std::string(settingsFile));
+    return LoadSettings(Locations::ForRunningProgram().settingsFile);
+}
+
+void PrintUsage(std::FILE* out) {
+    std::fputs("Usage:\n", out);
+    for (const Subcommand* c : registry()) std::fprintf(out, "  vantorel-convert %s\n", c->usage);
+    std::fputs("  vantorel-convert --help\n", out);
+}
+
+const Subcommand* FindSubcommand(std::string_view name) {
+    for (const Subcommand* c : registry())
+        if (name == c->name) return c;
+    return nullptr;
+}
+
+}  // namespace vantorel::cli
