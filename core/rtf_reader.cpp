@@ -144,7 +144,9 @@ public:
                     break;
             }
         }
-        if (!paragraph_.runs.empty()) endParagraph();
+        // A last paragraph without \par keeps the alignment its text had: the closing brace
+        // of the document has already given back the state of before it.
+        if (!paragraph_.runs.empty()) doc_.paragraphs.push_back(std::move(paragraph_));
         return std::move(doc_);
     }
 
@@ -270,6 +272,7 @@ private:
         const bool on = !hasParam || param != 0;
 
         if (word == "u") {
+            if (!hasParam) return;
             // The fallback characters that follow stand for the same character.
             onUnicode(param);
             skipCount_ = state_.unicodeFallback;
@@ -453,6 +456,7 @@ private:
         if (paragraph_.runs.empty() || !(paragraph_.runs.back().format == format))
             paragraph_.runs.push_back(RtfRun{{}, format});
         appendUtf8(paragraph_.runs.back().text, ch);
+        paragraph_.alignment = state_.alignment;
     }
 
     // A paragraph takes the alignment in force where it ends, as RTF has it.
@@ -491,6 +495,8 @@ std::string RtfParagraph::text() const {
     for (const auto& run : runs) out += run.text;
     return out;
 }
+
+RtfDocument ReadRtf(std::string_view bytes) { return Reader(bytes).read(); }
 
 int CodePageOfCharset(int charset, int ansiCodePage) {
     switch (charset) {

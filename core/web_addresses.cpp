@@ -17,15 +17,28 @@ bool startsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
     return true;
 }
 
-bool isWordByte(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+// True when the character that ends just before offset at is a letter or a digit: an address
+// starts a word, it does not continue one. Outside ASCII, Latin, Greek and Cyrillic letters
+// count; punctuation such as the guillemet does not.
+bool followsWordCharacter(std::string_view text, size_t at) {
+    const auto last = static_cast<unsigned char>(text[at - 1]);
+    if (last < 0x80)
+        return (last >= '0' && last <= '9') || (last >= 'a' && last <= 'z') ||
+               (last >= 'A' && last <= 'Z');
+    size_t begin = at - 1;
+    while (begin > 0 && at - begin < 4 && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
+        --begin;
+    const auto lead = static_cast<unsigned char>(text[begin]);
+    if ((lead & 0xE0) != 0xC0 || at - begin != 2) return false;  // only two-byte letters
+    const char32_t ch = ((lead & 0x1F) << 6) | (last & 0x3F);
+    return (ch >= 0xC0 && ch <= 0x24F && ch != 0xD7 && ch != 0xF7) || (ch >= 0x370 && ch <= 0x52F);
 }
 
 bool endsAddress(unsigned char c) { return c <= ' ' || c == '<' || c == '>' || c == '"'; }
 
 // The length of the prefix that starts an address at this offset, or 0.
 size_t prefixAt(std::string_view text, size_t at) {
-    if (at > 0 && isWordByte(static_cast<unsigned char>(text[at - 1]))) return 0;
+    if (at > 0 && followsWordCharacter(text, at)) return 0;
     for (const auto prefix : kPrefixes)
         if (startsWithNoCase(text, at, prefix)) return prefix.size();
     return 0;
