@@ -34,6 +34,30 @@ Qt::Alignment qtAlignment(RtfAlignment a) {
     return Qt::AlignLeft;
 }
 
+// Twips at the usual 96 pixels to the inch.
+qreal pixels(int twips) { return twips / 15.0; }
+
+QTextBlockFormat qtBlockFormat(const RtfParagraphFormat& f) {
+    QTextBlockFormat out;
+    out.setAlignment(qtAlignment(f.alignment));
+    out.setLeftMargin(pixels(std::max(f.leftIndent, 0)));
+    out.setRightMargin(pixels(std::max(f.rightIndent, 0)));
+    out.setTextIndent(pixels(std::max(f.firstLineIndent, -std::max(f.leftIndent, 0))));
+    out.setTopMargin(pixels(f.spaceBefore));
+    out.setBottomMargin(pixels(f.spaceAfter));
+    // Qt measures tab stops from where the line starts; RTF measures them from the margin.
+    const int lineStart = std::max(f.leftIndent, 0);
+    QList<QTextOption::Tab> tabs;
+    for (const int stop : f.tabStops)
+        if (stop > lineStart)
+            tabs.append(QTextOption::Tab(pixels(stop - lineStart), QTextOption::LeftTab));
+    // A hanging first line has a tab stop at the left indent, where its text lines up.
+    if (f.firstLineIndent < 0 && tabs.isEmpty())
+        tabs.append(QTextOption::Tab(pixels(-f.firstLineIndent), QTextOption::LeftTab));
+    out.setTabPositions(tabs);
+    return out;
+}
+
 QTextCharFormat qtFormat(const RtfCharFormat& f) {
     QTextCharFormat out;
     out.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
@@ -103,9 +127,7 @@ void FillTextDocument(QTextDocument& text, const RtfDocument& document, int limi
             cursor.insertBlock();
         }
         first = false;
-        QTextBlockFormat block = cursor.blockFormat();
-        block.setAlignment(qtAlignment(paragraph.alignment));
-        cursor.setBlockFormat(block);
+        cursor.setBlockFormat(qtBlockFormat(paragraph.format));
         allowed = insertParagraph(cursor, paragraph, allowed);
     }
 }

@@ -31,6 +31,8 @@ void appendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+int distance(int twips) { return std::clamp(twips, -kMaxRtfDistance, kMaxRtfDistance); }
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,7 +112,7 @@ struct GroupState {
     bool hidden = false;
     int font = -1;
     int unicodeFallback = 1;  // \ucN
-    RtfAlignment alignment = RtfAlignment::Left;
+    RtfParagraphFormat paragraph;
     Destination destination = Destination::Text;
 };
 
@@ -144,7 +146,7 @@ public:
                     break;
             }
         }
-        // A last paragraph without \par keeps the alignment its text had: the closing brace
+        // A last paragraph without \par keeps the format its text had: the closing brace
         // of the document has already given back the state of before it.
         if (!paragraph_.runs.empty()) doc_.paragraphs.push_back(std::move(paragraph_));
         return std::move(doc_);
@@ -329,20 +331,33 @@ private:
         } else if (word == "tab" || word == "cell") {
             onCharacter('\t');
         } else if (word == "pard") {
-            state_.alignment = RtfAlignment::Left;
+            state_.paragraph = RtfParagraphFormat{};
         } else if (word == "plain") {
             state_.format = RtfCharFormat{};
             state_.colorIndex = 0;
             state_.hidden = false;
             state_.font = defaultFont_;
         } else if (word == "ql") {
-            state_.alignment = RtfAlignment::Left;
+            state_.paragraph.alignment = RtfAlignment::Left;
         } else if (word == "qc") {
-            state_.alignment = RtfAlignment::Center;
+            state_.paragraph.alignment = RtfAlignment::Center;
         } else if (word == "qr") {
-            state_.alignment = RtfAlignment::Right;
+            state_.paragraph.alignment = RtfAlignment::Right;
         } else if (word == "qj") {
-            state_.alignment = RtfAlignment::Justify;
+            state_.paragraph.alignment = RtfAlignment::Justify;
+        } else if (word == "li") {
+            state_.paragraph.leftIndent = distance(param);
+        } else if (word == "ri") {
+            state_.paragraph.rightIndent = distance(param);
+        } else if (word == "fi") {
+            state_.paragraph.firstLineIndent = distance(param);
+        } else if (word == "sb") {
+            state_.paragraph.spaceBefore = std::max(distance(param), 0);
+        } else if (word == "sa") {
+            state_.paragraph.spaceAfter = std::max(distance(param), 0);
+        } else if (word == "tx" || word == "tb") {
+            if (state_.paragraph.tabStops.size() < kMaxRtfTabStops)
+                state_.paragraph.tabStops.push_back(std::clamp(param, 0, kMaxRtfDistance));
         } else if (word == "b") {
             state_.format.bold = on;
         } else if (word == "i") {
@@ -456,12 +471,12 @@ private:
         if (paragraph_.runs.empty() || !(paragraph_.runs.back().format == format))
             paragraph_.runs.push_back(RtfRun{{}, format});
         appendUtf8(paragraph_.runs.back().text, ch);
-        paragraph_.alignment = state_.alignment;
+        if (!(paragraph_.format == state_.paragraph)) paragraph_.format = state_.paragraph;
     }
 
-    // A paragraph takes the alignment in force where it ends, as RTF has it.
+    // A paragraph takes the format in force where it ends, as RTF has it.
     void endParagraph() {
-        paragraph_.alignment = state_.alignment;
+        paragraph_.format = state_.paragraph;
         doc_.paragraphs.push_back(std::move(paragraph_));
         paragraph_ = RtfParagraph{};
     }

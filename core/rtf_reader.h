@@ -3,9 +3,9 @@
 // It knows the part of RTF that a text document needs: groups, control words and symbols,
 // the code page of the document (\ansicpg) and of each font (\fcharset, \cpg) for \'hh
 // characters, \uN with its \ucN fallback, paragraphs, line breaks and tabs, bold, italic,
-// underline, font size, colour and paragraph alignment. Destinations it does not show
-// (pictures, style sheets, document information, headers and footers, anything marked \*)
-// are skipped. Any input is a document: nothing is ever refused, text it cannot show is
+// underline, font size, colour, paragraph alignment, indents, spacing and tab stops. Destinations
+// it does not show (pictures, style sheets, document information, headers and footers, anything
+// marked \*) are skipped. Any input is a document: nothing is ever refused, text it cannot show is
 // left out, and group nesting deeper than kMaxRtfGroupDepth is read as skipped.
 #pragma once
 
@@ -35,11 +35,26 @@ struct RtfRun {
     RtfCharFormat format;
 };
 
+// Distances are in twips (1/1440 inch), as RTF gives them.
+struct RtfParagraphFormat {
+    RtfAlignment alignment = RtfAlignment::Left;
+    int leftIndent = 0;         // \liN
+    int rightIndent = 0;        // \riN
+    int firstLineIndent = 0;    // \fiN, from the left indent; negative for a hanging first line
+    int spaceBefore = 0;        // \sbN
+    int spaceAfter = 0;         // \saN
+    std::vector<int> tabStops;  // \txN, from the left margin, in the order given
+    bool operator==(const RtfParagraphFormat&) const = default;
+};
+
+inline constexpr int kMaxRtfDistance = 31680;  // 22 inches: larger distances are cut to it
+inline constexpr size_t kMaxRtfTabStops = 64;
+
 // Runs in order; neighbouring runs always differ in format. An empty paragraph (an empty
 // line of the document) has no runs.
 struct RtfParagraph {
     std::vector<RtfRun> runs;
-    RtfAlignment alignment = RtfAlignment::Left;
+    RtfParagraphFormat format;
 
     // The paragraph's text, all runs joined.
     std::string text() const;

@@ -199,8 +199,27 @@ TEST(RtfReader, ParagraphAlignmentIsTheOneInForceAtItsEnd) {
     ASSERT_EQ(doc.paragraphs.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(doc.paragraphs[i].text(), expected[i].first);
-        EXPECT_EQ(doc.paragraphs[i].alignment, expected[i].second) << expected[i].first;
+        EXPECT_EQ(doc.paragraphs[i].format.alignment, expected[i].second) << expected[i].first;
     }
+}
+
+TEST(RtfReader, ParagraphIndentsSpacingAndTabs) {
+    const auto doc =
+        ReadRtf(R"({\rtf1\li720\ri360\fi-240\sb120\sa60\tx1440\tx2880 a\par\pard b\par)"
+                R"(\li99999999\fi-99999999\sb-5 c\par})");
+    ASSERT_EQ(doc.paragraphs.size(), 3u);
+    RtfParagraphFormat first;
+    first.leftIndent = 720, first.rightIndent = 360, first.firstLineIndent = -240;
+    first.spaceBefore = 120, first.spaceAfter = 60, first.tabStops = {1440, 2880};
+    EXPECT_EQ(doc.paragraphs[0].format, first);
+    EXPECT_EQ(doc.paragraphs[1].format, RtfParagraphFormat{});
+    EXPECT_EQ(doc.paragraphs[2].format.leftIndent, kMaxRtfDistance);
+    EXPECT_EQ(doc.paragraphs[2].format.firstLineIndent, -kMaxRtfDistance);
+    EXPECT_EQ(doc.paragraphs[2].format.spaceBefore, 0);
+    // Tab stops are bounded however many a paragraph sets.
+    std::string many = "{\\rtf1 ";
+    for (int i = 0; i < 1000; ++i) many += "\\tx" + std::to_string(i);
+    EXPECT_EQ(ReadRtf(many + " x}").paragraphs[0].format.tabStops.size(), kMaxRtfTabStops);
 }
 
 TEST(RtfReader, CharsetsOfFonts) {
@@ -312,9 +331,9 @@ TEST_F(RtfFromLibreOffice, FromHtml) {
     ExpectFormatOf(doc, " мир.", false, false);
     ExpectFormatOf(doc, "курсивный", false, true);
     ASSERT_EQ(doc.paragraphs.size(), 5u);
-    EXPECT_EQ(doc.paragraphs[0].alignment, RtfAlignment::Left);
-    EXPECT_EQ(doc.paragraphs[2].alignment, RtfAlignment::Center);
-    EXPECT_EQ(doc.paragraphs[3].alignment, RtfAlignment::Right);
+    EXPECT_EQ(doc.paragraphs[0].format.alignment, RtfAlignment::Left);
+    EXPECT_EQ(doc.paragraphs[2].format.alignment, RtfAlignment::Center);
+    EXPECT_EQ(doc.paragraphs[3].format.alignment, RtfAlignment::Right);
 }
 
 TEST_F(RtfFromLibreOffice, FromText) {

@@ -77,7 +77,7 @@ TEST(DocumentViewer, WindowAndEditorSettings) {
     EXPECT_EQ(editor->geometry(), viewer.rect());
 }
 
-TEST(DocumentViewer, ShowsParagraphsFormatsAndLinks) {
+TEST(DocumentViewer, ShowsParagraphsWithTheirFormat) {
     DocumentViewer viewer;
     viewer.setDocument(ReadRtf(
         R"({\rtf1\ansi\ansicpg1251{\colortbl;\red0\green0\blue128;})"
@@ -96,6 +96,24 @@ TEST(DocumentViewer, ShowsParagraphsFormatsAndLinks) {
     EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignLeft);
 
+    // Indents and spacing in twips become pixels at 96 to the inch.
+    viewer.setDocument(ReadRtf(R"({\rtf1\li480\fi-240\sa150 \'95\tab item})"));
+    const auto item = doc->firstBlock().blockFormat();
+    EXPECT_DOUBLE_EQ(item.leftMargin(), 32.0);
+    EXPECT_DOUBLE_EQ(item.textIndent(), -16.0);
+    EXPECT_DOUBLE_EQ(item.bottomMargin(), 10.0);
+    ASSERT_EQ(item.tabPositions().size(), 1);
+    EXPECT_DOUBLE_EQ(item.tabPositions()[0].position, 16.0);
+}
+
+TEST(DocumentViewer, ShowsCharacterFormatsAndLinks) {
+    DocumentViewer viewer;
+    viewer.setDocument(ReadRtf(
+        R"({\rtf1\ansi\ansicpg1251{\colortbl;\red0\green0\blue128;})"
+        R"(\qc{\b\fs32 \'c7\'e0\'e3\'ee\'eb\'ee\'e2\'ee\'ea}\par)"
+        R"(\pard\qj \'d2\'e5\'ea\'f1\'f2 {\i \'ea\'f3\'f0\'f1\'e8\'e2}, {\ul u}\line {\cf1 navy}\par)"
+        R"(\pard \'d1\'e0\'e9\'f2 http://www.example.ru/path, {\b mailto:ivan@example.ru}.})"));
+    QTextDocument* doc = viewer.editor()->document();
     const auto heading = FormatAt(doc, PositionOf(doc, "Заголовок"));
     EXPECT_EQ(heading.fontWeight(), QFont::Bold);
     EXPECT_DOUBLE_EQ(heading.fontPointSize(), 16.0);
