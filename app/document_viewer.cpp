@@ -58,8 +58,15 @@ QTextBlockFormat qtBlockFormat(const RtfParagraphFormat& f) {
     return out;
 }
 
-QTextCharFormat qtFormat(const RtfCharFormat& f) {
+QTextCharFormat qtFormat(const RtfCharFormat& f, const std::map<int, RtfFont>& fonts) {
     QTextCharFormat out;
+    if (const auto font = fonts.find(f.font); font != fonts.end() && !font->second.name.empty()) {
+        // A typewriter face the system lacks falls back to its monospaced face, not the default.
+        QStringList families{QString::fromStdString(font->second.name)};
+        if (font->second.fixedPitch) families << QStringLiteral("monospace");
+        out.setFontFamilies(families);
+        out.setFontStyleHint(font->second.fixedPitch ? QFont::TypeWriter : QFont::AnyStyle);
+    }
     out.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     out.setFontItalic(f.italic);
     out.setFontUnderline(f.underline);
@@ -79,13 +86,14 @@ QString qtText(std::string_view utf8) {
 
 // Inserts one paragraph's runs, the addresses among them as links; returns the number of
 // characters still allowed after it.
-int insertParagraph(QTextCursor& cursor, const RtfParagraph& paragraph, int allowed) {
+int insertParagraph(QTextCursor& cursor, const RtfParagraph& paragraph,
+                    const std::map<int, RtfFont>& fonts, int allowed) {
     const std::string text = paragraph.text();
     const auto addresses = FindWebAddresses(text);
     size_t offset = 0;  // byte offset of the run in the paragraph's text
     auto next = addresses.begin();
     for (const auto& run : paragraph.runs) {
-        const QTextCharFormat format = qtFormat(run.format);
+        const QTextCharFormat format = qtFormat(run.format, fonts);
         size_t at = 0;
         while (at < run.text.size() && allowed > 0) {
             // The next piece ends at the next address boundary or at the end of the run.
@@ -128,7 +136,7 @@ void FillTextDocument(QTextDocument& text, const RtfDocument& document, int limi
         }
         first = false;
         cursor.setBlockFormat(qtBlockFormat(paragraph.format));
-        allowed = insertParagraph(cursor, paragraph, allowed);
+        allowed = insertParagraph(cursor, paragraph, document.fonts, allowed);
     }
 }
 

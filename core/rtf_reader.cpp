@@ -119,7 +119,11 @@ struct GroupState {
 struct FontInfo {
     int charset = -1;
     int codePage = 0;  // \cpgN; 0 when absent
+    RtfFont font;
+    bool named = false;  // the ';' after the name has been read
 };
+
+constexpr size_t kMaxFontName = 256;
 
 class Reader {
 public:
@@ -149,6 +153,7 @@ public:
         // A last paragraph without \par keeps the format its text had: the closing brace
         // of the document has already given back the state of before it.
         if (!paragraph_.runs.empty()) doc_.paragraphs.push_back(std::move(paragraph_));
+        for (auto& [number, info] : fonts_) doc_.fonts[number] = std::move(info.font);
         return std::move(doc_);
     }
 
@@ -298,6 +303,7 @@ private:
         }
         if (word == "deff") {
             defaultFont_ = param;
+            if (state_.font < 0) state_.font = param;
             return;
         }
 
@@ -386,6 +392,8 @@ private:
             fonts_[tableFont_].charset = param;
         } else if (word == "cpg") {
             fonts_[tableFont_].codePage = param;
+        } else if (word == "fmodern" || (word == "fprq" && param == 1)) {
+            fonts_[tableFont_].font.fixedPitch = true;
         } else if (isSkippedDestination(word)) {
             state_.destination = Destination::Skip;
         }
@@ -423,7 +431,9 @@ private:
         }
         switch (state_.destination) {
             case Destination::Skip:
+                return;
             case Destination::FontTable:
+                onFontName(byte);
                 return;
             case Destination::ColorTable:
                 if (byte == ';') {
@@ -442,6 +452,23 @@ private:
         } else if (byte >= 0x20) {
             onCharacter(SingleByteToUnicode(codePageOfFont(state_.font), byte));
         }
+    }
+
+    // The font table's text is the name of the font last numbered, ended by ';'.
+    void onFontName(unsigned char byte) {
+        if (tableFont_ < 0) return;
+        FontInfo& info = fonts_[tableFont_];
+        if (info.named) return;
+        if (byte == ';') {
+            info.named = true;
+            while (!info.font.name.empty() && info.font.name.back() == ' ')
+                info.font.name.pop_back();
+            return;
+        }
+        if (byte < 0x20 || info.font.name.size() >= kMaxFontName) return;
+        if (byte == ' ' && info.font.name.empty()) return;
+        const char32_t ch = SingleByteToUnicode(codePageOfFont(tableFont_), byte);
+        if (ch) appendUtf8(info.font.name, ch);
     }
 
     void onUnicode(int value) {
@@ -466,6 +493,7 @@ private:
         highSurrogate_ = 0;
         if (state_.destination != Destination::Text || state_.hidden || ch == 0) return;
         RtfCharFormat format = state_.format;
+        format.font = state_.font;
         if (state_.colorIndex >= 0 && static_cast<size_t>(state_.colorIndex) < colors_.size())
             format.color = colors_[static_cast<size_t>(state_.colorIndex)];
         if (paragraph_.runs.empty() || !(paragraph_.runs.back().format == format))

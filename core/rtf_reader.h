@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,12 +20,20 @@ namespace vantorel {
 
 enum class RtfAlignment { Left, Center, Right, Justify };
 
+// A font of the font table.
+struct RtfFont {
+    std::string name;         // UTF-8, as the font table names it
+    bool fixedPitch = false;  // \fmodern or \fprq1: a typewriter face such as Courier
+    bool operator==(const RtfFont&) const = default;
+};
+
 struct RtfCharFormat {
     bool bold = false;
     bool italic = false;
     bool underline = false;
     int halfPoints = 24;                 // font size in half-points (\fsN); 24 is 12 pt
     std::optional<std::uint32_t> color;  // 0xRRGGBB from the colour table; none: automatic
+    int font = -1;                       // key into RtfDocument::fonts; -1: none chosen
     bool operator==(const RtfCharFormat&) const = default;
 };
 
@@ -62,6 +71,7 @@ struct RtfParagraph {
 
 struct RtfDocument {
     std::vector<RtfParagraph> paragraphs;
+    std::map<int, RtfFont> fonts;  // by font number
 };
 
 inline constexpr int kMaxRtfGroupDepth = 200;

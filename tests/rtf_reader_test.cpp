@@ -178,6 +178,28 @@ TEST(RtfReader, CharacterFormats) {
     EXPECT_EQ(RunWith(doc, "automissing")->format.color, std::nullopt);
 }
 
+TEST(RtfReader, FontTable) {
+    const auto doc = ReadRtf(
+        R"({\rtf1\deff0{\fonttbl{\f0\froman\fcharset204 Times New Roman ;})"
+        R"({\f1\fmodern Courier New{\*\falt Courier};}{\f2\fprq1 Mono;}{\f3\fcharset204 \'cc\'ee\'e9;}})"
+        R"(text\f1 code\f9 other})");
+    const std::map<int, RtfFont> fonts = {
+        {0, {"Times New Roman", false}},
+        {1, {"Courier New", true}},
+        {2, {"Mono", true}},
+        {3, {"Мой", false}},
+    };
+    EXPECT_EQ(doc.fonts, fonts);
+    ASSERT_EQ(doc.paragraphs.size(), 1u);
+    const auto& runs = doc.paragraphs[0].runs;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].format.font, 0);  // the default font
+    EXPECT_EQ(runs[1].format.font, 1);
+    EXPECT_EQ(runs[2].format.font, 9);  // a number the table does not hold
+    // The older form without a group per font.
+    EXPECT_EQ(ReadRtf(R"({\rtf1{\fonttbl\f0 Arial;\f1 Times;}x})").fonts.at(1).name, "Times");
+}
+
 TEST(RtfReader, NeighbouringRunsOfOneFormatJoin) {
     const auto doc = ReadRtf(R"({\rtf1 a{\b b}{\b c}{d}\b0 e})");
     ASSERT_EQ(doc.paragraphs.size(), 1u);

@@ -96,6 +96,12 @@ TEST(DocumentViewer, ShowsParagraphsWithTheirFormat) {
     EXPECT_EQ(doc->findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignLeft);
 
+    // A typewriter face keeps the system's monospaced face as its fallback.
+    viewer.setDocument(ReadRtf(R"({\rtf1{\fonttbl{\f1\fmodern Courier New;}}\f1 code})"));
+    const auto code = FormatAt(doc, 0);
+    EXPECT_EQ(code.fontFamilies().toStringList(), QStringList({"Courier New", "monospace"}));
+    EXPECT_EQ(code.fontStyleHint(), QFont::TypeWriter);
+
     // Indents and spacing in twips become pixels at 96 to the inch.
     viewer.setDocument(ReadRtf(R"({\rtf1\li480\fi-240\sa150 \'95\tab item})"));
     const auto item = doc->firstBlock().blockFormat();
