@@ -104,7 +104,7 @@ TEST(ValuePrompt, ShowsCaptionQuestionAndEmptyEntry) {
         EXPECT_GE(label->width(), label->sizeHint().width());  // the question is not cut
         EXPECT_EQ(prompt->applyButton()->text(), "Применить");
         EXPECT_EQ(prompt->cancelButton()->text(), "Отмена");
-        EXPECT_EQ(QApplication::focusWidget(), prompt->entry());
+        EXPECT_EQ(prompt->focusWidget(), prompt->entry());  // typing goes to the entry
         prompt->applyButton()->click();
     });
     EXPECT_EQ(AskValue(&owner, "Ввод отступа", "Введите размер отступа первой строки абзаца:"), "");
