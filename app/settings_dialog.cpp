@@ -87,6 +87,7 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
         QStringLiteral("Установки для  HTML-страницы: шрифт и интервалы (размеры в пунктах)"),
         this);
     page->setObjectName("PageGroup");
+    page->setMinimumWidth(521);
     comboBox_[1] = makeList(page, "ComboBox1", FontSizePresets, 49);
     comboBox_[2] = makeList(page, "ComboBox2", FontStyleNames, 113);
     comboBox_[3] = makeList(page, "ComboBox3", FontNames, 113);
@@ -217,7 +218,6 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     layout->addWidget(heading);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // no resizing
-    setMinimumWidth(536);
 
     connect(defaults_, &QPushButton::clicked, this, &SettingsDialog::setDefaultChoices);
     connect(browse_, &QPushButton::clicked, this, &SettingsDialog::browsePicture);

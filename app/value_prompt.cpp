@@ -28,6 +28,7 @@ ValuePrompt::ValuePrompt(QWidget* owner, std::string_view caption, std::string_v
     QPalette dark = question_->palette();
     dark.setColor(QPalette::WindowText, QColor(128, 0, 0));
     question_->setPalette(dark);
+    question_->setMinimumWidth(289);
 
     entry_ = new QLineEdit(this);
     entry_->setObjectName("EditBox1");
@@ -52,7 +53,6 @@ ValuePrompt::ValuePrompt(QWidget* owner, std::string_view caption, std::string_v
     layout->addLayout(entryRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(317);
 
     connect(apply_, &QPushButton::clicked, this, &ValuePrompt::apply);
     connect(cancel_, &QPushButton::clicked, this, &ValuePrompt::reject);
