@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -305,9 +306,19 @@ QString SettingsDialog::runPictureDialog() {
     return files.isEmpty() ? QString() : QFileInfo(files.front()).absoluteFilePath();
 }
 
+namespace {
+
+// The dialog of a run without a main window (a tool or a test); it lives to the end.
+QPointer<SettingsDialog>& unownedDialog() {
+    static QPointer<SettingsDialog> dialog;
+    return dialog;
+}
+
+}  // namespace
+
 SettingsDialog* BuiltSettingsDialog(QWidget* owner) {
-    return owner ? owner->findChild<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly)
-                 : nullptr;
+    if (!owner) return unownedDialog();
+    return owner->findChild<SettingsDialog*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings) {
@@ -315,6 +326,7 @@ void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings) {
     if (!dialog) {
         dialog = new SettingsDialog(owner);
         dialog->fill(settings);
+        if (!owner) unownedDialog() = dialog;
     }
     if (dialog->run() != CloseResult::Cancelled) settings = StoreSettingsForm(dialog->form());
 }

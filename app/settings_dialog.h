@@ -64,8 +64,8 @@ private:
 
 // The command of "Установки": builds and fills the dialog as a child of owner on its first
 // use, shows it modally, and stores its controls into settings when it was closed by
-// "Применить" or the title-bar button. owner is the main window and must not be null; the
-// dialog lives as long as it does.
+// "Применить" or the title-bar button. owner is the main window; the dialog lives as long as
+// it does (with no owner, to the end of the run).
 void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings);
 void ShowSettingsDialog(QWidget* owner, ProgramState& state);
 

@@ -223,6 +223,22 @@ TEST(SettingsDialog, KeepsItsControlsAcrossUsesAndCancel) {
     EXPECT_EQ(settings.bgimage, "");
 }
 
+TEST(SettingsDialog, WithoutOwnerBuiltOnceToo) {
+    ConversionSettings settings = DefaultSettings();
+    for (int use = 0; use < 2; ++use) {
+        WhenModal([use](QWidget* modal) {
+            auto* d = qobject_cast<SettingsDialog*>(modal);
+            ASSERT_NE(d, nullptr);
+            if (use == 0) list(d, 7)->setCurrentIndex(0);
+            EXPECT_EQ(list(d, 7)->currentText(), "10");
+            button(d, "CancelButton")->click();
+        });
+        ShowSettingsDialog(nullptr, settings);
+    }
+    EXPECT_NE(BuiltSettingsDialog(nullptr), nullptr);
+    EXPECT_EQ(settings.hfontsize, "16");
+}
+
 TEST(SettingsDialog, UpperCaseColourFirstFallsBackToTheFirstEntry) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
