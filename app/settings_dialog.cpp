@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/value_prompt.h"
 #include "core/program_state.h"
-#include "settings/numeric_entry.h"
 
 namespace vantorel {
 namespace {
@@ -60,11 +60,7 @@ QLineEdit* makeNumberBox(QWidget* parent, const char* name) {
     // Room for three characters, which is all the check lets stand.
     const int text = box->fontMetrics().horizontalAdvance(QStringLiteral("-888"));
     box->setFixedWidth(std::max(25, text + 14));
-    QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        const std::string was = box->text().toStdString();
-        const std::string kept = NumericEntryFilter(was);
-        if (kept != was) box->setText(QString::fromStdString(kept));
-    });
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { CheckNumericEntry(box); });
     return box;
 }
 

@@ -62,12 +62,15 @@ ValuePrompt::ValuePrompt(QWidget* owner, std::string_view caption, std::string_v
 std::string ValuePrompt::entryText() const { return entry_->text().toStdString(); }
 
 void ValuePrompt::checkEntry() {
-    if (!checksNumbers_) return;
-    const std::string text = entry_->text().toStdString();
-    // The check runs again after each of its own removals; its end result is set at once,
-    // so a long paste is shortened without one nested change per character.
+    if (checksNumbers_) CheckNumericEntry(entry_);
+}
+
+void CheckNumericEntry(QLineEdit* box) {
+    const std::string text = box->text().toStdString();
+    // The check's removals come one after another until it keeps the text; the end result is
+    // set at once, so a long paste costs one change, not one nested change per character.
     const std::string kept = NumericEntryFilter(text);
-    if (kept != text) entry_->setText(QString::fromStdString(kept));
+    if (kept != text) box->setText(QString::fromStdString(kept));
 }
 
 std::string AskValue(QWidget* owner, std::string_view caption, std::string_view question) {

@@ -37,6 +37,10 @@ private:
     bool checksNumbers_;
 };
 
+// Runs NumericEntryFilter on a box's text and puts back what it keeps. Connected to the
+// box's every change: the check then runs again on its own change and finds nothing to do.
+void CheckNumericEntry(QLineEdit* box);
+
 // Asks one question in a fresh ValuePrompt over owner. The answer exactly as typed (UTF-8)
 // when closed by "Применить" or the title-bar button; empty when closed by "Отмена".
 std::string AskValue(QWidget* owner, std::string_view caption, std::string_view question);

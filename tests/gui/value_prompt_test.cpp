@@ -91,6 +91,20 @@ TEST(ValuePrompt, TypingPastingAndClosing) {
     }
 }
 
+TEST(ValuePrompt, LongPasteIsShortenedInOneGo) {
+    QWidget owner;
+    int changes = 0;
+    WhenModal([&changes](QWidget* modal) {
+        auto* prompt = qobject_cast<ValuePrompt*>(modal);
+        ASSERT_NE(prompt, nullptr);
+        QObject::connect(prompt->entry(), &QLineEdit::textChanged, [&changes] { ++changes; });
+        prompt->entry()->insert(QString(200000, QChar('7')));
+        prompt->applyButton()->click();
+    });
+    EXPECT_EQ(AskValue(&owner, "Ввод отступа", kSizeQuestion), "777");
+    EXPECT_LE(changes, 2);  // the paste, and the text the check keeps
+}
+
 TEST(ValuePrompt, ShowsCaptionQuestionAndEmptyEntry) {
     QWidget owner;
     WhenModal([](QWidget* modal) {
