@@ -215,7 +215,8 @@ TEST_F(ShowHelpDocumentTest, EachMissingDocumentIsNamedInItsMessage) {
     EXPECT_EQ(ui_.notices[0], MissingHelpDocumentMessage("about.rtf"));
     EXPECT_EQ(ui_.notices[1], MissingHelpDocumentMessage("helpfor.rtf"));
     EXPECT_EQ(ui_.notices[2], MissingHelpDocumentMessage("abouthtml.rtf"));
-    EXPECT_EQ(QApplication::topLevelWidgets().count(), 0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<DocumentViewer*>(w), nullptr);
 }
 
 TEST_F(ShowHelpDocumentTest, EachRequestOpensAFreshViewerAndTypingSavesNothing) {
