@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/links.h"
+#include "core/big_buffer.h"
 #include "core/program_state.h"
 
 namespace vantorel {
@@ -32,6 +33,49 @@ size_t findCrLf(std::string_view s, size_t from = 0) {
     return kNone;
 }
 
+// The growing page: appends without a capacity check per piece. Callers make room for
+// everything a line can add before writing it.
+class Output {
+public:
+    explicit Output(std::string& page) : page_(page) { at(page_.size()); }
+
+    // Makes room for n more bytes.
+    void makeRoom(size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    }
+    void put(std::string_view v) {
+        if (v.empty()) return;
+        std::memcpy(p_, v.data(), v.size());
+        p_ += v.size();
+    }
+    void put(char c) { *p_++ = c; }
+    size_t size() const { return static_cast<size_t>(p_ - page_.data()); }
+    // Cuts the page to what has been written.
+    void finish() { page_.resize(size()); }
+
+private:
+    // The page's length runs ahead of what is written, a chunk at a time, so the buffer
+    // reserved beforehand is touched only as far as it is used.
+    static constexpr size_t kChunk = 64 * 1024;
+
+    void grow(size_t n) {
+        const size_t used = size();
+        page_.resize(used + n + kChunk);
+        at(used);
+    }
+    void at(size_t used) {
+        p_ = page_.data() + used;
+        end_ = page_.data() + page_.size();
+    }
+
+    std::string& page_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// The most a line adds to its own text: a closing, a heading's tags and a line break.
+constexpr size_t kMarkupPerLine = 32;
+
 bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
 
 // Windows-1251 lower-case Cyrillic letters "а" to "я" lie above 0xDF.
@@ -42,7 +86,7 @@ bool isRussianLowerCase(char c) { return static_cast<unsigned char>(c) > 0xDF; }
 
 class ParagraphConverter {
 public:
-    ParagraphConverter(const ConversionSettings& s, std::string& out, size_t progressBase,
+    ParagraphConverter(const ConversionSettings& s, Output& out, size_t progressBase,
                        size_t inputLength, const std::function<void(int)>& progress)
         : s_(s),
           out_(out),
@@ -79,9 +123,10 @@ private:
     void finalStep(std::string_view rest, bool blanksUsedItUp) {
         // Without the removal of extra line breaks the last blank line is kept.
         if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
+        out_.makeRoom(rest.size() + kMarkupPerLine);
         if (pendingClose_) closeParagraph();
-        if (pendingOpen_) out_.append("<p>");
-        out_.append(rest);
+        if (pendingOpen_) out_.put("<p>");
+        out_.put(rest);
         closeParagraph();
     }
 
@@ -110,18 +155,19 @@ private:
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
 
+        out_.makeRoom(line.size() + kMarkupPerLine);
         if (pendingClose_) closeParagraph();
         if (lead >= 10 || headingRun_) {
-            out_.append("<h2>");
-            out_.append(line);
-            out_.append("</h2>");
-            out_.append(LineBreak);
+            out_.put("<h2>");
+            out_.put(line);
+            out_.put("</h2>");
+            out_.put(LineBreak);
             pendingOpen_ = true;
             pendingClose_ = false;
             return;
         }
 
-        if (lead >= 2 || pendingOpen_) out_.append("<p>");
+        if (lead >= 2 || pendingOpen_) out_.put("<p>");
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
         if (last != kNone && endsSentence(lastChar)) {
@@ -133,16 +179,16 @@ private:
         }
         if (last != kNone && lastChar == '-') {
             // A divided word is joined with the next line.
-            out_.append(line.substr(0, line.size() - 1));
+            out_.put(line.substr(0, line.size() - 1));
         } else {
-            out_.append(line);
-            out_.push_back(' ');
+            out_.put(line);
+            out_.put(' ');
         }
     }
 
     void closeParagraph() {
-        out_.append("</p>");
-        out_.append(LineBreak);
+        out_.put("</p>");
+        out_.put(LineBreak);
     }
 
     void showProgress() {
@@ -154,7 +200,7 @@ private:
     }
 
     const ConversionSettings& s_;
-    std::string& out_;
+    Output& out_;
     const size_t progressBase_;
     const size_t onePercent_;
     const std::function<void(int)>& progress_;
@@ -185,6 +231,7 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     // Line breaks become blanks and tags are added; half again the input covers the usual
     // text, and a longer page only grows the buffer.
     page.reserve(text.size() + text.size() / 2 + 4096);
+    AdviseHugePages(page);
     page.append(t.PageHeadStart);
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
@@ -193,10 +240,12 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BackgroundRule(s));
     page.append(BodyTagLine(t, s));
 
-    ParagraphConverter converter(s, page, progressBase, text.size(), progress);
+    Output out(page);
+    ParagraphConverter converter(s, out, progressBase, text.size(), progress);
     // Every character is converted: a short remainder after the last piece is a piece too.
     for (std::string_view remaining = text; !remaining.empty();)
         converter.convertPiece(takePiece(remaining));
+    out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
     // The title is known only at the end; it goes in after the fixed head start.
