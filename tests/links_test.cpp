@@ -53,6 +53,10 @@ TEST(Links, MarkUpLinksInText) {
          "x " + L("http://a.ru") + " " + L("http://b.ru") + " y"},
         {"x http://a.ru<http://b.ru<", h, 0,
          "x " + L("http://a.ru") + "<" + L("http://b.ru") + "<"},
+        // Colons elsewhere do not hide an address; a prefix cut off by the end is none.
+        {"a: b:: http://x.ru c:", h, 0, "a: b:: " + L("http://x.ru") + " c:"},
+        {"x htt", h, 0, "x htt"},
+        {"x MailTo:a b", "mailto:", 0, "x " + L("MailTo:a b")},
         {"", h, 0, ""},
         {"nothing here", h, 0, "nothing here"},
     };
