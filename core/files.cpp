@@ -96,25 +96,25 @@ std::string JoinLinesCrLf(std::string_view raw) {
     if (raw.empty()) return out;
     out.reserve(raw.size() + raw.size() / 32 + 2);
     AdviseHugePages(out);
-    const char* p = raw.data();
-    const char* const end = p + raw.size();
-    const auto next = [end](const char* from, char c) {
-        const void* at = std::memchr(from, c, static_cast<size_t>(end - from));
-        return at ? static_cast<const char*>(at) : end;
+    const char* const base = raw.data();
+    const size_t n = raw.size();
+    // The next CR and the next LF at or after the read position, found with memchr and
+    // searched again only once passed, so that a file with one kind of break costs one scan.
+    auto next = [&](char c, size_t from) {
+        const void* hit = std::memchr(base + from, c, n - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - base) : n;
     };
-    // The next CR and the next LF are each looked up only once the line end before them has
-    // been passed, so a text with many of one and few of the other is still read once.
-    const char* cr = next(p, '\r');
-    const char* lf = next(p, '\n');
-    for (;;) {
-        const char* eol = std::min(cr, lf);
-        out.append(p, static_cast<size_t>(eol - p));
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
+    size_t i = 0;
+    while (i < n) {
+        if (nextCr < i) nextCr = next('\r', i);
+        if (nextLf < i) nextLf = next('\n', i);
+        const size_t j = std::min(nextCr, nextLf);
+        out.append(base + i, j - i);
         out += "\r\n";
-        if (eol == end) break;
-        p = (eol == cr && eol + 1 < end && eol[1] == '\n') ? eol + 2 : eol + 1;
-        if (p == end) break;
-        if (cr < p) cr = next(p, '\r');
-        if (lf < p) lf = next(p, '\n');
+        if (j == n) break;
+        i = (j == nextCr && j + 1 == nextLf) ? j + 2 : j + 1;
     }
     return out;
 }
@@ -181,6 +181,8 @@ std::filesystem::path PathFromCp1251(std::string_view text) {
     return std::filesystem::path(Cp1251ToUtf8(text));
 }
 
-std::string PathToCp1251(const std::filesystem::path& path) { return Utf8ToCp1251(path.string()); }
+std::string PathToCp1251(const std::filesystem::path& path) {
+    return Utf8ToCp1251(path.string());
+}
 
 }  // namespace vantorel
