@@ -119,8 +119,8 @@ std::string LinkFor(std::string_view address) {
     return link;
 }
 
-bool MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start) {
-    return linkAddresses(text, prefix, start) != 0;
+Pos MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start) {
+    return static_cast<Pos>(linkAddresses(text, prefix, start));
 }
 
 std::string MarkUpLinksInText(std::string_view text, std::string_view prefix, Pos start) {

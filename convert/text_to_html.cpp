@@ -305,13 +305,21 @@ void TextToHtmlCommand(ProgramState& state) {
     state.DocumentText = state.editor.text();
     state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
                            std::to_string(state.DocumentText.size()) + " байт");
-    ConvertTextToHtml(state);
-    state.editor.setText(state.DocumentText);
-    if (state.settings.check2) {
-        // The links start where the body of the page before stood: BodyStart is recorded
-        // for this page only below.
+    const bool converted = ConvertTextToHtml(state);
+    if (!state.settings.check2) {
+        state.editor.setText(state.DocumentText);
+    } else {
+        // The links start at the body tag of the page just made (the whole text when it
+        // was refused), never in its head: an address in the title stays plain, and none
+        // at the top of the body is missed because an earlier page's head was longer.
+        std::string shown = state.DocumentText;
+        const Pos start = converted ? BodyTagPosition(state.pageTemplate, shown) : 0;
+        Pos caret = 0;
         for (std::string_view prefix : kLinkPrefixes)
-            MarkUpLinks(state.editor, prefix, state.BodyStart);
+            if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
+        state.editor.setText(shown);
+        // As after replacing each address in the editor: the caret follows the last link.
+        if (caret > 0) state.editor.setSelectionStart(caret);
     }
     state.ui.setStatusText("Ожидание");
     state.BodyStart = FindBody(state.editor);

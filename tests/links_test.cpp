@@ -63,7 +63,7 @@ TEST(Links, MarkUpLinksInText) {
     for (const auto& r : rows) {
         EXPECT_EQ(MarkUpLinksInText(r.text, r.prefix, r.start), r.expected) << r.text;
         std::string inPlace = r.text;
-        EXPECT_EQ(MarkUpLinksInPlace(inPlace, r.prefix, r.start), r.expected != r.text);
+        EXPECT_EQ(MarkUpLinksInPlace(inPlace, r.prefix, r.start) != 0, r.expected != r.text);
         EXPECT_EQ(inPlace, r.expected);
     }
 }
