@@ -52,6 +52,8 @@ row "vantorel-convert html > /dev/null" "$work/text.txt" "$convert" html "$work/
 html=$secs
 read -r _ html_kb < <(measure "$convert" html "$work/text.txt")
 row "vantorel-convert html -o FILE" "$work/text.txt" "$convert" html "$work/text.txt" -o "$work/out.htm"
+tr -d '\r' <"$work/text.txt" >"$work/text-lf.txt"
+row "vantorel-convert html, LF lines" "$work/text-lf.txt" "$convert" html "$work/text-lf.txt"
 row "cmark (UTF-8 text)" "$work/text.md" cmark "$work/text.md"
 cmark_text=$secs
 row "wc -l" "$work/text.txt" wc -l "$work/text.txt"

@@ -97,7 +97,10 @@ int runHtml(std::span<char*> args) {
         if (!input) return kFailed;
         // A text whose lines all end with CR LF already is used as it was read.
         std::string joined;
-        if (!IsJoinedCrLf(input->bytes())) joined = JoinLinesCrLf(input->bytes());
+        if (!IsJoinedCrLf(input->bytes())) {
+            joined = JoinLinesCrLf(input->bytes());
+            input->release();  // the joined text alone is needed from here on
+        }
         const std::string_view text = joined.empty() ? input->bytes() : joined;
         page = TextFileToPage(text, *settings, BuildPageTemplate());
     }
