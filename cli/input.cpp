@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -34,6 +36,24 @@ void guardMapping(std::string_view name) {
     action.sa_handler = onBusError;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, nullptr);
+}
+
+// Everything that can still be read from fd; nothing on a read error.
+std::optional<std::string> readAll(int fd) {
+    std::string bytes;
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(std::max<size_t>(2 * used, size_t{1} << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 }  // namespace
@@ -77,10 +97,15 @@ std::optional<Input> Input::Open(std::string_view name) {
             return in;
         }
     }
+    // Anything that cannot be mapped (a pipe, a terminal, a device) is read from where it
+    // stands; a named one is not opened twice, which a pipe's writer would not survive.
+    auto bytes = readAll(fd);
     if (!standardInput) ::close(fd);
-    // Anything that cannot be mapped is read as ReadInput reads it.
-    auto bytes = ReadInput(name);
-    if (!bytes) return std::nullopt;
+    if (!bytes) {
+        Say(standardInput ? std::string("Не удалось прочитать стандартный ввод")
+                          : "Не удалось прочитать файл " + std::string(name));
+        return std::nullopt;
+    }
     in.copy_ = std::move(*bytes);
     in.bytes_ = in.copy_;
     return in;

@@ -75,6 +75,13 @@ run $prog html - <text.lf
 cmp -s stdout page.expected || fail "'-' as input: page differs"
 cat text.lf | $prog html >stdout 2>stderr
 cmp -s stdout page.expected || fail "pipe: page differs"
+# A named pipe is read as it comes, not opened twice.
+mkfifo pipe
+cat text.lf >pipe &
+run $prog html pipe
+expect_rc 0 "named pipe"
+cmp -s stdout page.expected || fail "named pipe: page differs"
+wait
 # Standard input already read in part: the rest is the text.
 printf 'skip' | cat - text.crlf >skip.txt
 { dd bs=1 count=4 of=/dev/null 2>/dev/null; $prog html; } <skip.txt >stdout 2>stderr
