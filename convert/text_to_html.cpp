@@ -82,7 +82,80 @@ bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':';
 bool isRussianLowerCase(char c) { return static_cast<unsigned char>(c) > 0xDF; }
 
 // ---------------------------------------------------------------------------------------
-// Paragraph mode: one run over a text, piece by piece and line by line.
+// Paragraph mode: the walk over a text, piece by piece and pass by pass.
+
+// The next piece of the remaining text, taken off its front.
+std::string_view takePiece(std::string_view& remaining) {
+    size_t cut = remaining.size();
+    if (remaining.size() > kPieceThreshold) {
+        const size_t eol = findCrLf(remaining, kPieceLength);
+        if (eol != kNone) cut = eol + 2;
+    }
+    const std::string_view piece = remaining.substr(0, cut);
+    remaining.remove_prefix(cut);
+    return piece;
+}
+
+// Walks text as the conversion cuts it. For each pass, after the blank lines before it are
+// removed, calls visit.line(line, rest, blanks) for a line (rest: what follows its line break
+// in the piece) or visit.finalPart(part, blanksUsedItUp) for the last part of a piece. Either
+// returns false to end the walk. Every character is visited: a short remainder after the
+// last piece is a piece too.
+template <class Visitor>
+void walkText(std::string_view text, Visitor& visit) {
+    for (std::string_view remaining = text; !remaining.empty();) {
+        std::string_view piece = takePiece(remaining);
+        for (;;) {
+            int blanks = 0;
+            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
+                piece.remove_prefix(2);
+                ++blanks;
+            }
+            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
+            if (eol == kNone) {
+                if (!visit.finalPart(piece, blanks > 0 && piece.empty())) return;
+                break;
+            }
+            const std::string_view line = piece.substr(0, eol);
+            piece.remove_prefix(eol + 2);
+            if (!visit.line(line, piece, blanks)) return;
+            if (piece.empty()) break;
+        }
+    }
+}
+
+// A line with a blank line before it and an empty line after it is a heading.
+bool headingByBlankLines(std::string_view rest, int blanks) {
+    return !rest.empty() && rest[0] == '\r' && blanks >= 1;
+}
+
+// The page title: the first heading found by blank lines, looked for in the first part of
+// the text only, so that the head can be written before the body. A title further on is
+// put in by the converter at the end.
+class TitleFinder {
+public:
+    bool line(std::string_view line, std::string_view rest, int blanks) {
+        if (headingByBlankLines(rest, blanks)) {
+            title_ = line;
+            found_ = true;
+            return false;
+        }
+        seen_ += line.size();
+        return seen_ < kLookahead;
+    }
+    bool finalPart(std::string_view part, bool) {
+        seen_ += part.size() + 2;
+        return seen_ < kLookahead;
+    }
+    bool found() const { return found_; }
+    std::string_view title() const { return title_; }
+
+private:
+    static constexpr size_t kLookahead = 64 * 1024;
+    size_t seen_ = 0;
+    std::string_view title_;
+    bool found_ = false;
+};
 
 class ParagraphConverter {
 public:
@@ -94,26 +167,15 @@ public:
           onePercent_(inputLength / 100),
           progress_(progress) {}
 
-    // Converts one piece, pass by pass, until it is used up.
-    void convertPiece(std::string_view piece) {
-        for (;;) {
-            int blanks = 0;
-            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
-                piece.remove_prefix(2);
-                ++blanks;
-            }
-            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
-            if (eol == kNone) {
-                finalStep(piece, blanks > 0 && piece.empty());
-                showProgress();
-                return;
-            }
-            const std::string_view line = piece.substr(0, eol);
-            piece.remove_prefix(eol + 2);
-            convertLine(line, piece, blanks);
-            showProgress();
-            if (piece.empty()) return;
-        }
+    bool line(std::string_view line, std::string_view rest, int blanks) {
+        convertLine(line, rest, blanks);
+        showProgress();
+        return true;
+    }
+    bool finalPart(std::string_view part, bool blanksUsedItUp) {
+        finalStep(part, blanksUsedItUp);
+        showProgress();
+        return true;
     }
 
     std::string_view title() const { return title_; }
@@ -132,9 +194,9 @@ private:
 
     // One line; rest is what follows its line break in the piece.
     void convertLine(std::string_view line, std::string_view rest, int blanks) {
-        // A line between a blank line and an empty line is a heading. A run of such
-        // headings shares one closing of the paragraph before them.
-        if (!rest.empty() && rest[0] == '\r' && blanks >= 1) {
+        // A run of headings found by blank lines shares one closing of the paragraph
+        // before them.
+        if (headingByBlankLines(rest, blanks)) {
             if (headingRun_)
                 pendingClose_ = false;
             else
@@ -146,7 +208,6 @@ private:
             title_ = line;  // with its spaces, as the line stood
             titleTaken_ = true;
         }
-
         size_t lead = 0;
         while (lead < line.size() && line[lead] == ' ') ++lead;
         const bool onlySpaces = lead == line.size();
@@ -213,18 +274,6 @@ private:
     bool headingRun_ = true;
 };
 
-// The next piece of the remaining text, taken off its front.
-std::string_view takePiece(std::string_view& remaining) {
-    size_t cut = remaining.size();
-    if (remaining.size() > kPieceThreshold) {
-        const size_t eol = findCrLf(remaining, kPieceLength);
-        if (eol != kNone) cut = eol + 2;
-    }
-    const std::string_view piece = remaining.substr(0, cut);
-    remaining.remove_prefix(cut);
-    return piece;
-}
-
 std::string paragraphPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
                           const std::function<void(int)>& progress) {
     std::string page;
@@ -232,7 +281,10 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     // text, and a longer page only grows the buffer.
     page.reserve(text.size() + text.size() / 2 + 4096);
     AdviseHugePages(page);
+    TitleFinder early;
+    walkText(text, early);
     page.append(t.PageHeadStart);
+    page.append(early.title());
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
     page.append(ParagraphRule(s, "p"));
@@ -242,14 +294,12 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
 
     Output out(page);
     ParagraphConverter converter(s, out, progressBase, text.size(), progress);
-    // Every character is converted: a short remainder after the last piece is a piece too.
-    for (std::string_view remaining = text; !remaining.empty();)
-        converter.convertPiece(takePiece(remaining));
+    walkText(text, converter);
     out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
-    // The title is known only at the end; it goes in after the fixed head start.
-    page.insert(t.PageHeadStart.size(), converter.title());
+    // A title found further on than the first look went goes in after the fixed head start.
+    if (!early.found()) page.insert(t.PageHeadStart.size(), converter.title());
     return page;
 }
 

@@ -216,6 +216,21 @@ TEST(TextToHtml, FlagsAndTitleCarryOverFromPieceToPiece) {
               std::string::npos);
 }
 
+TEST(TextToHtml, TitleFromFarIntoTheText) {
+    // The head is written before the body when the title stands near the start; a title
+    // found only far on goes in at the end. Both pages read the same.
+    std::string filler;
+    for (int i = 0; filler.size() < 100000; ++i) filler += "line " + std::to_string(i) + "\r\n";
+    for (const std::string& before : {std::string(), filler}) {
+        const std::string text = before + "\r\n  Far  \r\n\r\nend.\r\n";
+        const Converted c = Convert(text);
+        ASSERT_TRUE(c.ok);
+        EXPECT_EQ(c.title, "  Far  ") << before.size();
+        EXPECT_EQ(c.body.substr(c.body.size() - 26), "<h2>Far</h2>\r\n<p>end. </p>")
+            << before.size();
+    }
+}
+
 TEST(TextToHtml, BigTextLosesNoWord) {
     // A few megabytes of numbered words in paragraphs, headings and divided words.
     std::string text;
