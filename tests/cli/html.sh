@@ -168,6 +168,12 @@ run $prog html bytes.txt
 grep -qaF "$(printf 'b\xe0\xff c </p>')" stdout || fail "bytes: letters changed"
 [ "$(tr -cd '\0' <stdout | wc -c)" -eq 1 ] || fail "bytes: zero byte lost"
 
+# Binary junk is a text like any other: a whole page comes out.
+head -c 1000000 /dev/urandom >junk.bin
+run $prog html junk.bin -o junk.htm
+expect_rc 0 "junk"
+[ "$(tail -c 9 junk.htm | od -An -c | tr -d ' \n')" = '\r\n</html>' ] || fail "junk: page not whole"
+
 # Usage.
 run $prog html --help
 expect_rc 0 "--help"
