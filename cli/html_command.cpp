@@ -95,14 +95,8 @@ int runHtml(std::span<char*> args) {
     {
         auto input = Input::Open(o.input);
         if (!input) return kFailed;
-        // A text whose lines all end with CR LF already is used as it was read.
         std::string joined;
-        if (!IsJoinedCrLf(input->bytes())) {
-            joined = JoinLinesCrLf(input->bytes());
-            input->release();  // the joined text alone is needed from here on
-        }
-        const std::string_view text = joined.empty() ? input->bytes() : joined;
-        page = TextFileToPage(text, *settings, BuildPageTemplate());
+        page = TextFileToPage(JoinedText(*input, joined), *settings, BuildPageTemplate());
     }
     if (!page) {
         Say(kNotConvertibleMessage);
