@@ -59,26 +59,18 @@ std::optional<std::string> ReadInput(std::string_view name) {
     return std::nullopt;
 }
 
-bool WriteOutput(std::string_view file, std::string_view bytes) {
-    if (file.empty() || file == "-") {
-        const char* p = bytes.data();
-        size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(1, p, left);
-            if (n <= 0) {
-                Say("Не удалось записать стандартный вывод");
-                return false;
-            }
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-        return true;
-    }
-    if (!WriteFileAtomic(std::string(file), bytes)) {
+void SayNotWritten(std::string_view file) {
+    if (file.empty() || file == "-")
+        Say("Не удалось записать стандартный вывод");
+    else
         Say("Не удалось записать файл " + std::string(file));
-        return false;
-    }
-    return true;
+}
+
+bool WriteOutput(std::string_view file, std::string_view bytes) {
+    const bool written = file.empty() || file == "-" ? WriteAll(1, bytes)
+                                                     : WriteFileAtomic(std::string(file), bytes);
+    if (!written) SayNotWritten(file);
+    return written;
 }
 
 ConversionSettings SettingsFor(std::string_view settingsFile) {

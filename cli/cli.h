@@ -34,9 +34,13 @@ void Say(std::string_view text);
 // nothing.
 std::optional<std::string> ReadInput(std::string_view name);
 
-// Writes output to the file atomically, or to standard output when file is empty. On failure
+// Writes output to the file atomically, or to standard output when file is empty or "-". On failure
 // says why and returns false.
 bool WriteOutput(std::string_view file, std::string_view bytes);
+
+// Says that output could not be written: to the file, or to standard output when file is
+// empty or "-".
+void SayNotWritten(std::string_view file);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
 // or the defaults. Never writes a settings file.

@@ -10,8 +10,8 @@ namespace vantorel::cli {
 // A regular file (named, or redirected to standard input) is mapped into memory instead of
 // being copied; a pipe or a terminal is read whole. Should the file shrink while it is
 // mapped, the program ends with the message for an unreadable file and exit code 2 rather
-// than a crash; nothing has been written by then, since output is written after the input
-// is released.
+// than a crash. An output file is written only after the input is released, so none is
+// left half written then; text streamed to standard output may have been written in part.
 class Input {
 public:
     // Opens name ("-" or empty: standard input). On failure says why (the messages of

@@ -78,23 +78,36 @@ int runText(std::span<char*> args) {
             kUsage);
         return kDone;
     }
-    std::string text;
-    {
-        auto input = Input::Open(a->input);
-        if (!input) return kFailed;
-        // Read as an HTML file is opened: every line ends in CR LF. The pages this program
-        // writes end with "</html>" and no break; reading adds one, which is text after the
-        // last tag and so simply ends the result. Adding it there spares a copy of the page.
-        const bool breakAdded = lacksOnlyFinalBreak(input->bytes());
-        std::string joined;
-        const std::string_view page = breakAdded ? input->bytes() : JoinedText(*input, joined);
-        if (!IsHtmlText(page)) {
-            Say(kNotHtmlMessage);
-            return kRefused;
-        }
-        text = HtmlToText(page);
-        if (breakAdded) text += "\r\n";
+    auto input = Input::Open(a->input);
+    if (!input) return kFailed;
+    // Read as an HTML file is opened: every line ends in CR LF. The pages this program writes
+    // end with "</html>" and no break; reading adds one, which is text after the last tag and
+    // so simply ends the result. Adding it there spares a copy of the page.
+    const bool breakAdded = lacksOnlyFinalBreak(input->bytes());
+    std::string joined;
+    const std::string_view page = breakAdded ? input->bytes() : JoinedText(*input, joined);
+    if (!IsHtmlText(page)) {
+        Say(kNotHtmlMessage);
+        return kRefused;
     }
+    constexpr std::string_view kAddedBreak = "\r\n";
+    if (a->output.empty() || a->output == "-") {
+        // Standard output takes the text as it is found, run by run through one buffer,
+        // so the text is never held whole.
+        BufferedWriter out(1);
+        ForEachTextSpan(page, [&out](std::string_view run) { out.put(run); });
+        if (breakAdded) out.put(kAddedBreak);
+        if (!out.finish()) {
+            SayNotWritten(a->output);
+            return kFailed;
+        }
+        return kDone;
+    }
+    // A file is written whole and atomically once the input is let go.
+    std::string text = HtmlToText(page);
+    if (breakAdded) text += kAddedBreak;
+    input->release();
+    joined = std::string();
     return WriteOutput(a->output, text) ? kDone : kFailed;
 }
 

@@ -17,21 +17,6 @@
 namespace vantorel {
 namespace {
 
-bool writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 mode_t defaultFileMode() {
     static const mode_t mode = [] {
         const mode_t mask = ::umask(0);
@@ -164,11 +149,56 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     if (fd < 0) return false;
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultFileMode();
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && std::rename(tmpl.c_str(), path.c_str()) == 0) return true;
     ::unlink(tmpl.c_str());
     return false;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;  // an error, or a descriptor that takes nothing more
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+BufferedWriter::BufferedWriter(int fd, size_t capacity)
+    : fd_(fd), capacity_(std::max<size_t>(capacity, 1)), buffer_(new char[capacity_]) {}
+
+void BufferedWriter::putLarge(std::string_view bytes) {
+    if (failed_) return;
+    // Fill the buffer up and send it, then keep the rest, or send it as it stands when it
+    // would fill the buffer again.
+    const size_t room = capacity_ - used_;
+    std::char_traits<char>::copy(buffer_.get() + used_, bytes.data(), room);
+    bytes.remove_prefix(room);
+    failed_ = !WriteAll(fd_, std::string_view(buffer_.get(), capacity_));
+    used_ = 0;
+    if (failed_) {
+        used_ = capacity_;  // every later piece comes here and is dropped
+        return;
+    }
+    if (bytes.size() >= capacity_) {
+        failed_ = !WriteAll(fd_, bytes);
+        if (failed_) used_ = capacity_;
+        return;
+    }
+    std::char_traits<char>::copy(buffer_.get(), bytes.data(), bytes.size());
+    used_ = bytes.size();
+}
+
+bool BufferedWriter::finish() {
+    if (failed_) return false;
+    failed_ = !WriteAll(fd_, std::string_view(buffer_.get(), used_));
+    used_ = failed_ ? capacity_ : 0;
+    return !failed_;
 }
 
 bool IsExistingFile(const std::filesystem::path& path) {
@@ -181,8 +211,6 @@ std::filesystem::path PathFromCp1251(std::string_view text) {
     return std::filesystem::path(Cp1251ToUtf8(text));
 }
 
-std::string PathToCp1251(const std::filesystem::path& path) {
-    return Utf8ToCp1251(path.string());
-}
+std::string PathToCp1251(const std::filesystem::path& path) { return Utf8ToCp1251(path.string()); }
 
 }  // namespace vantorel

@@ -1,7 +1,9 @@
 // Reading and writing the files a user has: documents, pages, the settings file.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,43 @@ ReadResult ReadTextFile(const std::filesystem::path& path);
 // target. A failed write leaves the old file as it was. An existing file keeps its
 // permissions. Returns false when the file could not be written.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes all of bytes to the file descriptor, going on after an interrupted or partial
+// write. Returns false when the descriptor takes no more.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Writes many pieces to a file descriptor through one buffer of fixed size, so that a long
+// text made of many short parts costs neither a call per part nor a copy of the whole text.
+// A piece at least as large as the buffer goes out directly. After the first failed write
+// further pieces are dropped; finish() says whether everything was written.
+class BufferedWriter {
+public:
+    static constexpr size_t kDefaultCapacity = size_t{1} << 20;
+
+    explicit BufferedWriter(int fd, size_t capacity = kDefaultCapacity);
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+    void put(std::string_view bytes) {
+        if (bytes.size() <= capacity_ - used_) {
+            std::char_traits<char>::copy(buffer_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        } else {
+            putLarge(bytes);
+        }
+    }
+    // Writes what the buffer holds. True when every piece put so far has been written.
+    bool finish();
+
+private:
+    void putLarge(std::string_view bytes);
+
+    int fd_;
+    size_t capacity_;
+    size_t used_ = 0;
+    bool failed_ = false;
+    std::unique_ptr<char[]> buffer_;
+};
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);

@@ -1,9 +1,12 @@
 #include "core/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -57,6 +60,58 @@ TEST(Files, ReadFileBytesReadsLargeAndEmptyFilesWhole) {
     const ReadResult e = ReadFileBytes(dir / "empty");
     ASSERT_TRUE(e.ok());
     EXPECT_EQ(e.bytes, "");
+}
+
+// Writes pieces through a BufferedWriter of the given capacity into a file and reads it back.
+std::string throughWriter(const test::TempDir& dir, size_t capacity,
+                          const std::vector<std::string>& pieces) {
+    const auto file = dir / ("out" + std::to_string(capacity));
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    BufferedWriter out(fd, capacity);
+    for (const std::string& p : pieces) out.put(p);
+    EXPECT_TRUE(out.finish());
+    ::close(fd);
+    return test::ReadBytes(file);
+}
+
+TEST(Files, BufferedWriterWritesEveryPieceInOrder) {
+    test::TempDir dir;
+    // Pieces just under, at and over the buffer's size, empty ones, and many small ones
+    // that fill it up across its edge; several buffer sizes.
+    for (const size_t capacity : {size_t{1}, size_t{2}, size_t{7}, size_t{64}}) {
+        std::vector<std::string> pieces;
+        std::string whole;
+        std::mt19937 rng(static_cast<unsigned>(capacity));
+        const size_t sizes[] = {0, 1, capacity - 1, capacity, capacity + 1, 3 * capacity + 2};
+        for (int i = 0; i < 400; ++i) {
+            const size_t n = i % 3 == 0 ? sizes[rng() % 6] : rng() % (2 * capacity + 1);
+            std::string piece;
+            for (size_t k = 0; k < n; ++k) piece += static_cast<char>(rng());
+            whole += piece;
+            pieces.push_back(std::move(piece));
+        }
+        EXPECT_EQ(throughWriter(dir, capacity, pieces), whole) << capacity;
+    }
+    EXPECT_EQ(throughWriter(dir, 16, {}), "");
+}
+
+TEST(Files, BufferedWriterReportsAWriteThatFails) {
+    // A descriptor opened for reading takes nothing: the failure shows at the first write,
+    // whether that comes with a large piece or only at the end.
+    test::TempDir dir;
+    test::WriteBytes(dir / "in", "x");
+    for (const size_t piece : {size_t{3}, size_t{100}}) {
+        const int fd = ::open((dir / "in").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        BufferedWriter out(fd, 10);
+        out.put(std::string(piece, 'a'));
+        out.put("more");
+        EXPECT_FALSE(out.finish()) << piece;
+        ::close(fd);
+    }
+    EXPECT_FALSE(WriteAll(-1, "x"));
+    EXPECT_TRUE(WriteAll(-1, ""));
 }
 
 }  // namespace

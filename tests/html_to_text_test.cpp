@@ -89,6 +89,27 @@ TEST(HtmlToText, KeepsWhatStandsBetweenTheTagsOfTheBody) {
     for (const Row& r : rows) EXPECT_EQ(HtmlToText(r.page), r.text) << r.what;
 }
 
+TEST(HtmlToText, TextSpansAreNonEmptyPartsOfThePageInOrder) {
+    std::string mixed;  // many tags, unclosed "<" at the end, runs of every length
+    for (int i = 0; i < 2000; ++i)
+        mixed += std::string(i % 5, 'a' + i % 26) + (i % 7 ? "<p>" : "\r\n");
+    mixed = "x<html><body>" + mixed + "tail <no end";
+    const std::string pages[] = {kExamplePage,    mixed, "a<b<c>d>e<", "<<<>>>",
+                                 "<html><body><", "",    "no tags",    " <html>a<body>b"};
+    for (const std::string& page : pages) {
+        std::string joined;
+        const char* after = page.data();  // where the last run ended
+        ForEachTextSpan(page, [&](std::string_view run) {
+            EXPECT_FALSE(run.empty()) << page;
+            EXPECT_GE(run.data(), after) << page;
+            EXPECT_LE(run.data() + run.size(), page.data() + page.size()) << page;
+            after = run.data() + run.size();
+            joined += run;
+        });
+        EXPECT_EQ(joined, HtmlToText(page)) << page;
+    }
+}
+
 TEST(HtmlToText, TextNeverOutgrowsItsPage) {
     // Every kept byte comes from the page, in order: the output is a subsequence.
     const std::string pages[] = {kExamplePage, "a<b<c>d>e<", "<<<>>>", "<html><body><"};
