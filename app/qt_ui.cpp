@@ -1,0 +1,101 @@
+#include "app/qt_ui.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QUrl>
+
+namespace vantorel {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QStringList QtNameFilters(std::string_view filterList) {
+    const QStringList parts = fromUtf8(filterList).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
+    : status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setWindowTitle(QString());
+    dialog_->setDefaultSuffix(QString());
+}
+
+void QtUi::showNotice(std::string_view text) {
+    // No owner window: the box is titled with the program's name, not the window caption.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), fromUtf8(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+// The prompts come with the settings dialogs; until then a prompt answers as cancelled.
+std::string QtUi::askValue(std::string_view, std::string_view) { return {}; }
+std::string QtUi::chooseColorCode() { return {}; }
+
+FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {
+    const bool open = mode == FileDialogMode::Open;
+    dialog_->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog_->setFileMode(open ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+    dialog_->setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QStringList filters = QtNameFilters(filterList);
+    dialog_->setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog_->selectNameFilter(filters.value(filterIndex_ < filters.size() ? filterIndex_ : 0));
+    dialog_->selectFile(QString());
+    if (dialog_->exec() != QDialog::Accepted) return {};
+
+    filterIndex_ =
+        std::max<int>(0, static_cast<int>(filters.indexOf(dialog_->selectedNameFilter())));
+    const QStringList files = dialog_->selectedFiles();
+    if (files.isEmpty()) return {};
+    FileDialogResult result{true, {}};
+    if (files.size() == 1) {
+        result.text = QDir::cleanPath(files.first()).toStdString();
+        return result;
+    }
+    // Several files: the folder, then each name, separated by CR.
+    QStringList items{QFileInfo(files.first()).absolutePath()};
+    for (const QString& f : files) items << QFileInfo(f).fileName();
+    result.text = items.join(u'\r').toStdString();
+    return result;
+}
+
+void QtUi::setStatusText(std::string_view text) {
+    status_->setText(fromUtf8(text));
+    // Commands run without returning to the event loop; show the text now.
+    status_->repaint();
+}
+
+void QtUi::setProgress(int percent) {
+    if (progress_->value() == percent) return;
+    progress_->setValue(percent);
+    progress_->repaint();
+}
+
+std::string QtUi::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void QtUi::setClipboardText(std::string_view text) {
+    QGuiApplication::clipboard()->setText(fromUtf8(text));
+}
+
+void QtUi::openInBrowser(const std::filesystem::path& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+}  // namespace vantorel
