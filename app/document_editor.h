@@ -19,6 +19,9 @@ class DocumentEditor final : public QPlainTextEdit, public Editor {
 public:
     explicit DocumentEditor(QWidget* parent = nullptr);
 
+    // The commands' find, over the mirror (the widget's own find is not used).
+    using Editor::find;
+
     std::string_view textView() const override { return mirror_; }
     void setText(std::string_view text) override;
     Pos selectionStart() const override;
