@@ -1,5 +1,7 @@
 // The desktop program: one main window until it closes.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <QIcon>
 #include <QSessionManager>
 
@@ -8,7 +10,24 @@
 #include "app/termination_watcher.h"
 #include "core/locations.h"
 
+namespace {
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (!hasDisplay()) {
+        std::fputs(
+            "Vantorel is a desktop program and there is no display (DISPLAY is not set).\n"
+            "Start it in a desktop session, or under Xvfb: xvfb-run vantorel\n",
+            stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
