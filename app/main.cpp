@@ -1,9 +1,9 @@
 // The desktop program: one main window until it closes.
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <QIcon>
 #include <QSessionManager>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/main_window.h"
 #include "app/pictures.h"

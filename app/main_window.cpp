@@ -15,6 +15,8 @@
 #include "app/document_editor.h"
 #include "app/pictures.h"
 #include "app/qt_ui.h"
+#include "app/settings_dialog.h"
+#include "convert/page_template.h"
 #include "core/document_commands.h"
 #include "core/program_state.h"
 #include "settings/settings.h"
@@ -36,7 +38,7 @@ constexpr int kBrowserWidth = 89;
 // Between the browser button's right side and the window's right edge. (A button whose
 // right side stood on the edge would lose its border there.)
 constexpr int kBrowserRightMargin = 4;
-constexpr int kProgressGap = 24;       // between the progress bar and the browser button
+constexpr int kProgressGap = 24;  // between the progress bar and the browser button
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -61,9 +63,12 @@ MainWindow::MainWindow(Locations where, QWidget* parent)
     move(168, 128);
     resize(544, 375);
     buildControls();
+    shellCommands_ = {
+        {"Установки", [this](ProgramState& s) { ShowSettingsDialog(this, s); }},
+    };
     buildMainMenu();
     contextMenu_ = new QMenu(this);
-    buildMenu(contextMenu_, ContextMenuTable());
+    buildMenu(contextMenu_, ContextMenuTable(), {});
     connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         contextMenu_->popup(editor_->viewport()->mapToGlobal(pos));
     });
@@ -126,7 +131,8 @@ void MainWindow::buildControls() {
     stripHeight_ = std::max(40, kButtonTop + buttonHeight + 7);
 }
 
-QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
+QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry, const std::string& path) {
+    const std::string here = path.empty() ? entry.caption : path + " > " + entry.caption;
     QAction* action = nullptr;
     if (entry.isSeparator()) {
         action = new QAction(menu);
@@ -134,28 +140,35 @@ QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
         menu->addAction(action);
     } else if (entry.isSubmenu()) {
         auto* sub = new QMenu(qs(entry.caption), menu);
-        buildMenu(sub, entry.children);
+        buildMenu(sub, entry.children, here);
         action = sub->menuAction();
         menu->addAction(action);
     } else {
         action = new QAction(qs(entry.caption), menu);
-        connect(action, &QAction::triggered, this, [this, c = entry.command] { run(c); });
+        Command command = entry.command;
+        if (!command) {
+            const auto shell = shellCommands_.find(here);
+            if (shell != shellCommands_.end()) command = shell->second;
+        }
+        connect(action, &QAction::triggered, this, [this, c = std::move(command)] { run(c); });
         menu->addAction(action);
     }
     action->setVisible(entry.visible);
     return action;
 }
 
-void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
-    for (const MenuEntry& e : entries) addEntry(menu, e);
+void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries,
+                           const std::string& path) {
+    for (const MenuEntry& e : entries) addEntry(menu, e, path);
 }
 
 void MainWindow::buildMainMenu() {
-    for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e);
+    for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e, {});
 }
 
 void MainWindow::startUp() {
     state_->settings = LoadSettings(locations_.settingsFile);
+    state_->pageTemplate = BuildPageTemplate();
     LayOutMainWindow();
     ui_->setStatusText("Добро пожаловать!");
     editor_->setText({});

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/locations.h"
@@ -54,8 +56,9 @@ protected:
 
 private:
     void buildMainMenu();
-    void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
-    QAction* addEntry(QWidget* menu, const MenuEntry& entry);
+    // path: the captions from the top of the tree, joined by " > ".
+    QAction* addEntry(QWidget* menu, const MenuEntry& entry, const std::string& path);
+    void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const std::string& path);
     void buildControls();
     void startUp();
     void run(const Command& command);
@@ -68,6 +71,9 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QMenu* contextMenu_ = nullptr;
+    // Commands that need the window itself (its dialogs), by menu path; they take the
+    // place of a table entry that has no command of its own.
+    std::map<std::string, Command> shellCommands_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;
     Locations locations_;

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QUrl>
 
+#include "app/value_prompt.h"
+
 namespace vantorel {
 namespace {
 
@@ -31,7 +33,7 @@ QStringList QtNameFilters(std::string_view filterList) {
 }
 
 QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
-    : status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
+    : owner_(owner), status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setWindowTitle(QString());
     dialog_->setDefaultSuffix(QString());
@@ -44,9 +46,12 @@ void QtUi::showNotice(std::string_view text) {
     box.exec();
 }
 
-// The prompts come with the settings dialogs; until then a prompt answers as cancelled.
-std::string QtUi::askValue(std::string_view, std::string_view) { return {}; }
-std::string QtUi::chooseColorCode() { return {}; }
+std::string QtUi::askValue(std::string_view caption, std::string_view question) {
+    return AskValue(owner_, caption, question);
+}
+
+// The colour dialog has no owner window: the main window stays usable meanwhile.
+std::string QtUi::chooseColorCode() { return colors_.chooseColorCode(nullptr); }
 
 FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {
     const bool open = mode == FileDialogMode::Open;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <string_view>
 
+#include "app/color_dialog.h"
 #include "core/ui.h"
 
 class QFileDialog;
@@ -36,10 +37,12 @@ public:
     QFileDialog* fileDialog() const { return dialog_; }
 
 private:
+    QWidget* owner_;
     QLabel* status_;
     QProgressBar* progress_;
     QFileDialog* dialog_;
     int filterIndex_ = 0;  // the filter entry last confirmed
+    ColorChooser colors_;
 };
 
 }  // namespace vantorel

@@ -1,5 +1,8 @@
 #include "core/menus.h"
 
+#include "convert/html_to_text.h"
+#include "convert/links.h"
+#include "convert/text_to_html.h"
 #include "core/document_commands.h"
 
 namespace vantorel {
@@ -53,8 +56,8 @@ Entries fileMenu() {
         cmd("Сохранить", SaveCommand),
         cmd("Сохранить как...", SaveAsCommand),
         hidden(sep()),
-        hidden(cmd("Преобразовать Text-->Html")),
-        hidden(cmd("Преобразовать Html-->Text")),
+        hidden(cmd("Преобразовать Text-->Html", ConvertDocumentTextCommand)),
+        hidden(cmd("Преобразовать Html-->Text", HtmlToTextCommand)),
     };
 }
 
@@ -72,8 +75,12 @@ Entries insertMenu() {
         sub("Рисунок", captions({"Без обтекания текстом", "Обтекать текстом справа",
                                  "Обтекать текстом слева"})),
         sub("Ссылка",
-            {cmd("HTTP и FTP адрес"), cmd("E-mail адрес"), hidden(cmd("FTP-адрес")),
-             hidden(cmd("2х4")), hidden(cmd("3х4")), hidden(cmd("4х4")), hidden(cmd("Другая"))}),
+            {cmd("HTTP и FTP адрес",
+                 [](ProgramState& st) { MakeLinkFromSelection(st, kSelectHttpAddressMessage); }),
+             cmd("E-mail адрес",
+                 [](ProgramState& st) { MakeLinkFromSelection(st, kSelectEmailAddressMessage); }),
+             hidden(cmd("FTP-адрес")), hidden(cmd("2х4")), hidden(cmd("3х4")), hidden(cmd("4х4")),
+             hidden(cmd("Другая"))}),
         sub("Заголовок", headingLevels()),
         sub("Фон", {cmd("Белый"), cmd("Светло-серый"), cmd("Серый"), cmd("Темно-серый"),
                     cmd("Светло-голубой"), cmd("Голубой"), cmd("Светло-зеленый"), cmd("Зеленый"),
@@ -132,7 +139,9 @@ std::vector<MenuEntry> ContextMenuTable() {
     };
 }
 
-ButtonCommands MainWindowButtonCommands() { return {{}, {}, PreviewCommand}; }
+ButtonCommands MainWindowButtonCommands() {
+    return {TextToHtmlCommand, HtmlToTextCommand, PreviewCommand};
+}
 
 const MenuEntry* FindMenuEntry(const std::vector<MenuEntry>& tree,
                                std::initializer_list<std::string_view> path) {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +18,9 @@
 #include <functional>
 
 #include "app/document_editor.h"
+#include "convert/html_to_text.h"
+#include "convert/text_to_html.h"
+#include "core/cp1251.h"
 #include "core/files.h"
 #include "core/program_state.h"
 #include "settings/settings.h"
@@ -146,6 +150,42 @@ TEST(MainWindow, ACommandsMessageBoxIsTitledVantorel) {
     EXPECT_EQ(shown[0].title, QStringLiteral("Vantorel"));
     EXPECT_EQ(shown[0].text, QString::fromUtf8("Отсутствует HTML текст!"));
     EXPECT_EQ(shown[0].buttons, 1);
+}
+
+// The road of a typical request: text pasted into the editor, "Text-->Html" pressed.
+TEST(MainWindow, TextToHtmlPutsTheEnginesPageIntoTheEditor) {
+    Window w;
+    const std::string text =
+        test::W("Глава первая\r\n\r\nПервый абзац текста,\r\nего вторая строка.\r\n");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(Cp1251ToUtf8(text)));
+    findAction(w.window.menuBar()->actions(), {"Редактор", "Вставить"})->trigger();
+    ASSERT_EQ(w.editor()->text(), text);
+
+    const auto shown = noticesOf([&] { w.window.textToHtmlButton()->click(); });
+    EXPECT_TRUE(shown.empty());
+    std::string page;
+    ASSERT_TRUE(
+        TextToHtmlPage(text, w.window.state().settings, w.window.state().pageTemplate, page));
+    EXPECT_EQ(w.editor()->text(), page);
+    EXPECT_EQ(std::string(w.editor()->textView()), w.editor()->textFromWidget());
+    EXPECT_EQ(w.window.statusLabel()->text(), QString::fromUtf8("Ожидание"));
+    EXPECT_EQ(w.window.state().BodyStart, FindBody(*w.editor()));
+    EXPECT_GT(w.window.state().BodyStart, 0);
+    EXPECT_EQ(w.window.state().UndoBuffer.text(), text);
+
+    // A second press refuses the page, with the program's message box.
+    const auto again = noticesOf([&] { w.window.textToHtmlButton()->click(); });
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].title, QStringLiteral("Vantorel"));
+    EXPECT_EQ(again[0].text,
+              QString::fromUtf8(kAlreadyHtmlMessage.data(), kAlreadyHtmlMessage.size()));
+    EXPECT_EQ(w.editor()->text(), page);
+
+    // "Html-->Text" gives the engine's text of the page; Undo brings the page back.
+    w.window.htmlToTextButton()->click();
+    EXPECT_EQ(w.editor()->text(), HtmlToText(page));
+    findAction(w.window.contextMenu()->actions(), {"Отмена (Undo)"})->trigger();
+    EXPECT_EQ(w.editor()->text(), page);
 }
 
 TEST(MainWindow, BrowserButtonRefusesPlainText) {
