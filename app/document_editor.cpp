@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "core/cp1251.h"
@@ -55,8 +56,28 @@ bool hasUnrepresentable(const QString& text) {
     return false;
 }
 
+// True when every CR is followed by LF and every LF follows a CR. Two vectorised scans,
+// much cheaper than rebuilding the text.
+bool hasOnlyCrLf(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    size_t crs = 0;
+    while (const void* hit = std::memchr(p, '\r', static_cast<size_t>(end - p))) {
+        const char* cr = static_cast<const char*>(hit);
+        if (cr + 1 == end || cr[1] != '\n') return false;
+        ++crs;
+        p = cr + 2;
+    }
+    size_t lfs = 0;
+    for (p = bytes.data(); const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+         p = static_cast<const char*>(hit) + 1)
+        ++lfs;
+    return crs == lfs;
+}
+
 // Every line break of the document text as CR LF.
 std::string normalizeLineBreaks(std::string_view bytes) {
+    if (hasOnlyCrLf(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 16);
     const size_t n = bytes.size();
@@ -83,21 +104,23 @@ DocumentEditor::DocumentEditor(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 QString DocumentEditor::toWidgetText(std::string_view bytes) {
-    const auto& table = unicodeOfByte();
+    const char16_t* table = unicodeOfByte().data();
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* o = out.data();
-    qsizetype k = 0;
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r') {
-            o[k++] = u'\n';
-            if (i + 1 < n && bytes[i + 1] == '\n') ++i;
-        } else {
-            o[k++] = QChar(table[b]);
-        }
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    // Runs between CRs convert without a test per byte; CR LF and a lone CR become "\n".
+    while (p < end) {
+        const auto* cr =
+            static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+        const auto* runEnd = cr ? cr : end;
+        for (; p < runEnd; ++p) *o++ = table[*p];
+        if (!cr) break;
+        *o++ = u'\n';
+        p = cr + 1;
+        if (p < end && *p == '\n') ++p;
     }
-    out.truncate(k);
+    out.truncate(static_cast<qsizetype>(o - reinterpret_cast<char16_t*>(out.data())));
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/value_prompt.h"
@@ -88,9 +89,27 @@ void QtUi::setStatusText(std::string_view text) {
 }
 
 void QtUi::setProgress(int percent) {
-    if (progress_->value() == percent) return;
-    progress_->setValue(percent);
-    progress_->repaint();
+    // QProgressBar paints itself at once on each visible change; a few times a second is all
+    // the eye needs while a command runs, and painting at every step slows a long conversion
+    // down. A step held back is shown as soon as the program is idle again.
+    constexpr qint64 kPaintIntervalMs = 40;
+    pendingProgress_ = percent;
+    if (percent == 0 || !sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs) {
+        showPendingProgress();
+        return;
+    }
+    if (!progressQueued_) {
+        progressQueued_ = true;
+        QTimer::singleShot(0, progress_, [this] { showPendingProgress(); });
+    }
+}
+
+void QtUi::showPendingProgress() {
+    progressQueued_ = false;
+    if (pendingProgress_ < 0) return;
+    progress_->setValue(pendingProgress_);
+    pendingProgress_ = -1;
+    sincePaint_.start();
 }
 
 std::string QtUi::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }

@@ -2,6 +2,7 @@
 // the progress bar, the clipboard and the default browser.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <string_view>
 
@@ -43,6 +44,10 @@ private:
     QFileDialog* dialog_;
     int filterIndex_ = 0;  // the filter entry last confirmed
     ColorChooser colors_;
+    void showPendingProgress();
+    QElapsedTimer sincePaint_;  // since the progress bar was last moved
+    int pendingProgress_ = -1;  // a position not shown yet, or -1
+    bool progressQueued_ = false;
 };
 
 }  // namespace vantorel
