@@ -38,8 +38,12 @@ int main(int argc, char** argv) {
     // The settings are kept when the program is ended by a signal or by the end of the
     // session, as when the user closes the window.
     vantorel::TerminationWatcher watcher;
+    // A signal ends the program even while a message box or dialog waits for the user.
     QObject::connect(&watcher, &vantorel::TerminationWatcher::terminationRequested, &window,
-                     &vantorel::MainWindow::closeQuietly);
+                     [&window] {
+                         window.closeQuietly();
+                         QCoreApplication::exit(0);
+                     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager&) { window.runCloseSequence(false); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
