@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/document_editor.h"
+#include "app/document_viewer.h"
 #include "app/pictures.h"
 #include "app/qt_ui.h"
 #include "app/settings_dialog.h"
@@ -65,6 +66,12 @@ MainWindow::MainWindow(Locations where, QWidget* parent)
     buildControls();
     shellCommands_ = {
         {"Установки", [this](ProgramState& s) { ShowSettingsDialog(this, s); }},
+        {"Справка > О программе",
+         [](ProgramState& s) { ShowHelpDocument(s.locations, "about.rtf", s.ui); }},
+        {"Справка > Работа с программой",
+         [](ProgramState& s) { ShowHelpDocument(s.locations, "helpfor.rtf", s.ui); }},
+        {"Справка > Кратко об Html",
+         [](ProgramState& s) { ShowHelpDocument(s.locations, "abouthtml.rtf", s.ui); }},
     };
     buildMainMenu();
     contextMenu_ = new QMenu(this);

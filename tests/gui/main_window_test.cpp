@@ -188,6 +188,39 @@ TEST(MainWindow, TextToHtmlPutsTheEnginesPageIntoTheEditor) {
     EXPECT_EQ(w.editor()->text(), page);
 }
 
+TEST(MainWindow, SettingsEntryOpensTheSettingsDialogAtOnce) {
+    Window w;
+    QString opened;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject");
+        }
+    });
+    timer.start();
+    findAction(w.window.menuBar()->actions(), {"Установки"})->trigger();
+    EXPECT_EQ(opened, QStringLiteral("vantorel::SettingsDialog"));
+}
+
+TEST(MainWindow, HelpEntriesNameTheirMissingDocuments) {
+    Window w;
+    // Only the empty program folder: an installed copy of the documents must not answer.
+    w.window.state().locations.helpDirs = {w.dir.path()};
+    for (const auto& [entry, file] :
+         {std::pair{"О программе", "about.rtf"}, std::pair{"Работа с программой", "helpfor.rtf"},
+          std::pair{"Кратко об Html", "abouthtml.rtf"}}) {
+        QAction* a = findAction(w.window.menuBar()->actions(), {"Справка", entry});
+        ASSERT_NE(a, nullptr);
+        const auto shown = noticesOf([&] { a->trigger(); });
+        ASSERT_EQ(shown.size(), 1u) << entry;
+        EXPECT_TRUE(shown[0].text.startsWith(QString::fromUtf8("К сожалению, файл ") +
+                                             QString::fromUtf8(file) + QStringLiteral(" ")))
+            << shown[0].text.toStdString();
+    }
+}
+
 TEST(MainWindow, BrowserButtonRefusesPlainText) {
     Window w;
     w.editor()->setText("plain");
