@@ -36,7 +36,6 @@ QStringList QtNameFilters(std::string_view filterList) {
 QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
     : owner_(owner), status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
     dialog_->setWindowModality(Qt::WindowModal);
-    dialog_->setWindowTitle(QString());
     dialog_->setDefaultSuffix(QString());
 }
 
