@@ -77,7 +77,6 @@ bool hasOnlyCrLf(std::string_view bytes) {
 
 // Every line break of the document text as CR LF.
 std::string normalizeLineBreaks(std::string_view bytes) {
-    if (hasOnlyCrLf(bytes)) return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 16);
     const size_t n = bytes.size();
@@ -250,7 +249,12 @@ void DocumentEditor::replaceUnrepresentable() {
 }
 
 void DocumentEditor::setText(std::string_view text) {
-    mirror_ = normalizeLineBreaks(text);
+    // assign keeps the mirror's memory: a page replacing a page of like size costs no new
+    // allocation.
+    if (hasOnlyCrLf(text))
+        mirror_.assign(text);
+    else
+        mirror_ = normalizeLineBreaks(text);
     settingText_ = true;
     setPlainText(toWidgetText(mirror_));
     settingText_ = false;
@@ -286,7 +290,7 @@ void DocumentEditor::replaceSelection(std::string_view t) {
     QTextCursor c = textCursor();
     const Pos start = documentPosition(c.selectionStart());
     const Pos end = documentPosition(c.selectionEnd());
-    const std::string bytes = normalizeLineBreaks(t);
+    const std::string bytes = hasOnlyCrLf(t) ? std::string(t) : normalizeLineBreaks(t);
     // The widget gets exactly these characters back, so the mirror is spliced directly.
     settingText_ = true;
     c.insertText(toWidgetText(bytes));
