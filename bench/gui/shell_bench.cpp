@@ -108,10 +108,16 @@ int main(int argc, char** argv) {
     window.show();
     vantorel::DocumentEditor* editor = window.documentEditor();
 
+    QApplication::processEvents();  // the window lays out its controls
     QPlainTextEdit bare;
+    // The same widget as the editor: size, scroll bars, wrapping at the same width.
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bare.resize(editor->size());
     bare.show();
     QApplication::processEvents();
+    std::printf("editor %dx%d, bare %dx%d\n", editor->width(), editor->height(), bare.width(),
+                bare.height());
 
     // 1. Text-->Html against setPlainText of the page it makes.
     const double convert = best(
