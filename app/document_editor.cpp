@@ -59,6 +59,7 @@ bool hasUnrepresentable(const QString& text) {
 // True when every CR is followed by LF and every LF follows a CR. Two vectorised scans,
 // much cheaper than rebuilding the text.
 bool hasOnlyCrLf(std::string_view bytes) {
+    if (bytes.empty()) return true;  // memchr must not see an empty view's null pointer
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     size_t crs = 0;
