@@ -38,9 +38,15 @@ void OpenHtmlFileCommand(ProgramState& state) {
     if (chosen.text.find('\r') != std::string::npos) return;
     const std::filesystem::path file(chosen.text);
     if (!IsExistingFile(file)) return;
-    ReadResult read = ReadTextFile(file);
-    // A file that exists but cannot be read counts as an empty one.
-    state.DocumentText = read.ok() ? std::move(read.bytes) : std::string();
+    std::error_code ec;
+    ReadResult read;
+    if (std::filesystem::is_regular_file(file, ec)) read = ReadTextFile(file);
+    if (!read.ok()) {
+        // Emptying the editor here would lose the user's document for a file's fault.
+        state.ui.showNotice(std::string(kCannotReadMessage) + chosen.text);
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
     state.BodyStart = FindBody(state.editor);
 }

@@ -16,6 +16,7 @@ inline constexpr std::string_view kNoHtmlTextMessage = "Отсутствует H
 inline constexpr std::string_view kPreviewNotHtmlMessage = "Этот текст не является текстом HTML!";
 // Followed by the file name.
 inline constexpr std::string_view kCannotWriteMessage = "Не удалось записать файл ";
+inline constexpr std::string_view kCannotReadMessage = "Не удалось прочитать файл ";
 
 // True when name can be written to as one file: more than four characters and not the
 // CR-separated list that choosing several files leaves.
@@ -23,7 +24,8 @@ bool NamesSingleFile(std::string_view name);
 
 // "Открыть файл HTML": reads the chosen file (lines end at CR LF, CR or LF; joined with
 // CR LF) into DocumentText and the editor and records BodyStart. Several files chosen: only
-// CurrentFileName changes. No snapshot.
+// CurrentFileName changes. A file that cannot be read (or is no regular file: a pipe or a
+// device would never end) leaves the document as it is and says so. No snapshot.
 void OpenHtmlFileCommand(ProgramState& state);
 
 // "Сохранить": refuses a document that is not HTML; writes the document to CurrentFileName,

@@ -1,6 +1,7 @@
 #include "core/document_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/files.h"
 #include "core/program_state.h"
@@ -75,6 +76,21 @@ TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
         EXPECT_EQ(f.state.CurrentFileName, chosen);
     }
     EXPECT_TRUE(f.ui.notices.empty());
+}
+
+TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
+    Fixture f;
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);  // reading would never end
+    f.editor.setText("unsaved work");
+    f.state.BodyStart = 3;
+    for (const std::string& chosen : {f.path("pipe.htm"), std::string("/dev/zero")}) {
+        f.ui.notices.clear();
+        f.chooseFile(chosen);
+        OpenHtmlFileCommand(f.state);
+        EXPECT_EQ(f.editor.text(), "unsaved work") << chosen;
+        EXPECT_EQ(f.state.BodyStart, 3);
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen});
+    }
 }
 
 TEST(Save, RefusesTextThatIsNotHtmlAndRemovesThePreview) {
