@@ -1,5 +1,8 @@
 #include "core/document_commands.h"
 
+#include <optional>
+#include <system_error>
+
 #include "core/cp1251.h"
 #include "core/files.h"
 #include "core/program_state.h"
@@ -7,9 +10,24 @@
 namespace vantorel {
 namespace {
 
+// Where the document goes for the name the user gave: the file a link points to (so the link
+// stays), or nothing when the name stands for a device, a pipe or a folder, which the
+// atomic replacement would destroy rather than write to.
+std::optional<std::filesystem::path> writableTarget(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto link = std::filesystem::symlink_status(file, ec);
+    if (ec || !std::filesystem::exists(link)) return file;
+    const std::filesystem::path target =
+        std::filesystem::is_symlink(link) ? std::filesystem::canonical(file, ec) : file;
+    if (ec) return file;  // a dangling link: writing makes the file it names
+    if (!std::filesystem::is_regular_file(target, ec)) return std::nullopt;
+    return target;
+}
+
 // Writes the whole document to file; on failure tells the user and leaves the old file.
 void writeDocument(ProgramState& state, const std::string& file) {
-    if (!WriteFileAtomic(std::filesystem::path(file), state.editor.textView()))
+    const auto target = writableTarget(std::filesystem::path(file));
+    if (!target || !WriteFileAtomic(*target, state.editor.textView()))
         state.ui.showNotice(std::string(kCannotWriteMessage) + file);
 }
 

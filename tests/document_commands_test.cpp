@@ -170,6 +170,24 @@ TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {
               std::vector<std::string>{"Не удалось записать файл " + f.path("folder")});
 }
 
+TEST(SaveAs, WritesThroughALinkAndNeverReplacesADeviceOrPipe) {
+    Fixture f;
+    f.editor.setText(kPage);
+    test::WriteBytes(f.dir / "real.htm", "old");
+    std::filesystem::create_symlink(f.dir / "real.htm", f.dir / "link.htm");
+    f.chooseFile(f.path("link.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "link.htm"));
+    EXPECT_EQ(test::ReadBytes(f.dir / "real.htm"), kPage);
+
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);
+    f.chooseFile(f.path("pipe.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(std::filesystem::status(f.dir / "pipe.htm").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{"Не удалось записать файл " + f.path("pipe.htm")});
+}
+
 TEST(Undo, KeepsTheDocumentBeforeAnySnapshot) {
     Fixture f;
     f.editor.setText("typed text");
