@@ -35,6 +35,20 @@ TEST(DocumentEditor, EveryByteSurvivesTheWidget) {
     EXPECT_EQ(e.document()->blockCount(), 4);
 }
 
+TEST(DocumentEditor, EveryByteSurvivesAReplacement) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+    bytes += "\r\n" + bytes;
+    DocumentEditor e;
+    e.setText("ab");
+    e.setSelectionStart(1);
+    e.replaceSelection(bytes);
+    EXPECT_EQ(e.text(), "a" + bytes + "b");
+    expectInStep(e, "replaced");
+    EXPECT_EQ(e.selectionStart(), static_cast<Pos>(bytes.size()) + 1);
+}
+
 TEST(DocumentEditor, LoneCrAndLfBecomeLineBreaks) {
     DocumentEditor e;
     e.setText("a\rb\nc\r\nd");
