@@ -1,0 +1,336 @@
+#include "app/document_editor.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "core/cp1251.h"
+
+namespace vantorel {
+namespace {
+
+// Byte to UTF-16 unit; every Windows-1251 byte has a character in the basic plane.
+const std::array<char16_t, 256>& unicodeOfByte() {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] =
+                static_cast<char16_t>(Cp1251ToUnicode(static_cast<unsigned char>(b)));
+        return t;
+    }();
+    return table;
+}
+
+// UTF-16 unit to byte, -1 where the code page has no such character.
+const std::array<std::int16_t, 65536>& byteOfUnicode() {
+    static const std::unique_ptr<std::array<std::int16_t, 65536>> table = [] {
+        auto t = std::make_unique<std::array<std::int16_t, 65536>>();
+        for (std::size_t u = 0; u < t->size(); ++u)
+            (*t)[u] = (u >= 0xD800 && u <= 0xDFFF)
+                          ? std::int16_t{-1}
+                          : static_cast<std::int16_t>(UnicodeToCp1251(static_cast<char32_t>(u)));
+        return t;
+    }();
+    return *table;
+}
+
+// Stands in the mirror for a character the widget holds only until it is replaced by its
+// character reference; one byte per widget character keeps the positions in step.
+constexpr char kPlaceholder = '?';
+
+bool isLineBreakChar(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool hasUnrepresentable(const QString& text) {
+    const auto& table = byteOfUnicode();
+    for (const QChar c : text)
+        if (table[c.unicode()] < 0 || c == QChar::LineSeparator) return true;
+    return false;
+}
+
+// True when every CR is followed by LF and every LF follows a CR. Two vectorised scans,
+// much cheaper than rebuilding the text.
+bool hasOnlyCrLf(std::string_view bytes) {
+    if (bytes.empty()) return true;  // memchr must not see an empty view's null pointer
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    size_t crs = 0;
+    while (const void* hit = std::memchr(p, '\r', static_cast<size_t>(end - p))) {
+        const char* cr = static_cast<const char*>(hit);
+        if (cr + 1 == end || cr[1] != '\n') return false;
+        ++crs;
+        p = cr + 2;
+    }
+    size_t lfs = 0;
+    for (p = bytes.data(); const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+         p = static_cast<const char*>(hit) + 1)
+        ++lfs;
+    return crs == lfs;
+}
+
+// Every line break of the document text as CR LF.
+std::string normalizeLineBreaks(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i;
+        while (j < n && bytes[j] != '\r' && bytes[j] != '\n') ++j;
+        out.append(bytes.data() + i, j - i);
+        if (j == n) break;
+        out += "\r\n";
+        i = (bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ? j + 2 : j + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+DocumentEditor::DocumentEditor(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::onContentsChange);
+}
+
+QString DocumentEditor::toWidgetText(std::string_view bytes) {
+    const char16_t* table = unicodeOfByte().data();
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    // Runs between CRs convert without a test per byte; CR LF and a lone CR become "\n".
+    while (p < end) {
+        const auto* cr =
+            static_cast<const unsigned char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+        const auto* runEnd = cr ? cr : end;
+        for (; p < runEnd; ++p) *o++ = table[*p];
+        if (!cr) break;
+        *o++ = u'\n';
+        p = cr + 1;
+        if (p < end && *p == '\n') ++p;
+    }
+    out.truncate(static_cast<qsizetype>(o - reinterpret_cast<char16_t*>(out.data())));
+    return out;
+}
+
+QString DocumentEditor::representable(const QString& text) {
+    const auto& table = byteOfUnicode();
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (isLineBreakChar(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            out += u'\n';
+        } else if (table[c.unicode()] >= 0) {
+            out += c;
+        } else {
+            char32_t code = c.unicode();
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                code = QChar::surrogateToUcs4(c, text[++i]);
+            out += QStringLiteral("&#%1;").arg(static_cast<qulonglong>(code));
+        }
+    }
+    return out;
+}
+
+Pos DocumentEditor::documentPosition(int widgetPos) const {
+    const int last = document()->characterCount() - 1;
+    widgetPos = std::clamp(widgetPos, 0, std::max(last, 0));
+    return static_cast<Pos>(widgetPos) + document()->findBlock(widgetPos).blockNumber();
+}
+
+int DocumentEditor::widgetPosition(Pos documentPos) const {
+    documentPos = std::clamp<Pos>(documentPos, 0, static_cast<Pos>(mirror_.size()));
+    const QTextDocument* doc = document();
+    // The last block whose document start is at or before documentPos.
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        const Pos start = static_cast<Pos>(doc->findBlockByNumber(mid).position()) + mid;
+        if (start <= documentPos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(lo);
+    const Pos offset = documentPos - (static_cast<Pos>(block.position()) + lo);
+    const int length = block.length() - 1;
+    if (offset <= length) return block.position() + static_cast<int>(offset);
+    return block.position() + length + 1;  // between CR and LF: the next line's start
+}
+
+std::string DocumentEditor::widgetRangeAsDocument(int from, int to) const {
+    std::string out;
+    if (to <= from) return out;
+    QTextCursor c(document());
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    const QString text = c.selectedText();
+    const auto& table = byteOfUnicode();
+    out.reserve(static_cast<size_t>(text.size()) + 16);
+    bool foreign = false;
+    for (const QChar ch : text) {
+        if (ch == QChar::ParagraphSeparator) {
+            out += "\r\n";
+            continue;
+        }
+        const int b = table[ch.unicode()];
+        if (b < 0 || ch == QChar::LineSeparator) {
+            out += kPlaceholder;
+            foreign = true;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    if (foreign && !fixPending_) {
+        // Replacing text inside the change notification would nest edits; do it next.
+        auto* self = const_cast<DocumentEditor*>(this);
+        self->fixPending_ = true;
+        QMetaObject::invokeMethod(
+            self, [self] { self->replaceUnrepresentable(); }, Qt::QueuedConnection);
+    }
+    return out;
+}
+
+std::string DocumentEditor::textFromWidget() const {
+    return widgetRangeAsDocument(0, std::max(document()->characterCount() - 1, 0));
+}
+
+void DocumentEditor::onContentsChange(int from, int removed, int added) {
+    if (settingText_) return;
+    const int last = std::max(document()->characterCount() - 1, 0);
+    from = std::clamp(from, 0, last);
+    const Pos start = documentPosition(from);
+    if (start > static_cast<Pos>(mirror_.size())) {  // out of step: convert afresh
+        mirror_ = textFromWidget();
+        return;
+    }
+    // The removed widget characters in the mirror: a line break is two bytes there.
+    size_t end = static_cast<size_t>(start);
+    for (int k = 0; k < removed && end < mirror_.size(); ++k)
+        end +=
+            (mirror_[end] == '\r' && end + 1 < mirror_.size() && mirror_[end + 1] == '\n') ? 2 : 1;
+    const int addedEnd = std::min(from + added, last);
+    mirror_.replace(static_cast<size_t>(start), end - static_cast<size_t>(start),
+                    widgetRangeAsDocument(from, addedEnd));
+}
+
+void DocumentEditor::replaceUnrepresentable() {
+    fixPending_ = false;
+    QTextCursor c(document());
+    c.joinPreviousEditBlock();
+    for (QTextBlock b = document()->lastBlock(); b.isValid(); b = b.previous()) {
+        const QString text = b.text();
+        if (!hasUnrepresentable(text)) continue;
+        // From the end of the block, so earlier positions stay valid.
+        for (qsizetype i = text.size() - 1; i >= 0; --i) {
+            qsizetype first = i;
+            if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) first = i - 1;
+            const QString piece = text.mid(first, i - first + 1);
+            if (!hasUnrepresentable(piece)) continue;
+            c.setPosition(b.position() + static_cast<int>(first));
+            c.setPosition(b.position() + static_cast<int>(i + 1), QTextCursor::KeepAnchor);
+            c.insertText(representable(piece));
+            i = first;
+        }
+    }
+    c.endEditBlock();
+}
+
+void DocumentEditor::setText(std::string_view text) {
+    // assign keeps the mirror's memory: a page replacing a page of like size costs no new
+    // allocation.
+    if (hasOnlyCrLf(text))
+        mirror_.assign(text);
+    else
+        mirror_ = normalizeLineBreaks(text);
+    settingText_ = true;
+    setPlainText(toWidgetText(mirror_));
+    settingText_ = false;
+}
+
+Pos DocumentEditor::selectionStart() const {
+    return documentPosition(textCursor().selectionStart());
+}
+
+Pos DocumentEditor::selectionLength() const {
+    const QTextCursor c = textCursor();
+    return documentPosition(c.selectionEnd()) - documentPosition(c.selectionStart());
+}
+
+void DocumentEditor::setSelectionStart(Pos p) {
+    QTextCursor c = textCursor();
+    c.setPosition(widgetPosition(p));
+    setTextCursor(c);
+}
+
+void DocumentEditor::setSelectionLength(Pos n) {
+    const Pos start = selectionStart();
+    const Pos length = static_cast<Pos>(mirror_.size());
+    Pos end = start + n;
+    if (end < 0 || end > length) end = length;
+    QTextCursor c = textCursor();
+    c.setPosition(widgetPosition(std::min(start, end)));
+    c.setPosition(widgetPosition(std::max(start, end)), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+void DocumentEditor::replaceSelection(std::string_view t) {
+    QTextCursor c = textCursor();
+    const Pos start = documentPosition(c.selectionStart());
+    const Pos end = documentPosition(c.selectionEnd());
+    const std::string bytes = hasOnlyCrLf(t) ? std::string(t) : normalizeLineBreaks(t);
+    // The widget gets exactly these characters back, so the mirror is spliced directly.
+    settingText_ = true;
+    c.insertText(toWidgetText(bytes));
+    settingText_ = false;
+    mirror_.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), bytes);
+    setTextCursor(c);
+}
+
+void DocumentEditor::keyPressEvent(QKeyEvent* event) {
+    // Shift+Enter would put a line separator inside a line; the document knows only CR LF.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        insertPlainText(QStringLiteral("\n"));
+        event->accept();
+        return;
+    }
+    const QString typed = event->text();
+    if (!typed.isEmpty() && hasUnrepresentable(typed)) {
+        insertPlainText(representable(typed));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void DocumentEditor::inputMethodEvent(QInputMethodEvent* event) {
+    if (!hasUnrepresentable(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent changed(event->preeditString(), event->attributes());
+    changed.setCommitString(representable(event->commitString()), event->replacementStart(),
+                            event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&changed);
+}
+
+void DocumentEditor::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) return;
+    insertPlainText(representable(source->text()));
+    ensureCursorVisible();
+}
+
+}  // namespace vantorel

@@ -1,0 +1,124 @@
+#include "app/qt_ui.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/value_prompt.h"
+
+namespace vantorel {
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QStringList QtNameFilters(std::string_view filterList) {
+    const QStringList parts = fromUtf8(filterList).split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ');
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return filters;
+}
+
+QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
+    : owner_(owner), status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setDefaultSuffix(QString());
+}
+
+void QtUi::showNotice(std::string_view text) {
+    // No owner window: the box is titled with the program's name, not the window caption.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), fromUtf8(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::string QtUi::askValue(std::string_view caption, std::string_view question) {
+    return AskValue(owner_, caption, question);
+}
+
+// The colour dialog has no owner window: the main window stays usable meanwhile.
+std::string QtUi::chooseColorCode() { return colors_.chooseColorCode(nullptr); }
+
+FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {
+    const bool open = mode == FileDialogMode::Open;
+    dialog_->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog_->setFileMode(open ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
+    dialog_->setOption(QFileDialog::DontConfirmOverwrite, false);
+    const QStringList filters = QtNameFilters(filterList);
+    dialog_->setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog_->selectNameFilter(filters.value(filterIndex_ < filters.size() ? filterIndex_ : 0));
+    dialog_->selectFile(QString());
+    if (dialog_->exec() != QDialog::Accepted) return {};
+
+    filterIndex_ =
+        std::max<int>(0, static_cast<int>(filters.indexOf(dialog_->selectedNameFilter())));
+    const QStringList files = dialog_->selectedFiles();
+    if (files.isEmpty()) return {};
+    FileDialogResult result{true, {}};
+    if (files.size() == 1) {
+        result.text = QDir::cleanPath(files.first()).toStdString();
+        return result;
+    }
+    // Several files: the folder, then each name, separated by CR.
+    QStringList items{QFileInfo(files.first()).absolutePath()};
+    for (const QString& f : files) items << QFileInfo(f).fileName();
+    result.text = items.join(u'\r').toStdString();
+    return result;
+}
+
+void QtUi::setStatusText(std::string_view text) {
+    status_->setText(fromUtf8(text));
+    // Commands run without returning to the event loop; show the text now.
+    status_->repaint();
+}
+
+void QtUi::setProgress(int percent) {
+    // QProgressBar paints itself at once on each visible change; a few times a second is all
+    // the eye needs while a command runs, and painting at every step slows a long conversion
+    // down. A step held back is shown as soon as the program is idle again.
+    constexpr qint64 kPaintIntervalMs = 40;
+    pendingProgress_ = percent;
+    if (percent == 0 || !sincePaint_.isValid() || sincePaint_.elapsed() >= kPaintIntervalMs) {
+        showPendingProgress();
+        return;
+    }
+    if (!progressQueued_) {
+        progressQueued_ = true;
+        QTimer::singleShot(0, progress_, [this] { showPendingProgress(); });
+    }
+}
+
+void QtUi::showPendingProgress() {
+    progressQueued_ = false;
+    if (pendingProgress_ < 0) return;
+    progress_->setValue(pendingProgress_);
+    pendingProgress_ = -1;
+    sincePaint_.start();
+}
+
+std::string QtUi::clipboardText() { return QGuiApplication::clipboard()->text().toStdString(); }
+
+void QtUi::setClipboardText(std::string_view text) {
+    QGuiApplication::clipboard()->setText(fromUtf8(text));
+}
+
+void QtUi::openInBrowser(const std::filesystem::path& file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,53 @@
+// The Ui of the desktop program: message boxes, the shared file dialog, the status line,
+// the progress bar, the clipboard and the default browser.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <string_view>
+
+#include "app/color_dialog.h"
+#include "core/ui.h"
+
+class QFileDialog;
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace vantorel {
+
+// "description|pattern;pattern|description|pattern" as Qt's name filters
+// ("description (pattern pattern)").
+QStringList QtNameFilters(std::string_view filterList);
+
+class QtUi final : public Ui {
+public:
+    // owner: the window the file dialog is modal to; status and progress: its controls.
+    QtUi(QWidget* owner, QLabel* status, QProgressBar* progress);
+
+    void showNotice(std::string_view text) override;
+    std::string askValue(std::string_view caption, std::string_view question) override;
+    std::string chooseColorCode() override;
+    FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) override;
+    void setStatusText(std::string_view text) override;
+    void setProgress(int percent) override;
+    std::string clipboardText() override;
+    void setClipboardText(std::string_view text) override;
+    void openInBrowser(const std::filesystem::path& file) override;
+
+    QFileDialog* fileDialog() const { return dialog_; }
+
+private:
+    QWidget* owner_;
+    QLabel* status_;
+    QProgressBar* progress_;
+    QFileDialog* dialog_;
+    int filterIndex_ = 0;  // the filter entry last confirmed
+    ColorChooser colors_;
+    void showPendingProgress();
+    QElapsedTimer sincePaint_;  // since the progress bar was last moved
+    int pendingProgress_ = -1;  // a position not shown yet, or -1
+    bool progressQueued_ = false;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,132 @@
+#include "core/document_commands.h"
+
+#include <optional>
+#include <system_error>
+
+#include "core/cp1251.h"
+#include "core/files.h"
+#include "core/program_state.h"
+
+namespace vantorel {
+namespace {
+
+// Where the document goes for the name the user gave: the file a link points to (so the link
+// stays), or nothing when the name stands for a device, a pipe or a folder, which the
+// atomic replacement would destroy rather than write to.
+std::optional<std::filesystem::path> writableTarget(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto link = std::filesystem::symlink_status(file, ec);
+    if (ec || !std::filesystem::exists(link)) return file;
+    const std::filesystem::path target =
+        std::filesystem::is_symlink(link) ? std::filesystem::canonical(file, ec) : file;
+    if (ec) return file;  // a dangling link: writing makes the file it names
+    if (!std::filesystem::is_regular_file(target, ec)) return std::nullopt;
+    return target;
+}
+
+// Writes the whole document to file; on failure tells the user and leaves the old file.
+void writeDocument(ProgramState& state, const std::string& file) {
+    const auto target = writableTarget(std::filesystem::path(file));
+    if (!target || !WriteFileAtomic(*target, state.editor.textView()))
+        state.ui.showNotice(std::string(kCannotWriteMessage) + file);
+}
+
+// Clipboard text from other programs ends its lines with LF; the document wants CR LF.
+std::string clipboardAsDocumentText(std::string_view utf8) {
+    const std::string bytes = Utf8ToCp1251(utf8);
+    if (bytes.find_first_of("\r\n") == std::string::npos) return bytes;
+    std::string joined = JoinLinesCrLf(bytes);
+    // JoinLinesCrLf ends the last line too; keep the clipboard's own ending.
+    const char last = bytes.back();
+    if (last != '\r' && last != '\n') joined.resize(joined.size() - 2);
+    return joined;
+}
+
+}  // namespace
+
+bool NamesSingleFile(std::string_view name) {
+    return name.size() > 4 && name.find('\r') == std::string_view::npos;
+}
+
+void OpenHtmlFileCommand(ProgramState& state) {
+    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kHtmlFileFilter);
+    if (!chosen.confirmed) return;
+    state.CurrentFileName = chosen.text;
+    // A list of several files is no path on this platform, where CR may stand in a name.
+    if (chosen.text.find('\r') != std::string::npos) return;
+    const std::filesystem::path file(chosen.text);
+    if (!IsExistingFile(file)) return;
+    std::error_code ec;
+    ReadResult read;
+    if (std::filesystem::is_regular_file(file, ec)) read = ReadTextFile(file);
+    if (!read.ok()) {
+        // Emptying the editor here would lose the user's document for a file's fault.
+        state.ui.showNotice(std::string(kCannotReadMessage) + chosen.text);
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.editor.setText(state.DocumentText);
+    state.BodyStart = FindBody(state.editor);
+}
+
+void SaveCommand(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    if (!IsHtmlDocument(state)) {
+        state.ui.showNotice(kNoHtmlTextMessage);
+        return;
+    }
+    if (!NamesSingleFile(state.CurrentFileName)) {
+        SaveAsCommand(state);
+        return;
+    }
+    writeDocument(state, state.CurrentFileName);
+}
+
+void SaveAsCommand(ProgramState& state) {
+    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Save, kSaveAsFilter);
+    if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
+        return;
+    writeDocument(state, chosen.text);
+}
+
+void UndoCommand(ProgramState& state) {
+    if (!state.undoSnapshotTaken) return;
+    state.editor.setText(state.UndoBuffer.textView());
+}
+
+void CutCommand(ProgramState& state) {
+    state.ui.setClipboardText(Cp1251ToUtf8(state.editor.selectedText()));
+    state.editor.replaceSelection({});
+}
+
+void CopyCommand(ProgramState& state) {
+    state.ui.setClipboardText(Cp1251ToUtf8(state.editor.selectedText()));
+}
+
+void PasteCommand(ProgramState& state) {
+    state.editor.replaceSelection(clipboardAsDocumentText(state.ui.clipboardText()));
+}
+
+void DeleteCommand(ProgramState& state) {
+    TakeUndoSnapshot(state);
+    state.editor.replaceSelection({});
+}
+
+void SelectAllCommand(ProgramState& state) {
+    state.editor.setSelectionStart(0);
+    state.editor.setSelectionLength(-1);
+}
+
+void PreviewCommand(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    if (!IsHtmlDocument(state)) {
+        state.ui.showNotice(kPreviewNotHtmlMessage);
+        return;
+    }
+    // The browser shows an older copy or nothing when the file cannot be written; the
+    // program adds no message of its own.
+    WriteFileAtomic(state.locations.previewFile, state.editor.textView());
+    state.ui.openInBrowser(state.locations.previewFile);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,164 @@
+#include "core/menus.h"
+
+#include "convert/html_to_text.h"
+#include "convert/links.h"
+#include "convert/text_to_html.h"
+#include "core/document_commands.h"
+
+namespace vantorel {
+namespace {
+
+using Entries = std::vector<MenuEntry>;
+
+MenuEntry cmd(std::string caption, Command command = {}) {
+    return {MenuEntry::Kind::Action, std::move(caption), std::move(command), true, {}};
+}
+
+MenuEntry sub(std::string caption, Entries children) {
+    return {MenuEntry::Kind::Submenu, std::move(caption), {}, true, std::move(children)};
+}
+
+MenuEntry sep() { return {MenuEntry::Kind::Separator, {}, {}, true, {}}; }
+
+MenuEntry hidden(MenuEntry e) {
+    e.visible = false;
+    return e;
+}
+
+// Entries of one family, none wired yet: the markup commands hang on these captions.
+Entries captions(std::initializer_list<const char*> list) {
+    Entries out;
+    for (const char* c : list) out.push_back(cmd(c));
+    return out;
+}
+
+Entries fontSizes() {
+    return captions({"8pt", "9pt", "10pt", "11pt", "12pt", "14pt", "16pt", "Другой"});
+}
+Entries fontStyles() { return captions({"Утолщенный", "Курсив", "Подчеркнутый", "Надчеркнутый"}); }
+Entries fontNames() { return captions({"Arial", "Courier", "Times New Roman", "Другое"}); }
+Entries fontColors() {
+    return captions({"Черный", "Белый", "Красный", "Синий", "Зеленый", "Темно-зеленый",
+                     "Темно-синий", "Темно-красный", "Желтый", "Темно-желтый", "Коричневый",
+                     "Другой"});
+}
+Entries alignments(bool justified) {
+    Entries e = captions({"По левому краю", "По правому краю", "По центру"});
+    if (justified) e.push_back(cmd("По обоим краям"));
+    return e;
+}
+Entries headingLevels() { return captions({"H1", "H2", "H3", "H4", "H5", "H6"}); }
+
+Entries fileMenu() {
+    return {
+        cmd("Открыть текстовый файл"),
+        cmd("Открыть файл HTML", OpenHtmlFileCommand),
+        cmd("Сохранить", SaveCommand),
+        cmd("Сохранить как...", SaveAsCommand),
+        hidden(sep()),
+        hidden(cmd("Преобразовать Text-->Html", ConvertDocumentTextCommand)),
+        hidden(cmd("Преобразовать Html-->Text", HtmlToTextCommand)),
+    };
+}
+
+Entries editorMenu() {
+    return {
+        cmd("Отменить", UndoCommand),          sep(),
+        cmd("Вырезать", CutCommand),           cmd("Копировать", CopyCommand),
+        cmd("Вставить", PasteCommand),         cmd("Удалить", DeleteCommand),
+        cmd("Выделить все", SelectAllCommand), hidden(cmd(" ")),
+    };
+}
+
+Entries insertMenu() {
+    return {
+        sub("Рисунок", captions({"Без обтекания текстом", "Обтекать текстом справа",
+                                 "Обтекать текстом слева"})),
+        sub("Ссылка",
+            {cmd("HTTP и FTP адрес",
+                 [](ProgramState& st) { MakeLinkFromSelection(st, kSelectHttpAddressMessage); }),
+             cmd("E-mail адрес",
+                 [](ProgramState& st) { MakeLinkFromSelection(st, kSelectEmailAddressMessage); }),
+             hidden(cmd("FTP-адрес")), hidden(cmd("2х4")), hidden(cmd("3х4")), hidden(cmd("4х4")),
+             hidden(cmd("Другая"))}),
+        sub("Заголовок", headingLevels()),
+        sub("Фон", {cmd("Белый"), cmd("Светло-серый"), cmd("Серый"), cmd("Темно-серый"),
+                    cmd("Светло-голубой"), cmd("Голубой"), cmd("Светло-зеленый"), cmd("Зеленый"),
+                    cmd("Сине-зеленый"), cmd("Светло-фиолетовый"), cmd("Выбрать цвет"),
+                    hidden(sep()), hidden(cmd("Рисунок фона"))}),
+        cmd("Рисунок фона"),
+    };
+}
+
+}  // namespace
+
+std::vector<MenuEntry> MainMenuTable() {
+    return {
+        sub("Файл", fileMenu()),
+        sub("Редактор", editorMenu()),
+        sub("Вставка", insertMenu()),
+        hidden(cmd("Обработка")),
+        cmd("Установки"),
+        sub("Кодировка", captions({"DOS-->Windows-1251", "KOI-->Windows-1251", "MAC-->Windows-1251",
+                                   "ISO-->Windows-1251"})),
+        sub("Справка", captions({"О программе", "Работа с программой", "Кратко об Html"})),
+    };
+}
+
+std::vector<MenuEntry> ContextMenuTable() {
+    return {
+        cmd("Отмена (Undo)", UndoCommand),
+        sep(),
+        sub("Весь текст",
+            {sub("Размер шрифта", fontSizes()), sub("Стиль шрифта", fontStyles()),
+             sub("Имя шрифта", fontNames()), sub("Цвет шрифта", fontColors()),
+             sub("Выравнивание", alignments(true)),
+             sub("Отступы", captions({"Начала абзаца", "От левого края", "От правого края",
+                                      "Междустрочный интервал", "Интервал между абзацами"}))}),
+        sub("Заголовки",
+            {sub("Изменить размер шрифта", captions({"12pt", "14pt", "16pt", "18pt", "20pt", "24pt",
+                                                     "30pt", "36pt", "48pt"})),
+             sub("Изменить цвет шрифта", captions({"Черный", "Темно-синий", "Темно-красный",
+                                                   "Темно-зеленый", "Темно-коричневый", "Другой"})),
+             sub("Изменить стиль шрифта", captions({"Обычный", "Курсив", "Подчеркнутый"})),
+             sub("Изменить имя шрифта", captions({"Arial", "Courier", "Times New Roman"})),
+             sub("Выравнивание", alignments(false)),
+             sub("Преобразовать абзац в заголовок", headingLevels()),
+             cmd("Преобразовать заголовок в абзац")}),
+        sub("Абзац", {sub("Размер шрифта", fontSizes()), sub("Стиль шрифта", fontStyles()),
+                      sub("Имя шрифта", fontNames()), sub("Цвет шрифта", fontColors()),
+                      sub("Выравнивание", alignments(true)),
+                      sub("Отступы", captions({"Начала абзаца", "От левого края", "От правого края",
+                                               "Междустрочный интервал"}))}),
+        sub("Выделенный текст", {sub("Размер шрифта", fontSizes()),
+                                 sub("Стиль шрифта", fontStyles()), sub("Имя шрифта", fontNames()),
+                                 sub("Цвет шрифта", fontColors()), cmd("Авторский формат")}),
+        sep(),
+        cmd("Объединить абзацы"),
+        cmd("Разъединить абзацы"),
+    };
+}
+
+ButtonCommands MainWindowButtonCommands() {
+    return {TextToHtmlCommand, HtmlToTextCommand, PreviewCommand};
+}
+
+const MenuEntry* FindMenuEntry(const std::vector<MenuEntry>& tree,
+                               std::initializer_list<std::string_view> path) {
+    const std::vector<MenuEntry>* level = &tree;
+    const MenuEntry* found = nullptr;
+    for (const std::string_view caption : path) {
+        if (!level) return nullptr;
+        found = nullptr;
+        for (const MenuEntry& e : *level)
+            if (!e.isSeparator() && e.caption == caption) {
+                found = &e;
+                break;
+            }
+        if (!found) return nullptr;
+        level = found->isSubmenu() ? &found->children : nullptr;
+    }
+    return found;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,46 @@
+// The two menu trees as data: caption, command, visibility. The shell builds its menus by
+// walking these tables; a test can run every command of every menu without a window.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel {
+
+struct ProgramState;
+
+using Command = std::function<void(ProgramState&)>;
+
+struct MenuEntry {
+    enum class Kind { Action, Submenu, Separator };
+    Kind kind = Kind::Action;
+    std::string caption;  // UTF-8; empty for a separator
+    Command command;      // empty: the entry runs nothing
+    bool visible = true;
+    std::vector<MenuEntry> children;  // the entries of a submenu
+
+    bool isSeparator() const { return kind == Kind::Separator; }
+    bool isSubmenu() const { return kind == Kind::Submenu; }
+};
+
+// The menu bar, left to right; an entry of Kind::Action stands directly on the bar.
+std::vector<MenuEntry> MainMenuTable();
+
+// The editor's context menu, top to bottom.
+std::vector<MenuEntry> ContextMenuTable();
+
+// The commands of the three buttons of the main window.
+struct ButtonCommands {
+    Command textToHtml;  // "Text-->Html"
+    Command htmlToText;  // "Html-->Text"
+    Command browser;     // "Браузер"
+};
+ButtonCommands MainWindowButtonCommands();
+
+// The entry reached by following captions from the top of a tree; nullptr when there is none.
+const MenuEntry* FindMenuEntry(const std::vector<MenuEntry>& tree,
+                               std::initializer_list<std::string_view> path);
+
+}  // namespace vantorel

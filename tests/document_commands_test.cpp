@@ -1,0 +1,307 @@
+#include "core/document_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/files.h"
+#include "core/program_state.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using test::W;
+
+constexpr std::string_view kPage = "x<html><head></head><body>page</body></html>\r\n";
+
+struct Fixture {
+    test::TempDir dir;
+    TextBuffer editor;
+    test::FakeUi ui;
+    ProgramState state{editor, ui, Locations::ForProgramDir(dir.path())};
+
+    std::string path(std::string_view name) const { return (dir / name).string(); }
+    void chooseFile(const std::string& text) { ui.files.push_back({true, text}); }
+    void select(Pos start, Pos length) {
+        editor.setSelectionStart(start);
+        editor.setSelectionLength(length);
+    }
+};
+
+TEST(OpenHtmlFile, ReadsLinesJoinedWithCrLfAndRecordsBodyStart) {
+    struct Row {
+        std::string bytes, text;
+        Pos bodyStart;
+    };
+    const Row rows[] = {
+        {"<html>\n<body>\nx", "<html>\r\n<body>\r\nx\r\n", 8},
+        {"a\rb\r", "a\r\nb\r\n", -1},
+        {"<body> first", "<body> first\r\n", -1},  // a body tag at the first character
+        {"", "", -1},
+        {std::string("a\0b\n<BODY>", 10), std::string("a\0b\r\n<BODY>\r\n", 13), 5},
+    };
+    for (const auto& r : rows) {
+        Fixture f;
+        test::WriteBytes(f.dir / "page.htm", r.bytes);
+        f.chooseFile(f.path("page.htm"));
+        OpenHtmlFileCommand(f.state);
+        EXPECT_EQ(f.editor.text(), r.text);
+        EXPECT_EQ(f.state.DocumentText, r.text);
+        EXPECT_EQ(f.state.BodyStart, r.bodyStart);
+        EXPECT_EQ(f.state.CurrentFileName, f.path("page.htm"));
+        EXPECT_FALSE(f.state.undoSnapshotTaken);
+        ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Open);
+        EXPECT_EQ(f.ui.fileDialogs[0].second, kHtmlFileFilter);
+        EXPECT_TRUE(f.ui.notices.empty());
+    }
+}
+
+TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
+    Fixture f;
+    std::filesystem::create_directory(f.dir / "folder");
+    f.editor.setText("kept");
+    f.state.BodyStart = 7;
+
+    OpenHtmlFileCommand(f.state);  // cancelled
+    EXPECT_EQ(f.state.CurrentFileName, "");
+
+    for (const std::string& chosen :
+         {f.path("missing.htm"), f.path("folder"), f.path("") + "\ra.htm\rb.htm"}) {
+        f.chooseFile(chosen);
+        OpenHtmlFileCommand(f.state);
+        EXPECT_EQ(f.editor.text(), "kept") << chosen;
+        EXPECT_EQ(f.state.BodyStart, 7);
+        EXPECT_EQ(f.state.CurrentFileName, chosen);
+    }
+    EXPECT_TRUE(f.ui.notices.empty());
+}
+
+TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
+    Fixture f;
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);  // reading would never end
+    f.editor.setText("unsaved work");
+    f.state.BodyStart = 3;
+    for (const std::string& chosen : {f.path("pipe.htm"), std::string("/dev/zero")}) {
+        f.ui.notices.clear();
+        f.chooseFile(chosen);
+        OpenHtmlFileCommand(f.state);
+        EXPECT_EQ(f.editor.text(), "unsaved work") << chosen;
+        EXPECT_EQ(f.state.BodyStart, 3);
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen});
+    }
+}
+
+TEST(Save, RefusesTextThatIsNotHtmlAndRemovesThePreview) {
+    Fixture f;
+    f.editor.setText("plain text");
+    f.state.CurrentFileName = f.path("page.htm");
+    test::WriteBytes(f.state.locations.previewFile, "old");
+    SaveCommand(f.state);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{std::string(kNoHtmlTextMessage)});
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "page.htm"));
+    EXPECT_FALSE(std::filesystem::exists(f.state.locations.previewFile));
+    EXPECT_TRUE(f.ui.fileDialogs.empty());
+}
+
+TEST(Save, WritesTheDocumentToTheCurrentFile) {
+    Fixture f;
+    test::WriteBytes(f.dir / "page.htm", "old content that is longer");
+    f.state.CurrentFileName = f.path("page.htm");
+    f.editor.setText(kPage);
+    SaveCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "page.htm"), kPage);
+    EXPECT_TRUE(f.ui.notices.empty());
+    EXPECT_TRUE(f.ui.fileDialogs.empty());
+    EXPECT_EQ(f.state.CurrentFileName, f.path("page.htm"));
+}
+
+TEST(Save, RunsSaveAsWhenTheCurrentNameIsNoSingleFile) {
+    for (const std::string& current :
+         {std::string(), std::string("a.ht"), std::string("/tmp\ra.htm\rb.htm")}) {
+        Fixture f;
+        f.editor.setText(kPage);
+        f.state.CurrentFileName = current;
+        f.chooseFile(f.path("new.htm"));
+        SaveCommand(f.state);
+        ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Save);
+        EXPECT_EQ(f.ui.fileDialogs[0].second, kSaveAsFilter);
+        EXPECT_EQ(test::ReadBytes(f.dir / "new.htm"), kPage);
+        EXPECT_EQ(f.state.CurrentFileName, current);
+    }
+}
+
+TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
+    Fixture f;
+    f.editor.setText("not even html");  // Save as does not ask
+    f.state.CurrentFileName = f.path("opened.htm");
+    test::WriteBytes(f.state.locations.previewFile, "preview");
+    f.chooseFile(f.path("other.txt"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+    EXPECT_EQ(f.state.CurrentFileName, f.path("opened.htm"));
+    EXPECT_TRUE(std::filesystem::exists(f.state.locations.previewFile));
+
+    SaveAsCommand(f.state);  // cancelled: nothing written
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+}
+
+TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {
+    Fixture f;
+    f.editor.setText(kPage);
+    std::filesystem::create_directory(f.dir / "folder");
+    test::WriteBytes(f.dir / "folder" / "keep.htm", "old");
+    for (const std::string& target : {f.path("no such folder/page.htm"), f.path("folder")}) {
+        f.ui.notices.clear();
+        f.chooseFile(target);
+        SaveAsCommand(f.state);
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось записать файл " + target});
+    }
+    EXPECT_EQ(test::ReadBytes(f.dir / "folder" / "keep.htm"), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(f.dir / "folder"));
+
+    // Save to a current file that cannot be written says so too.
+    f.ui.notices.clear();
+    f.state.CurrentFileName = f.path("folder");
+    SaveCommand(f.state);
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{"Не удалось записать файл " + f.path("folder")});
+}
+
+TEST(SaveAs, WritesThroughALinkAndNeverReplacesADeviceOrPipe) {
+    Fixture f;
+    f.editor.setText(kPage);
+    test::WriteBytes(f.dir / "real.htm", "old");
+    std::filesystem::create_symlink(f.dir / "real.htm", f.dir / "link.htm");
+    f.chooseFile(f.path("link.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "link.htm"));
+    EXPECT_EQ(test::ReadBytes(f.dir / "real.htm"), kPage);
+
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);
+    f.chooseFile(f.path("pipe.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(std::filesystem::status(f.dir / "pipe.htm").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{"Не удалось записать файл " + f.path("pipe.htm")});
+}
+
+TEST(Undo, KeepsTheDocumentBeforeAnySnapshot) {
+    Fixture f;
+    f.editor.setText("typed text");
+    UndoCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "typed text");
+}
+
+TEST(Undo, PutsTheSnapshotBackEvenAnEmptyOneAndTwiceGivesTheSame) {
+    Fixture f;
+    TakeUndoSnapshot(f.state);  // of the empty document
+    f.editor.setText("typed later");
+    UndoCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "");
+
+    f.editor.setText("one\r\ntwo");
+    f.select(0, 3);
+    DeleteCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "\r\ntwo");
+    f.editor.replaceSelection("typing");
+    UndoCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "one\r\ntwo");
+    f.editor.setText("changed");
+    UndoCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "one\r\ntwo");
+    EXPECT_EQ(f.state.UndoBuffer.text(), "one\r\ntwo");
+}
+
+// The editing commands on "a[bc]d" (brackets: the selection), with the clipboard before.
+TEST(Editing, CutCopyPasteDeleteWithTheirSnapshotRules) {
+    struct Row {
+        void (*command)(ProgramState&);
+        std::string text;
+        Pos start, length;
+        std::string clipboardBefore;
+        std::string textAfter, clipboardAfter;
+        bool snapshot;
+        Pos caretAfter;
+    };
+    const Row rows[] = {
+        {CutCommand, "abcd", 1, 2, "old", "ad", "bc", false, 1},
+        {CutCommand, "abcd", 1, 0, "old", "abcd", "", false, 1},
+        {CopyCommand, "abcd", 1, 2, "old", "abcd", "bc", false, 1},
+        {CopyCommand, "abcd", 2, 0, "old", "abcd", "", false, 2},
+        {PasteCommand, "abcd", 1, 2, "XY", "aXYd", "XY", false, 3},
+        {PasteCommand, "abcd", 1, 2, "", "ad", "", false, 1},
+        {PasteCommand, "ab", 1, 0, "1\n2", "a1\r\n2b", "1\n2", false, 5},
+        {PasteCommand, "ab", 2, 0, "x\r\n", "abx\r\n", "x\r\n", false, 5},
+        {DeleteCommand, "abcd", 1, 2, "old", "ad", "old", true, 1},
+        {DeleteCommand, "abcd", 1, 0, "old", "abcd", "old", true, 1},
+    };
+    for (const auto& r : rows) {
+        Fixture f;
+        f.editor.setText(r.text);
+        f.select(r.start, r.length);
+        f.ui.clipboard = r.clipboardBefore;
+        r.command(f.state);
+        EXPECT_EQ(f.editor.text(), r.textAfter) << r.text << " " << r.textAfter;
+        EXPECT_EQ(f.ui.clipboard, r.clipboardAfter) << r.textAfter;
+        EXPECT_EQ(f.state.undoSnapshotTaken, r.snapshot) << r.textAfter;
+        if (r.snapshot) {
+            EXPECT_EQ(f.state.UndoBuffer.text(), r.text);
+        }
+        EXPECT_EQ(f.editor.selectionStart(), r.caretAfter) << r.textAfter;
+        EXPECT_TRUE(f.ui.notices.empty());
+    }
+}
+
+TEST(Editing, ClipboardCarriesCyrillicAsUtf8) {
+    Fixture f;
+    f.editor.setText(W("Привет, мир"));
+    f.select(0, 6);
+    CopyCommand(f.state);
+    EXPECT_EQ(f.ui.clipboard, "Привет");
+    f.ui.clipboard = "Пока≈";
+    f.select(0, 6);
+    PasteCommand(f.state);
+    EXPECT_EQ(f.editor.text(), W("Пока&#8776;, мир"));
+}
+
+TEST(Editing, SelectAllSelectsTheWholeText) {
+    Fixture f;
+    SelectAllCommand(f.state);
+    EXPECT_EQ(f.editor.selectionLength(), 0);
+    f.editor.setText("one\r\ntwo");
+    f.editor.setSelectionStart(4);
+    SelectAllCommand(f.state);
+    EXPECT_EQ(f.editor.selectionStart(), 0);
+    EXPECT_EQ(f.editor.selectedText(), "one\r\ntwo");
+    EXPECT_TRUE(f.ui.notices.empty());
+}
+
+TEST(Preview, WritesThePageAndOpensItTwice) {
+    Fixture f;
+    f.editor.setText(kPage);
+    PreviewCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), kPage);
+    f.editor.setText(std::string(kPage) + "more");
+    PreviewCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), std::string(kPage) + "more");
+    EXPECT_EQ(f.ui.opened, (std::vector<std::filesystem::path>{f.state.locations.previewFile,
+                                                               f.state.locations.previewFile}));
+    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_TRUE(f.ui.notices.empty());
+}
+
+TEST(Preview, RefusesPlainTextAndLeavesNoPreviewFile) {
+    Fixture f;
+    f.editor.setText("plain text");
+    test::WriteBytes(f.state.locations.previewFile, "older preview");
+    PreviewCommand(f.state);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст не является текстом HTML!"});
+    EXPECT_FALSE(std::filesystem::exists(f.state.locations.previewFile));
+    EXPECT_TRUE(f.ui.opened.empty());
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Starts the program from a program folder of its own under the X server xvfb-run gives,
+# waits for its window, checks that the window is drawn, ends it with SIGTERM and checks
+# that the close sequence ran: the settings file written, the preview file gone.
+set -euo pipefail
+binary=$1
+dir=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
+cp "$binary" "$dir/vantorel"
+printf 'preview' > "$dir/mytempfile.htm"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$dir/vantorel" &
+pid=$!
+
+window=
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name '^Vantorel v1\.03$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled 'Vantorel v1.03'"
+sleep 0.5  # let it paint
+
+geometry=$(xdotool getwindowgeometry "$window")
+echo "$geometry"
+import -window root "$dir/screen.png"
+# A drawn window has its menu bar, buttons, editor and status line: many colours on the
+# screen, not the one of an empty X server.
+colours=$(convert "$dir/screen.png" -format '%k' info:)
+echo "colours on screen: $colours"
+[ "$colours" -ge 8 ] || fail "the screen looks blank ($colours colours)"
+if [ -n "${VANTOREL_SHOTS:-}" ]; then cp "$dir/screen.png" "$VANTOREL_SHOTS/e2e-window.png"; fi
+
+[ ! -e "$dir/vtrl.ini" ] || fail "the settings file was written before the close"
+kill -TERM "$pid"
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end on SIGTERM"
+wait "$pid" || fail "the program ended with status $?"
+
+[ -f "$dir/vtrl.ini" ] || fail "no settings file after the close"
+lines=$(wc -l < "$dir/vtrl.ini")
+[ "$lines" -eq 25 ] || fail "the settings file has $lines lines, not 25"
+[ ! -e "$dir/mytempfile.htm" ] || fail "the preview file is still there"
+echo "ok"

@@ -1,0 +1,155 @@
+// The Qt Ui: filter lists, the shared file dialog's result forms and remembered filter, the
+// status line and the progress bar.
+#include "app/qt_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <functional>
+
+#include "core/document_commands.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+TEST(QtUi, FilterListsBecomeQtNameFilters) {
+    struct Row {
+        std::string list;
+        QStringList filters;
+    };
+    const Row rows[] = {
+        {std::string(kHtmlFileFilter),
+         {QString::fromUtf8("Файлы HTML (*.htm *.html *.dhtml *.shtml *.phtml)")}},
+        {std::string(kSaveAsFilter),
+         {QString::fromUtf8("Текстовый файл (*.txt)"), QString::fromUtf8("Файл HTML (*.htm)")}},
+        {"Текстовые файлы TXT|*.txt|Все файлы|*.*",
+         {QString::fromUtf8("Текстовые файлы TXT (*.txt)"), QString::fromUtf8("Все файлы (*.*)")}},
+        {"", {}},
+    };
+    for (const auto& r : rows) EXPECT_EQ(QtNameFilters(r.list), r.filters) << r.list;
+}
+
+struct Fixture {
+    QWidget owner;
+    QLabel status;
+    QProgressBar progress;
+    QtUi ui{&owner, &status, &progress};
+};
+
+// Runs the dialog and, once it shows, lets answer drive it; answer is called again until it
+// says it is done (the dialog reads its folder in the background).
+FileDialogResult runDialog(QtUi& ui, FileDialogMode mode, std::string_view filters,
+                           const std::function<bool(QFileDialog*)>& answer) {
+    QTimer timer;
+    timer.setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QFileDialog* d = ui.fileDialog();
+        if (!d->isVisible()) return;
+        if (waited.elapsed() > 5000) {  // never hang the test run: give up as cancelled
+            timer.stop();
+            d->reject();
+        } else if (answer(d)) {
+            timer.stop();
+        }
+    });
+    timer.start();
+    return ui.runFileDialog(mode, filters);
+}
+
+TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "a.htm", "a");
+    test::WriteBytes(dir / "b.htm", "b");
+    Fixture f;
+    const QString folder = QString::fromStdString(dir.path().string());
+
+    f.ui.fileDialog()->setDirectory(folder);
+    const auto choose = [](const QString& names, qsizetype count) {
+        // As the user types them into the name box.
+        return [names, count](QFileDialog* d) {
+            auto* nameBox = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!nameBox) return false;
+            nameBox->setText(names);
+            if (d->selectedFiles().size() != count) return false;
+            QMetaObject::invokeMethod(d, "accept");
+            return true;
+        };
+    };
+    FileDialogResult one =
+        runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, choose(QStringLiteral("a.htm"), 1));
+    EXPECT_TRUE(one.confirmed);
+    EXPECT_EQ(one.text, (dir / "a.htm").string());
+
+    FileDialogResult two = runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter,
+                                     choose(QStringLiteral("\"a.htm\" \"b.htm\""), 2));
+    EXPECT_TRUE(two.confirmed);
+    EXPECT_EQ(two.text, dir.path().string() + "\ra.htm\rb.htm");
+
+    FileDialogResult cancelled =
+        runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, [](QFileDialog* d) {
+            d->reject();
+            return true;
+        });
+    EXPECT_FALSE(cancelled.confirmed);
+}
+
+TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {
+    test::TempDir dir;
+    Fixture f;
+    QString preselected;
+    f.ui.fileDialog()->setDirectory(QString::fromStdString(dir.path().string()));
+    runDialog(f.ui, FileDialogMode::Save, kSaveAsFilter, [&](QFileDialog* d) {
+        preselected = d->selectedNameFilter();
+        d->selectNameFilter(QString::fromUtf8("Файл HTML (*.htm)"));
+        auto* nameBox = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!nameBox) return false;
+        nameBox->setText(QStringLiteral("page.htm"));
+        if (d->selectedFiles().size() != 1) return false;
+        QMetaObject::invokeMethod(d, "accept");
+        return true;
+    });
+    EXPECT_EQ(preselected, QString::fromUtf8("Текстовый файл (*.txt)"));
+    runDialog(f.ui, FileDialogMode::Save, kSaveAsFilter, [&](QFileDialog* d) {
+        preselected = d->selectedNameFilter();
+        d->reject();
+        return true;
+    });
+    EXPECT_EQ(preselected, QString::fromUtf8("Файл HTML (*.htm)"));
+    // A list with fewer entries falls back to its first.
+    runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, [&](QFileDialog* d) {
+        preselected = d->selectedNameFilter();
+        d->reject();
+        return true;
+    });
+    EXPECT_EQ(preselected, QString::fromUtf8("Файлы HTML (*.htm *.html *.dhtml *.shtml *.phtml)"));
+}
+
+TEST(QtUi, StatusTextAndProgressReachTheirControls) {
+    Fixture f;
+    f.ui.setStatusText("Ожидание");
+    EXPECT_EQ(f.status.text(), QString::fromUtf8("Ожидание"));
+    // Steps come faster than the bar is painted; the last one is shown when idle.
+    for (int p : {0, 10, 20, 30, 47}) f.ui.setProgress(p);
+    QApplication::processEvents();
+    EXPECT_EQ(f.progress.value(), 47);
+    f.ui.setProgress(0);
+    EXPECT_EQ(f.progress.value(), 0);
+}
+
+TEST(QtUi, ClipboardCarriesUtf8) {
+    Fixture f;
+    f.ui.setClipboardText("Привет\r\nмир");
+    EXPECT_EQ(f.ui.clipboardText(), "Привет\r\nмир");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,80 @@
+#include "core/menus.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "convert/page_template.h"
+#include "core/program_state.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using test::W;
+
+void forEachCommand(const std::vector<MenuEntry>& tree, const std::string& path,
+                    const std::function<void(const std::string&, const MenuEntry&)>& visit) {
+    for (const MenuEntry& e : tree) {
+        const std::string here = path.empty() ? e.caption : path + " > " + e.caption;
+        if (e.isSubmenu()) forEachCommand(e.children, here, visit);
+        if (e.command) visit(here, e);
+    }
+}
+
+// Every command of both menus and the three buttons runs without a window on an empty
+// document, a plain text and a page, with every dialog cancelled, and leaves the program
+// state sound.
+TEST(Menus, EveryCommandRunsWithoutAWindow) {
+    const std::string documents[] = {
+        "",
+        W("Глава\r\n\r\nПервый абзац.\r\n"),
+        W("x<HTML><HEAD></HEAD><body bgcolor=\"#FFFFFF\">\r\n<p>Абзац</p>\r\n</body></html>"),
+    };
+    std::vector<std::pair<std::string, Command>> commands;
+    for (const auto& tree : {MainMenuTable(), ContextMenuTable()})
+        forEachCommand(tree, "", [&](const std::string& path, const MenuEntry& e) {
+            commands.emplace_back(path, e.command);
+        });
+    const ButtonCommands buttons = MainWindowButtonCommands();
+    commands.emplace_back("Text-->Html", buttons.textToHtml);
+    commands.emplace_back("Html-->Text", buttons.htmlToText);
+    commands.emplace_back("Браузер", buttons.browser);
+    EXPECT_GE(commands.size(), 15u);
+
+    for (const auto& [path, command] : commands) {
+        for (const std::string& document : documents) {
+            test::TempDir dir;
+            TextBuffer editor(document);
+            test::FakeUi ui;
+            ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
+            state.pageTemplate = BuildPageTemplate();
+            editor.setSelectionStart(editor.textLength() / 2);
+            editor.setSelectionLength(2);
+            ASSERT_TRUE(command) << path;
+            command(state);
+            EXPECT_LE(editor.selectionStart() + editor.selectionLength(), editor.textLength())
+                << path;
+            EXPECT_LE(ui.notices.size(), 1u) << path;
+        }
+    }
+}
+
+TEST(Menus, ACaptionLeadsToItsEntry) {
+    const auto main = MainMenuTable();
+    const MenuEntry* save = FindMenuEntry(main, {"Файл", "Сохранить"});
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->command);
+    const MenuEntry* settings = FindMenuEntry(main, {"Установки"});
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->isSubmenu());
+    EXPECT_EQ(FindMenuEntry(main, {"Файл", "Нет такого"}), nullptr);
+    EXPECT_EQ(FindMenuEntry(main, {"Установки", "Глубже"}), nullptr);
+    const MenuEntry* hiddenPicture = FindMenuEntry(main, {"Вставка", "Фон", "Рисунок фона"});
+    ASSERT_NE(hiddenPicture, nullptr);
+    EXPECT_FALSE(hiddenPicture->visible);
+}
+
+}  // namespace
+}  // namespace vantorel
