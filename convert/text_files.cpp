@@ -1,0 +1,175 @@
+#include "convert/text_files.h"
+
+#include <algorithm>
+#include <array>
+#include <system_error>
+
+#include "convert/codepages.h"
+#include "convert/links.h"
+#include "convert/text_to_html.h"
+#include "core/cp1251.h"
+#include "core/program_state.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view kProcessingFile = "Обработка файла ";
+constexpr std::array<std::string_view, 3> kLinkPrefixes = {"http://", "ftp://", "mailto:"};
+
+// The position of the first "<body" after the first character, letter case ignored, as the
+// editor finds it; -1 when there is none.
+Pos bodyTagIn(std::string_view page) {
+    constexpr std::string_view tag = "<body";
+    if (page.size() < tag.size() + 1) return -1;
+    for (size_t i = 1; i + tag.size() <= page.size(); ++i) {
+        size_t k = 0;
+        while (k < tag.size() && FoldCase(static_cast<unsigned char>(page[i + k])) ==
+                                     static_cast<unsigned char>(tag[k]))
+            ++k;
+        if (k == tag.size()) return static_cast<Pos>(i);
+    }
+    return -1;
+}
+
+// One name of the dialog's list: its status texts, its reading and its page.
+void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last) {
+    const std::string shown = file.string();
+    if (!last) state.ui.setStatusText(std::string(kProcessingFile) + shown);
+    ReadResult read = ReadTextFileAsText(file, state.settings.check1);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
+    if (read.status == ReadStatus::Unreadable) {
+        state.ui.showNotice(CannotReadMessage(shown));
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.ui.setStatusText(std::string(kProcessingFile) + shown + " размером " +
+                           std::to_string(state.DocumentText.size()) + " байт");
+    // A refused text (an empty file) gets no page: an empty file written over the name
+    // could replace a page the user already has. The conversion has shown its message.
+    if (!ConvertTextToHtml(state)) return;
+    if (state.settings.check2) MarkUpPageLinks(state.DocumentText);
+    // The page also stays in the undo snapshot, so Undo can bring it into the editor.
+    state.UndoBuffer.setText(state.DocumentText);
+    const std::string page = PageFileNameFor(shown);
+    if (!WriteFileAtomic(page, state.DocumentText)) state.ui.showNotice(CannotWriteMessage(page));
+}
+
+void openOne(ProgramState& state, const std::string& path) {
+    state.CurrentFileName = PageFileNameFor(path);
+    ReadResult read = ReadTextFileAsText(path, state.settings.check1);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
+    if (read.status == ReadStatus::Unreadable) {
+        // The editor keeps its text: emptying it would lose the user's work for nothing.
+        state.ui.showNotice(CannotReadMessage(path));
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.editor.setText(state.DocumentText);
+}
+
+// The dialog's list: the folder, then the names, separated by CR.
+void convertMany(ProgramState& state, std::string_view list) {
+    const size_t firstCr = list.find('\r');
+    const std::filesystem::path folder(std::string(list.substr(0, firstCr)));
+    std::string_view names = list.substr(firstCr + 1);
+    for (;;) {
+        const size_t cr = names.find('\r');
+        const std::string_view name = names.substr(0, cr);
+        // The list is used up name by name; the name last taken stays behind.
+        state.SourceFileName = std::string(name);
+        convertOneOfMany(state, folder / std::string(name), cr == std::string_view::npos);
+        if (cr == std::string_view::npos) break;
+        names.remove_prefix(cr + 1);
+    }
+    state.ui.setStatusText(" ");
+    state.ui.showNotice(kBatchDoneMessage);
+}
+
+}  // namespace
+
+std::string CannotReadMessage(std::string_view file) {
+    return "Не удалось прочитать файл " + std::string(file);
+}
+
+std::string CannotWriteMessage(std::string_view file) {
+    return "Не удалось записать файл " + std::string(file);
+}
+
+std::string PageFileNameFor(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    const size_t ownStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < ownStart) return std::string(name) + ".htm";
+    std::string page;
+    page.reserve(dot + 4);
+    page.append(name.substr(0, dot + 1));
+    page += "htm";
+    return page;
+}
+
+std::string TextFromFileBytes(std::string bytes, bool recognise) {
+    DecodeTextBytes(bytes, recognise);
+    return JoinLinesCrLf(bytes);
+}
+
+ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(file, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st) &&
+        !std::filesystem::is_regular_file(st)) {
+        ReadResult special;
+        special.status = ReadStatus::Unreadable;
+        return special;
+    }
+    ReadResult read = ReadFileBytes(file);
+    if (read.ok()) read.bytes = TextFromFileBytes(std::move(read.bytes), recognise);
+    return read;
+}
+
+void MarkUpPageLinks(std::string& page) {
+    const Pos body = std::max<Pos>(bodyTagIn(page), 0);
+    for (const std::string_view prefix : kLinkPrefixes)
+        page = MarkUpLinksInText(page, prefix, body);
+}
+
+PageResult ConvertTextFileToPage(const std::filesystem::path& file,
+                                 const ConversionSettings& settings,
+                                 const PageTemplate& pageTemplate) {
+    PageResult result;
+    result.page = PageFileNameFor(file.string());
+    ReadResult read = ReadTextFileAsText(file, settings.check1);
+    switch (read.status) {
+        case ReadStatus::Missing:
+        case ReadStatus::IsDirectory:
+            result.outcome = PageOutcome::Missing;
+            return result;
+        case ReadStatus::Unreadable:
+            result.outcome = PageOutcome::Unreadable;
+            return result;
+        case ReadStatus::Ok:
+            break;
+    }
+    result.textBytes = read.bytes.size();
+    std::string page;
+    if (!TextToHtmlPage(read.bytes, settings, pageTemplate, page)) {
+        result.outcome = PageOutcome::Refused;
+        return result;
+    }
+    if (settings.check2) MarkUpPageLinks(page);
+    result.outcome =
+        WriteFileAtomic(result.page, page) ? PageOutcome::Written : PageOutcome::WriteFailed;
+    return result;
+}
+
+void OpenTextFiles(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kTextFileFilter);
+    if (!chosen.confirmed) return;
+    state.SourceFileName = chosen.text;
+    if (chosen.text.find('\r') == std::string::npos)
+        openOne(state, chosen.text);
+    else
+        convertMany(state, chosen.text);
+}
+
+}  // namespace vantorel
