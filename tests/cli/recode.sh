@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vantorel-convert recode: each code page into Windows-1251, bytes as given, line ends kept.
 set -euo pipefail
-bin=$1
+bin=$(realpath "$1")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
