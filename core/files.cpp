@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "core/cp1251.h"
@@ -81,16 +83,25 @@ std::string JoinLinesCrLf(std::string_view raw) {
     std::string out;
     if (raw.empty()) return out;
     out.reserve(raw.size() + raw.size() / 32 + 2);
-    size_t i = 0;
+    const char* const base = raw.data();
     const size_t n = raw.size();
+    // The next CR and the next LF at or after the read position, found with memchr and
+    // searched again only once passed, so that a file with one kind of break costs one scan.
+    auto next = [&](char c, size_t from) {
+        const void* hit = std::memchr(base + from, c, n - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - base) : n;
+    };
+    size_t nextCr = next('\r', 0);
+    size_t nextLf = next('\n', 0);
+    size_t i = 0;
     while (i < n) {
-        // Copy the run up to the next CR or LF in one go.
-        size_t j = i;
-        while (j < n && raw[j] != '\r' && raw[j] != '\n') ++j;
-        out.append(raw.data() + i, j - i);
+        if (nextCr < i) nextCr = next('\r', i);
+        if (nextLf < i) nextLf = next('\n', i);
+        const size_t j = std::min(nextCr, nextLf);
+        out.append(base + i, j - i);
         out += "\r\n";
         if (j == n) break;
-        i = (raw[j] == '\r' && j + 1 < n && raw[j + 1] == '\n') ? j + 2 : j + 1;
+        i = (j == nextCr && j + 1 == nextLf) ? j + 2 : j + 1;
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/find.h"
+
 namespace vantorel {
 
 void TakeUndoSnapshot(ProgramState& state) {
@@ -24,12 +26,17 @@ void DeletePreviewFile(const Locations& locations) {
     }
 }
 
+bool IsHtmlText(std::string_view text) {
+    // A tag at the very first character is not seen: the finds start at position 1.
+    const Pos last = static_cast<Pos>(text.size()) - 1;
+    return FindIgnoreCase(text, "<head>", 1, last) >= 1 ||
+           FindIgnoreCase(text, "</head>", 1, last) >= 1 ||
+           FindIgnoreCase(text, "<html>", 1, last) >= 1;
+}
+
 bool IsHtmlDocument(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    const Editor& e = state.editor;
-    const Pos last = e.textLength() - 1;
-    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
-           e.find("<html>", 1, last) >= 1;
+    return IsHtmlText(state.editor.textView());
 }
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }

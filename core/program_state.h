@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "convert/page_template.h"
 #include "core/editor.h"
@@ -39,6 +40,9 @@ void DeletePreviewFile(const Locations& locations);
 // Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first
 // character of the document. Deletes the preview file first.
 bool IsHtmlDocument(ProgramState& state);
+
+// The test of IsHtmlDocument on a text held outside the editor, with no side effect.
+bool IsHtmlText(std::string_view text);
 
 // The editor position of the first "<body" from position 1 on, letter case ignored; -1.
 Pos FindBody(const Editor& editor);

@@ -79,6 +79,8 @@ TEST(Files, LinesEndAtCrLfCrAndLf) {
         {"a\nb\n", "a\r\nb\r\n"},
         {"a\n\r\nb", "a\r\n\r\nb\r\n"},
         {"\r\r", "\r\n\r\n"},
+        {"\n\ra\r", "\r\n\r\na\r\n"},
+        {"x\r\r\ny\n\n", "x\r\n\r\ny\r\n\r\n"},
         {std::string("a\0b\n", 4), std::string("a\0b\r\n", 5)},
     };
     for (const auto& r : rows) EXPECT_EQ(JoinLinesCrLf(r.raw), r.joined) << r.raw;

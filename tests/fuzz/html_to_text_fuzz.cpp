@@ -1,0 +1,26 @@
+// HTML to text on any bytes: never fails, keeps only the page's own bytes in order, and
+// leaves no tag behind (no ">" after the first kept "<").
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "convert/html_to_text.h"
+#include "core/program_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    const std::string_view page(reinterpret_cast<const char*>(data), size);
+    const std::string text = vantorel::HtmlToText(page);
+    (void)vantorel::IsHtmlText(page);
+
+    size_t at = 0;
+    for (char c : text) {
+        at = page.find(c, at);
+        if (at == std::string_view::npos) std::abort();  // a byte the page does not hold
+        ++at;
+    }
+    const size_t firstOpen = text.find('<');
+    if (firstOpen != std::string::npos && text.find('>', firstOpen) != std::string::npos)
+        std::abort();
+    return 0;
+}
