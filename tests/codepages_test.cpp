@@ -168,6 +168,31 @@ TEST(CodePages, ZeroBytesAreKeptAndIgnoredByRecognition) {
     EXPECT_EQ(koi, expected);
 }
 
+TEST(CodePages, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
+    // Ten or more "«", "»", "№" or "ё" once made Windows-1251 texts pass for DOS or ISO,
+    // and KOI8-R texts with "ё" for DOS.
+    std::string utf8;
+    for (int i = 0; i < 12; ++i)
+        utf8 += "«Ёлка» №" + std::to_string(i) + " — ещё одна её зелёная ёлочка, пришёл ёж.\r\n";
+    struct Row {
+        const char* page;
+        TextEncoding expected;
+    };
+    const Row rows[] = {{"CP1251", TextEncoding::Windows1251},
+                        {"KOI8-R", TextEncoding::Koi},
+                        {"CP866", TextEncoding::Dos}};
+    for (const auto& r : rows) {
+        Iconv encode(std::string(r.page).append("//TRANSLIT").c_str(), "UTF-8");
+        const auto bytes = encode(utf8);
+        ASSERT_TRUE(bytes) << r.page;
+        std::string text = *bytes;
+        EXPECT_EQ(AutoRecode(text), r.expected) << r.page;
+        if (r.expected == TextEncoding::Windows1251) {
+            EXPECT_EQ(text, *bytes);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Recognition on real Russian prose: the texts of the fortunes-ru package, read at test
 // time, cut into samples and encoded with iconv.
