@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
 #include "settings/settings.h"
 
 namespace vantorel {
@@ -35,5 +36,10 @@ std::string ParagraphPageHead(const PageTemplate& t, const ConversionSettings& s
 // The whole preformatted page for a text and its first line as title.
 std::string PreformattedPage(const PageTemplate& t, const ConversionSettings& s,
                              std::string_view title, std::string_view text);
+
+// The 0-based position of the body tag's "<body" in a page assembled from t; -1 when the page
+// holds no body tag line. The head before it holds no line break inside a value or the
+// title, so the first "</STYLE>" CR LF "</HEAD>" CR LF "<body" is the page's own.
+Pos BodyTagPosition(const PageTemplate& t, std::string_view page);
 
 }  // namespace vantorel

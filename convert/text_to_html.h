@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,15 @@ inline constexpr std::string_view kNotConvertibleMessage =
 // holds no CR LF. progress, when given, receives percentages below 100 as the output grows.
 bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
                     std::string& page, const std::function<void(int)>& progress = {});
+
+// One text file converted as the batch converts it: the page for text, with the addresses
+// made into links from the page's body tag on when s.check2 is on ("http://", "ftp://",
+// "mailto:" in turn). Nothing when the text holds no CR LF.
+std::optional<std::string> TextFileToPage(std::string_view text, const ConversionSettings& s,
+                                          const PageTemplate& t);
+
+// The message of the "Text-->Html" button for a document that is already HTML.
+inline constexpr std::string_view kAlreadyHtmlMessage = "Этот текст является текстом HTML!";
 
 // Converts state.DocumentText in place. Deletes the preview file and takes the undo
 // snapshot first; on refusal shows the message and leaves DocumentText as it was.

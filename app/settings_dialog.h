@@ -1,0 +1,75 @@
+// The conversion settings dialog behind "Установки". Built and filled from the settings on
+// its first use in a run; hidden between uses, keeping what its controls held, also after
+// "Отмена". The fill, store and defaults rules are in settings/settings_form.h.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "app/closing_dialog.h"
+#include "settings/settings.h"
+#include "settings/settings_form.h"
+
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace vantorel {
+
+struct ProgramState;
+
+class SettingsDialog : public ClosingDialog {
+    Q_OBJECT
+public:
+    // Builds the controls, the lists with their fixed entries. The controls carry their
+    // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5") as object names.
+    explicit SettingsDialog(QWidget* owner);
+
+    // The first filling from the settings.
+    void fill(const ConversionSettings& settings);
+
+    // What the controls hold, and setting them.
+    SettingsForm form() const;
+    void setForm(const SettingsForm& form);
+
+    // Chooses the background picture for the browse button: the chosen file's full path, or
+    // an empty text when cancelled. By default the dialog's own open-file dialog.
+    std::function<QString()> choosePicture;
+
+public slots:
+    // The defaults button: the dialog's own default choices; stores nothing.
+    void setDefaultChoices();
+    // The browse button.
+    void browsePicture();
+
+private:
+    QString runPictureDialog();
+
+    QCheckBox* keepFormatting_;
+    QCheckBox* autoRecode_;
+    QCheckBox* autoUrls_;
+    QCheckBox* removeLineBreaks_;
+    QCheckBox* removeSpaces_;
+    QComboBox* comboBox_[12] = {};  // [1] to [11] as named; [0] unused
+    QLineEdit* editBox_[6] = {};    // [1] to [5] as named; [0] unused
+    QPushButton* browse_;
+    QPushButton* defaults_;
+    QPushButton* apply_;
+    QPushButton* cancel_;
+    QFileDialog* pictureDialog_ = nullptr;
+};
+
+// The command of "Установки": builds and fills the dialog as a child of owner on its first
+// use, shows it modally, and stores its controls into settings when it was closed by
+// "Применить" or the title-bar button. owner is the main window; the dialog lives as long as
+// it does (with no owner, to the end of the run).
+void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings);
+void ShowSettingsDialog(QWidget* owner, ProgramState& state);
+
+// The dialog built by ShowSettingsDialog for owner, or null while it has not been used.
+SettingsDialog* BuiltSettingsDialog(QWidget* owner);
+
+}  // namespace vantorel

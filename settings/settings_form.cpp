@@ -1,0 +1,147 @@
+#include "settings/settings_form.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/cp1251.h"
+
+namespace vantorel {
+namespace {
+
+// The index of the entry equal to value; fallback when none is.
+template <size_t N>
+int indexOf(const std::array<std::string_view, N>& list, std::string_view value, int fallback) {
+    for (size_t i = 0; i < N; ++i)
+        if (list[i] == value) return static_cast<int>(i);
+    return fallback;
+}
+
+// The text a list shows at index; empty when nothing is selected.
+template <size_t N>
+std::string_view shown(const std::array<std::string_view, N>& list, int index) {
+    return index >= 0 && static_cast<size_t>(index) < N ? list[static_cast<size_t>(index)]
+                                                        : std::string_view{};
+}
+
+std::string_view presetValue(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ColorPresets.size()
+               ? ColorPresets[static_cast<size_t>(index)].value
+               : std::string_view{};
+}
+
+int presetOrFirst(std::string_view code) {
+    const int i = FindColorPreset(code);
+    return i < 0 ? 0 : i;
+}
+
+}  // namespace
+
+SettingsForm FillSettingsForm(const ConversionSettings& s) {
+    SettingsForm f;
+    f.fontSize = indexOf(FontSizePresets, s.fontsize, 2);
+    f.fontStyle = s.fontstyle == "bold" ? 1 : s.fontstyle == "italic" ? 2 : 0;
+    f.fontName = s.fontname == "Arial" ? 0 : s.fontname == "Courier" ? 1 : 2;
+    f.fontColor = presetOrFirst(s.fontcolor);
+    const int background = FindColorPreset(s.bgcolor);
+    f.background = background < 0 ? 0 : BackgroundPresetIndex(background);
+    f.alignment = s.textalign == "center"    ? 1
+                  : s.textalign == "right"   ? 2
+                  : s.textalign == "justify" ? 3
+                                             : 0;
+
+    f.firstLineIndent = "15";
+    f.leftIndent = "12";
+    f.lineSpacing = "12";
+    f.paragraphSpacing = "10";
+    f.backgroundPicture = Cp1251ToUtf8(s.bgimage);
+
+    f.autoRecode = s.check1;
+    f.autoUrls = s.check2;
+    f.keepFormatting = s.pre;
+    f.removeLineBreaks = s.check4;
+    f.removeSpaces = s.check5;
+
+    f.headingSize = indexOf(HeadingSizePresets, s.hfontsize, 2);
+    f.headingFontName = s.hfontname == "Arial" ? 0 : s.hfontname == "Courier" ? 1 : 2;
+    f.headingColor = presetOrFirst(s.hcolor);
+    f.headingAlignment = s.htextalign == "left" ? 0 : s.htextalign == "right" ? 2 : 1;
+    f.headingStyle = s.hfontstyle == "underline" ? 2 : s.hfontstyle == "italic" ? 1 : 0;
+    return f;
+}
+
+ConversionSettings StoreSettingsForm(const SettingsForm& f) {
+    ConversionSettings s;
+    s.fontsize = shown(FontSizePresets, f.fontSize);
+    s.hfontsize = shown(HeadingSizePresets, f.headingSize);
+
+    const std::string_view style = shown(FontStyleNames, f.fontStyle);
+    s.fontstyle = style == "Утолщенный" ? "bold" : style == "Курсив" ? "italic" : "normal";
+    const std::string_view hstyle = shown(HeadingStyleNames, f.headingStyle);
+    s.hfontstyle = hstyle == "Подчеркнутый" ? "underline"
+                   : hstyle == "Курсив"     ? "italic"
+                                            : "normal";
+
+    s.fontname = shown(FontNames, f.fontName);
+    s.hfontname = shown(FontNames, f.headingFontName);
+
+    s.fontcolor = presetValue(f.fontColor);
+    s.hcolor = presetValue(f.headingColor);
+    s.bgcolor = presetValue(BackgroundPresetIndex(f.background));
+
+    const std::string_view align = shown(AlignmentNames, f.alignment);
+    s.textalign = align == "По правому краю" ? "right"
+                  : align == "По центру"     ? "center"
+                  : align == "По ширине"     ? "justify"
+                                             : "left";
+    const std::string_view halign = shown(HeadingAlignmentNames, f.headingAlignment);
+    s.htextalign = halign == "По правому краю" ? "right"
+                   : halign == "По центру"     ? "center"
+                                               : "left";
+
+    s.check1 = f.autoRecode;
+    s.check2 = f.autoUrls;
+    s.check4 = f.removeLineBreaks;
+    s.check5 = f.removeSpaces;
+    s.pre = f.keepFormatting;
+
+    s.lineheight = Utf8ToCp1251(f.lineSpacing);
+    s.textindent = Utf8ToCp1251(f.firstLineIndent);
+    s.marginleft = Utf8ToCp1251(f.leftIndent);
+    s.margintop = MarginFromSpacing(f.paragraphSpacing);
+    s.marginbottom = s.margintop;
+    s.bgimage = Utf8ToCp1251(f.backgroundPicture);
+    return s;
+}
+
+void SetDefaultChoices(SettingsForm& f) {
+    f.backgroundPicture.clear();
+    f.autoRecode = true;
+    f.autoUrls = true;
+    f.keepFormatting = false;
+    f.firstLineIndent = "15";
+    f.leftIndent = "12";
+    f.lineSpacing = "12";
+    f.paragraphSpacing = "10";
+    f.fontSize = 2;    // "10"
+    f.fontStyle = 0;   // "Обычный"
+    f.fontName = 0;    // "Arial"
+    f.fontColor = 0;   // "Черный"
+    f.background = 1;  // "Светло-серый", #e6e6e6
+    f.alignment = 0;   // "По левому краю"
+}
+
+std::string MarginFromSpacing(std::string_view spacing) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < spacing.size() && (spacing[i] == '-' || spacing[i] == '+'))
+        negative = spacing[i++] == '-';
+    // Digits beyond the range of an int saturate rather than wrap.
+    constexpr long long kLimit = std::numeric_limits<int>::max();
+    long long value = 0;
+    for (; i < spacing.size() && spacing[i] >= '0' && spacing[i] <= '9'; ++i)
+        value = std::min(kLimit, value * 10 + (spacing[i] - '0'));
+    const long long half = value / 2;
+    return std::to_string(negative ? -half : half);
+}
+
+}  // namespace vantorel

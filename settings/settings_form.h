@@ -1,0 +1,91 @@
+// The settings dialog's controls as plain values, and the rules that fill them from the
+// conversion settings, store them back and set the dialog's own default choices.
+//
+// List choices are 0-based indexes into the lists below. Entry box texts are UTF-8, as the
+// boxes show them; storing converts them to Windows-1251.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "settings/color_presets.h"
+#include "settings/settings.h"
+
+namespace vantorel {
+
+// The contents of the dialog's lists (UTF-8). The colour lists show the ColorPresets names:
+// the two font colour lists in table order, the background list in reverse order.
+inline constexpr std::array<std::string_view, 8> FontSizePresets{"8",  "9",  "10", "11",
+                                                                 "12", "14", "16", "18"};
+inline constexpr std::array<std::string_view, 9> HeadingSizePresets{"10", "12", "14", "16", "18",
+                                                                    "20", "24", "30", "36"};
+inline constexpr std::array<std::string_view, 3> FontStyleNames{"Обычный", "Утолщенный", "Курсив"};
+inline constexpr std::array<std::string_view, 3> HeadingStyleNames{"Обычный", "Курсив",
+                                                                   "Подчеркнутый"};
+inline constexpr std::array<std::string_view, 3> FontNames{"Arial", "Courier", "'Times New Roman'"};
+inline constexpr std::array<std::string_view, 4> AlignmentNames{"По левому краю", "По центру",
+                                                                "По правому краю", "По ширине"};
+inline constexpr std::array<std::string_view, 3> HeadingAlignmentNames{
+    "По левому краю", "По центру", "По правому краю"};
+
+// The ColorPresets index that entry i of the background list stands for.
+constexpr int BackgroundPresetIndex(int entry) {
+    return static_cast<int>(ColorPresets.size()) - 1 - entry;
+}
+
+// What the dialog's controls hold. Member comments give the control's name.
+struct SettingsForm {
+    // Option boxes.
+    bool keepFormatting = false;  // "Оставить авторское форматирование": pre
+    bool autoRecode = false;        // "Автоперекодировка": check1
+    bool autoUrls = false;          // "Автораспознавание URL": check2
+    bool removeLineBreaks = false;  // "Удалять лишние переносы строк": check4
+    bool removeSpaces = false;      // "Удалять лишние пробелы": check5
+
+    // The page group.
+    int fontSize = 0;              // ComboBox1, FontSizePresets
+    int fontStyle = 0;             // ComboBox2, FontStyleNames
+    int fontName = 0;              // ComboBox3, FontNames
+    int fontColor = 0;             // ComboBox4, ColorPresets in order
+    std::string firstLineIndent;   // EditBox1
+    std::string leftIndent;        // EditBox2
+    std::string lineSpacing;       // EditBox3
+    std::string paragraphSpacing;  // EditBox4
+
+    // The background group.
+    int background = 0;             // ComboBox5, ColorPresets in reverse order
+    int alignment = 0;              // ComboBox6, AlignmentNames
+    std::string backgroundPicture;  // EditBox5
+
+    // The heading group.
+    int headingSize = 0;       // ComboBox7, HeadingSizePresets
+    int headingFontName = 0;   // ComboBox8, FontNames
+    int headingColor = 0;      // ComboBox9, ColorPresets in order
+    int headingAlignment = 0;  // ComboBox10, HeadingAlignmentNames
+    int headingStyle = 0;      // ComboBox11, HeadingStyleNames
+
+    bool operator==(const SettingsForm&) const = default;
+};
+
+// The controls as the dialog's first opening in a run shows them. The four number boxes
+// always start as "15", "12", "12" and "10", whatever the settings hold; a list whose
+// setting matches none of its entries falls back to a fixed entry (the colour lists to
+// "Черный", the background list to "Белый").
+SettingsForm FillSettingsForm(const ConversionSettings& settings);
+
+// All twenty-two settings from the controls. The paragraph spacing is halved into both
+// margins; every other text is taken exactly as it stands.
+ConversionSettings StoreSettingsForm(const SettingsForm& form);
+
+// The defaults button: sets the page and background groups, the two automatic options and
+// the keep-formatting box to the dialog's own defaults. The line-break and spaces boxes and
+// the heading group are left as they are.
+void SetDefaultChoices(SettingsForm& form);
+
+// The margin a paragraph spacing gives: an optional sign and the decimal digits up to the
+// first other character, halved toward zero, as a decimal integer ("15" gives "7", "1a2"
+// gives "0", "-7" gives "-3", no digits give "0").
+std::string MarginFromSpacing(std::string_view spacing);
+
+}  // namespace vantorel

@@ -1,0 +1,400 @@
+#include "convert/text_to_html.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/program_state.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using namespace std::string_literals;
+using test::W;
+
+struct Converted {
+    bool ok = false;
+    std::string title;
+    std::string body;  // what follows the body tag line, up to the page end
+    std::string page;
+};
+
+// Converts text and takes the page apart into its title and its body.
+Converted Convert(std::string_view text, const ConversionSettings& s = DefaultSettings()) {
+    const PageTemplate t = BuildPageTemplate();
+    Converted c;
+    c.ok = TextToHtmlPage(text, s, t, c.page);
+    if (!c.ok) return c;
+    const auto titleAt = t.PageHeadStart.size();
+    const auto titleEnd = c.page.find("</TITLE>\r\n<META");
+    c.title = c.page.substr(titleAt, titleEnd - titleAt);
+    const std::string bodyTag = BodyTagLine(t, s);
+    const auto bodyAt = c.page.find(bodyTag) + bodyTag.size();
+    EXPECT_EQ(c.page.substr(c.page.size() - t.PageEnd.size()), t.PageEnd);
+    c.body = c.page.substr(bodyAt, c.page.size() - t.PageEnd.size() - bodyAt);
+    return c;
+}
+
+ConversionSettings With(void (*change)(ConversionSettings&)) {
+    ConversionSettings s = DefaultSettings();
+    change(s);
+    return s;
+}
+
+struct Row {
+    std::string text;
+    std::string title;
+    std::string body;
+    ConversionSettings settings = DefaultSettings();
+};
+
+void CheckRows(const std::vector<Row>& rows) {
+    for (const auto& r : rows) {
+        const Converted c = Convert(r.text, r.settings);
+        ASSERT_TRUE(c.ok) << r.text;
+        EXPECT_EQ(c.title, r.title) << r.text;
+        EXPECT_EQ(c.body, r.body) << r.text;
+    }
+}
+
+TEST(TextToHtml, WorkedExamples) {
+    CheckRows({
+        {"Hello.\r\nWorld", "", "<p>Hello. </p>\r\n<p>World</p>\r\n</p>"},
+        {"\r\nTitle\r\n\r\nBody text.\r\n", "Title", "<h2>Title</h2>\r\n<p>Body text. </p>"},
+        {"Title\r\n\r\nFirst line\r\ngoes on.\r\nNext one.\r\n", "",
+         "<p>Title First line goes on. </p>\r\n<p>Next one. </p>"},
+        {"x\r\n\r\ny\r\n\r\nz\r\n", "y", "<p>x </p>\r\n<h2>y</h2>\r\n<p>z </p>"},
+        {"one-\r\nword\r\n", "", "<p>oneword </p>"},
+        {W("Конец.\r\nпродолжение\r\n"), "", W("<p>Конец. продолжение </p>")},
+        {"abc.\r\n  def\r\nghi\r\n", "", "<p>abc. </p>\r\n<p>def ghi </p>"},
+        {"          Head\r\nnext\r\n", "", "<h2>Head</h2>\r\n<p>next </p>"},
+        {"\r\n", "", "<p></p>\r\n</p>"},
+        {"Hello.\r\n\r\n", "", "<p>Hello. </p>\r\n<p></p>\r\n</p>"},
+        {"Hello.\r\n\r\n", "", "<p>Hello. </p>\r\n<p>\r\n</p>\r\n</p>",
+         With([](ConversionSettings& s) { s.check4 = false; })},
+        {"abc\r\nX", "", "<p>abc X</p>\r\n</p>"},
+    });
+}
+
+TEST(TextToHtml, PreformattedModeCopiesTheTextUnchanged) {
+    ConversionSettings s = DefaultSettings();
+    s.pre = true;
+    CheckRows({
+        {"A\r\n", "A", "<pre>A\r\n</pre>\r\n", s},
+        // The title is the first line exactly; "<", ">" and "&" stay as they are.
+        {"  a <b> & c  \r\n\r\n  x", "  a <b> & c  ", "<pre>  a <b> & c  \r\n\r\n  x</pre>\r\n", s},
+        {"\r\nsecond\r\n", "", "<pre>\r\nsecond\r\n</pre>\r\n", s},
+    });
+}
+
+TEST(TextToHtml, HeadingsIndentsAndSentenceEnds) {
+    CheckRows({
+        // The title keeps its spaces; the heading line loses them.
+        {"\r\n  Title  \r\n\r\nBody.\r\n", "  Title  ", "<h2>Title</h2>\r\n<p>Body. </p>"},
+        // Nine spaces do not make a heading (they open a paragraph); ten do, without a title.
+        {"a\r\n         Nine\r\n", "", "<p>a <p>Nine </p>"},
+        // An indented heading does not close the open paragraph before it.
+        {"a\r\n          Ten\r\n", "", "<p>a <h2>Ten</h2>\r\n</p>"},
+        // One space does not open a paragraph; two do.
+        {"a\r\n b\r\n", "", "<p>a b </p>"},
+        {"a\r\n  b\r\n", "", "<p>a <p>b </p>"},
+        // A run of headings found by blank lines; the first gives the title.
+        {"\r\nA\r\n\r\nB\r\n\r\nC\r\n", "A", "<h2>A</h2>\r\n<h2>B</h2>\r\n<p>C </p>"},
+        // The first line needs a blank line before it to be a heading.
+        {"A\r\n\r\nB\r\n", "", "<p>A B </p>"},
+        // Sentence ends: a lower-case Russian letter after them goes on, anything else ends.
+        {W("a:\r\nя\r\n"), "", W("<p>a: я </p>")},
+        {W("a:\r\nЯ\r\n"), "", W("<p>a: </p>\r\n<p>Я </p>")},
+        {"a:\r\nb\r\n", "", "<p>a: </p>\r\n<p>b </p>"},
+        {"a!\r\nb?\r\nc\r\n", "", "<p>a! </p>\r\n<p>b? </p>\r\n<p>c </p>"},
+        {"a;\r\nb,\r\n", "", "<p>a; b, </p>"},
+        // A blank line after a sentence end: the paragraph closes before the next line.
+        {W("Конец.\r\n\r\nпродолжение\r\n"), "", W("<p>Конец. </p>\r\n<p>продолжение </p>")},
+        // Trailing spaces do not hide the final character.
+        {"end.   \r\nNext\r\n", "", "<p>end. </p>\r\n<p>Next </p>"},
+        {"one-   \r\nword\r\n", "", "<p>oneword </p>"},
+        // A line of spaces only stays as it is and has no final character.
+        {"   \r\nx\r\n", "", "<p>    x </p>"},
+        {"x.\r\n            \r\ny\r\n", "", "<p>x. </p>\r\n<h2>            </h2>\r\n<p>y </p>"},
+    });
+}
+
+TEST(TextToHtml, WithoutTheRemovalOfSpaces) {
+    const ConversionSettings keep = With([](ConversionSettings& s) { s.check5 = false; });
+    CheckRows({
+        {"  a  \r\nb\r\n", "", "<p>  a   b </p>", keep},
+        // The last character goes, which is the last space after the hyphen.
+        {"one-  \r\nword\r\n", "", "<p>one- word </p>", keep},
+        {"one-\r\nword\r\n", "", "<p>oneword </p>", keep},
+        {"          Head  \r\n", "", "<h2>          Head  </h2>\r\n</p>", keep},
+    });
+}
+
+TEST(TextToHtml, RefusesTextWithoutALineBreak) {
+    for (const std::string& text : {""s, "one typed line"s, "a\rb\nc"s, "\n\r"s, "x\0y"s}) {
+        std::string page = "untouched";
+        EXPECT_FALSE(TextToHtmlPage(text, DefaultSettings(), BuildPageTemplate(), page));
+        EXPECT_EQ(page, "untouched");
+        EXPECT_FALSE(TextFileToPage(text, DefaultSettings(), BuildPageTemplate()));
+    }
+}
+
+TEST(TextToHtml, OddBytesAreOrdinaryCharacters) {
+    CheckRows({
+        // Lone CR and LF stay inside the line; only CR LF ends it.
+        {"a\rb\nc\r\nd\r\n", "", "<p>a\rb\nc d </p>"},
+        {"\n\r\nx\r\n", "", "<p>\n x </p>"},
+        // Zero bytes are kept and cut nothing.
+        {"a\0b.\r\n\0\r\n"s, "", "<p>a\0b. </p>\r\n<p>\0 </p>"s},
+        {"\0\r\n\0"s, "", "<p>\0 \0</p>\r\n</p>"s},
+        // A CR LF split by a lone CR before it.
+        {"a\r\r\nb\r\n", "", "<p>a\r b </p>"},
+    });
+}
+
+TEST(TextToHtml, BinaryJunkAlwaysGivesAWholePage) {
+    std::string junk;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        junk.push_back(static_cast<char>(state >> 16));
+        if (i % 97 == 0) junk += "\r\n";
+    }
+    for (const bool pre : {false, true}) {
+        ConversionSettings s = DefaultSettings();
+        s.pre = pre;
+        const Converted c = Convert(junk, s);
+        ASSERT_TRUE(c.ok);
+        EXPECT_GT(c.body.size(), junk.size() / 2);
+    }
+}
+
+TEST(TextToHtml, ShortRemainderAfterTheLastPieceIsConverted) {
+    // The first piece runs to the line end after its 9999th character; what is left after it
+    // is converted as the last part of the text, however short.
+    const std::string a(12000, 'a');
+    CheckRows({
+        {a + "\r\nxy", "", "<p>" + a + " xy</p>\r\n</p>"},
+        {a + "\r\nx", "", "<p>" + a + " x</p>\r\n</p>"},
+        {a + ".\r\nxy", "", "<p>" + a + ". </p>\r\n<p>xy</p>\r\n</p>"},
+        {a + "\r\n\r\n", "", "<p>" + a + " </p>\r\n</p>"},
+    });
+}
+
+TEST(TextToHtml, PiecesCutAtTheLineEndAfterTheirLength) {
+    // "Head" ends the first piece: with no line after it in the piece it is not a heading,
+    // although a blank line stands before it and an empty line after it.
+    const std::string a(9995, 'a');
+    const std::string b(3000, 'b');
+    const std::string text = a + "\r\n\r\nHead\r\n\r\nbody.\r\n" + b + "\r\n";
+    ASSERT_GT(text.size(), 12000u);
+    CheckRows({{text, "", "<p>" + a + " Head body. </p>\r\n<p>" + b + " </p>"}});
+    // The same lines in a text short enough for one piece make a heading and the title.
+    const std::string shortText = a + "\r\n\r\nHead\r\n\r\nbody.\r\n";
+    CheckRows({{shortText, "Head", "<p>" + a + " </p>\r\n<h2>Head</h2>\r\n<p>body. </p>"}});
+}
+
+TEST(TextToHtml, FlagsAndTitleCarryOverFromPieceToPiece) {
+    // Three pieces; the paragraph opened in the first goes on into the second, where the
+    // heading that gives the title stands; a later heading does not change the title.
+    std::string text;
+    const std::string line(70, 'w');
+    while (text.size() < 11000) text += line + "\r\n";
+    text += "\r\nFirst head\r\n\r\n";
+    while (text.size() < 21000) text += line + "\r\n";
+    text += "\r\nSecond head\r\n\r\nlast.\r\n";
+    while (text.size() < 25000) text += line + "\r\n";
+    const Converted c = Convert(text);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.title, "First head");
+    EXPECT_EQ(c.body.substr(0, 3 + 71), "<p>" + line + " ");
+    EXPECT_EQ(c.body.find("<p>", 1), c.body.find("<h2>First head</h2>") + 21);
+    EXPECT_NE(c.body.find("</p>\r\n<h2>First head</h2>\r\n<p>" + line + " "), std::string::npos);
+    EXPECT_NE(c.body.find("</p>\r\n<h2>Second head</h2>\r\n<p>last. </p>\r\n<p>"),
+              std::string::npos);
+}
+
+TEST(TextToHtml, BigTextLosesNoWord) {
+    // A few megabytes of numbered words in paragraphs, headings and divided words.
+    std::string text;
+    text.reserve(4 << 20);
+    int words = 0;
+    for (int i = 0; text.size() < (4u << 20); ++i) {
+        if (i % 50 == 0) text += "\r\n          Heading\r\n";
+        text += W("  Слово") + std::to_string(words) + " w" + std::to_string(words + 1) +
+                (i % 3 == 0 ? "-\r\n" : ".\r\n");
+        words += 2;
+    }
+    const Converted c = Convert(text);
+    ASSERT_TRUE(c.ok);
+    for (int w : {0, 1, 12345, words / 2, words - 1})
+        EXPECT_NE(c.body.find(std::to_string(w)), std::string::npos) << w;
+    EXPECT_EQ(c.page.substr(c.page.size() - 20), "</p></body>\r\n</html>");
+}
+
+struct Flow {
+    test::TempDir dir;
+    TextBuffer editor;
+    test::FakeUi ui;
+    ProgramState state{editor, ui, Locations::ForProgramDir(dir.path())};
+    Flow() {
+        state.settings = DefaultSettings();
+        state.pageTemplate = BuildPageTemplate();
+    }
+    void preview() { test::WriteBytes(state.locations.previewFile, "old"); }
+    bool previewGone() const { return !std::filesystem::exists(state.locations.previewFile); }
+};
+
+TEST(TextToHtml, ButtonConvertsTheEditorsText) {
+    Flow f;
+    f.state.SourceFileName = "/home/u/story.txt";
+    f.editor.setText("\r\nTitle\r\n\r\nBody text.\r\n");
+    f.preview();
+    TextToHtmlCommand(f.state);
+    const Converted expected = Convert("\r\nTitle\r\n\r\nBody text.\r\n");
+    EXPECT_EQ(f.editor.text(), expected.page);
+    EXPECT_EQ(f.state.DocumentText, expected.page);
+    EXPECT_EQ(f.state.UndoBuffer.text(), "\r\nTitle\r\n\r\nBody text.\r\n");
+    EXPECT_TRUE(f.previewGone());
+    EXPECT_EQ(f.ui.statuses,
+              (std::vector<std::string>{"Обработка текста файла /home/u/story.txt размером 23 байт",
+                                        "Ожидание"}));
+    EXPECT_TRUE(f.ui.notices.empty());
+    EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(expected.page.find("<body")));
+    EXPECT_EQ(f.ui.progress.back(), 0);
+}
+
+TEST(TextToHtml, ButtonRefusesHtmlAndChangesNothing) {
+    Flow f;
+    f.editor.setText("x<HTML>\r\n");
+    f.state.BodyStart = 7;
+    TextToHtmlCommand(f.state);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст является текстом HTML!"});
+    EXPECT_EQ(f.editor.text(), "x<HTML>\r\n");
+    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_TRUE(f.ui.statuses.empty());
+    EXPECT_EQ(f.state.BodyStart, 7);
+}
+
+TEST(TextToHtml, ButtonOnTextWithoutALineBreak) {
+    Flow f;
+    f.editor.setText("one line");
+    f.preview();
+    TextToHtmlCommand(f.state);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст не годится для перевода в HTML"});
+    EXPECT_EQ(f.editor.text(), "one line");
+    EXPECT_EQ(f.state.UndoBuffer.text(), "one line");
+    EXPECT_TRUE(f.previewGone());
+    EXPECT_EQ(f.ui.statuses,
+              (std::vector<std::string>{"Обработка текста файла  размером 8 байт", "Ожидание"}));
+    EXPECT_EQ(f.state.BodyStart, -1);
+}
+
+TEST(TextToHtml, ButtonMakesLinksFromTheBodyPositionRecordedBefore) {
+    const std::string text = "see http://a.ru/x here\r\nmail mailto:me@a.ru\r\n";
+    const std::string linked =
+        "<p>see <a href=\"http://a.ru/x\">http://a.ru/x</a> here mail "
+        "<a href=\"mailto:me@a.ru\">mailto:me@a.ru</a> </p>";
+    {
+        Flow f;
+        f.state.settings.check2 = true;
+        f.editor.setText(text);
+        TextToHtmlCommand(f.state);
+        EXPECT_NE(f.editor.text().find(linked), std::string::npos);
+        EXPECT_EQ(f.state.BodyStart, FindBody(f.editor));
+    }
+    {
+        // The position kept from an earlier, longer page lies beyond these addresses.
+        Flow f;
+        f.state.settings.check2 = true;
+        f.state.BodyStart = 100000;
+        f.editor.setText(text);
+        TextToHtmlCommand(f.state);
+        EXPECT_EQ(f.editor.text().find("<a href"), std::string::npos);
+    }
+    {
+        // A refused text still gets its links.
+        Flow f;
+        f.state.settings.check2 = true;
+        f.editor.setText(" http://x.ru y");
+        TextToHtmlCommand(f.state);
+        EXPECT_EQ(f.editor.text(), " <a href=\"http://x.ru\">http://x.ru</a> y");
+    }
+}
+
+TEST(TextToHtml, ConvertShowsProgressBelowAHundredThenZero) {
+    Flow f;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + ".\r\n";
+    f.state.DocumentText = text;
+    ASSERT_TRUE(ConvertTextToHtml(f.state));
+    ASSERT_GE(f.ui.progress.size(), 10u);
+    for (size_t i = 0; i + 1 < f.ui.progress.size(); ++i) {
+        EXPECT_LT(f.ui.progress[i], 100);
+        EXPECT_GE(f.ui.progress[i], 0);
+        if (i > 0) {
+            EXPECT_GT(f.ui.progress[i], f.ui.progress[i - 1]);
+        }
+    }
+    EXPECT_EQ(f.ui.progress.back(), 0);
+
+    // Preformatted mode leaves the progress bar alone; a short text has no divisor.
+    Flow g;
+    g.state.settings.pre = true;
+    g.state.DocumentText = text;
+    ASSERT_TRUE(ConvertTextToHtml(g.state));
+    EXPECT_TRUE(g.ui.progress.empty());
+    Flow h;
+    h.state.DocumentText = "a\r\n";
+    ASSERT_TRUE(ConvertTextToHtml(h.state));
+    EXPECT_EQ(h.ui.progress, std::vector<int>{0});
+}
+
+TEST(TextToHtml, ConvertSnapshotsTheEditorAndKeepsARefusedText) {
+    Flow f;
+    f.editor.setText("editor text");
+    f.state.DocumentText = "no line break";
+    f.preview();
+    EXPECT_FALSE(ConvertTextToHtml(f.state));
+    EXPECT_EQ(f.state.DocumentText, "no line break");
+    EXPECT_EQ(f.state.UndoBuffer.text(), "editor text");
+    EXPECT_TRUE(f.previewGone());
+    EXPECT_EQ(f.ui.notices.size(), 1u);
+}
+
+TEST(TextToHtml, HiddenMenuItemConvertsDocumentTextOnly) {
+    Flow f;
+    f.editor.setText("editor\r\n");
+    f.state.DocumentText = "working\r\n";
+    ConvertDocumentTextCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "editor\r\n");
+    EXPECT_EQ(f.state.UndoBuffer.text(), "editor\r\n");
+    EXPECT_EQ(f.state.DocumentText, Convert("working\r\n").page);
+
+    Flow g;
+    g.editor.setText(" <head>");
+    g.state.DocumentText = "working\r\n";
+    ConvertDocumentTextCommand(g.state);
+    EXPECT_EQ(g.ui.notices, std::vector<std::string>{"Этот текст является текстом HTML!"});
+    EXPECT_EQ(g.state.DocumentText, "working\r\n");
+    EXPECT_FALSE(g.state.undoSnapshotTaken);
+}
+
+TEST(TextToHtml, TextFileToPageLinksFromTheBodyTagWhenAsked) {
+    const PageTemplate t = BuildPageTemplate();
+    ConversionSettings s = DefaultSettings();
+    // The address in the heading gives the title; the title is never linked.
+    const std::string text = "\r\nhttp://t.ru\r\n\r\nftp://f.ru/a b\r\n";
+    EXPECT_EQ(*TextFileToPage(text, s, t), Convert(text).page);
+    s.check2 = true;
+    const std::string page = *TextFileToPage(text, s, t);
+    EXPECT_NE(page.find("<TITLE>http://t.ru</TITLE>"), std::string::npos);
+    EXPECT_NE(page.find("<h2><a href=\"http://t.ru\">http://t.ru</a></h2>\r\n"
+                        "<p><a href=\"ftp://f.ru/a\">ftp://f.ru/a</a> b </p></body>"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantorel
