@@ -1,35 +1,17 @@
 #include "convert/text_files.h"
 
-#include <algorithm>
-#include <array>
+#include <optional>
 #include <system_error>
 
 #include "convert/codepages.h"
 #include "convert/links.h"
 #include "convert/text_to_html.h"
-#include "core/cp1251.h"
 #include "core/program_state.h"
 
 namespace vantorel {
 namespace {
 
 constexpr std::string_view kProcessingFile = "Обработка файла ";
-constexpr std::array<std::string_view, 3> kLinkPrefixes = {"http://", "ftp://", "mailto:"};
-
-// The position of the first "<body" after the first character, letter case ignored, as the
-// editor finds it; -1 when there is none.
-Pos bodyTagIn(std::string_view page) {
-    constexpr std::string_view tag = "<body";
-    if (page.size() < tag.size() + 1) return -1;
-    for (size_t i = 1; i + tag.size() <= page.size(); ++i) {
-        size_t k = 0;
-        while (k < tag.size() && FoldCase(static_cast<unsigned char>(page[i + k])) ==
-                                     static_cast<unsigned char>(tag[k]))
-            ++k;
-        if (k == tag.size()) return static_cast<Pos>(i);
-    }
-    return -1;
-}
 
 // One name of the dialog's list: its status texts, its reading and its page.
 void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last) {
@@ -47,7 +29,7 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     // A refused text (an empty file) gets no page: an empty file written over the name
     // could replace a page the user already has. The conversion has shown its message.
     if (!ConvertTextToHtml(state)) return;
-    if (state.settings.check2) MarkUpPageLinks(state.DocumentText);
+    if (state.settings.check2) MarkUpPageLinks(state.DocumentText, state.pageTemplate);
     // The page also stays in the undo snapshot, so Undo can bring it into the editor.
     state.UndoBuffer.setText(state.DocumentText);
     const std::string page = PageFileNameFor(shown);
@@ -126,10 +108,9 @@ ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise)
     return read;
 }
 
-void MarkUpPageLinks(std::string& page) {
-    const Pos body = std::max<Pos>(bodyTagIn(page), 0);
-    for (const std::string_view prefix : kLinkPrefixes)
-        page = MarkUpLinksInText(page, prefix, body);
+void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {
+    const Pos body = BodyTagPosition(pageTemplate, page);
+    for (const std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
 }
 
 PageResult ConvertTextFileToPage(const std::filesystem::path& file,
@@ -150,14 +131,13 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
             break;
     }
     result.textBytes = read.bytes.size();
-    std::string page;
-    if (!TextToHtmlPage(read.bytes, settings, pageTemplate, page)) {
+    const std::optional<std::string> page = TextFileToPage(read.bytes, settings, pageTemplate);
+    if (!page) {
         result.outcome = PageOutcome::Refused;
         return result;
     }
-    if (settings.check2) MarkUpPageLinks(page);
     result.outcome =
-        WriteFileAtomic(result.page, page) ? PageOutcome::Written : PageOutcome::WriteFailed;
+        WriteFileAtomic(result.page, *page) ? PageOutcome::Written : PageOutcome::WriteFailed;
     return result;
 }
 

@@ -38,9 +38,9 @@ std::string TextFromFileBytes(std::string bytes, bool recognise);
 // are read: a FIFO or a device counts as unreadable, so reading never blocks or runs on.
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise);
 
-// Marks up the addresses of a converted page as the batch does: "http://", "ftp://" and
-// "mailto:" in turn, each from the page's "<body" tag.
-void MarkUpPageLinks(std::string& page);
+// Marks up the addresses of a page converted with pageTemplate as the batch does:
+// "http://", "ftp://" and "mailto:" in turn, each from the page's own body tag.
+void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate);
 
 // What became of one file of a batch.
 enum class PageOutcome {
