@@ -142,6 +142,23 @@ std::string_view sampleOf(std::string_view text, std::string& buffer) {
     return buffer;
 }
 
+// The code page whose letters are converted for what was recognised; nothing for Windows-1251,
+// ASCII, UTF-8 (converted on reading by its own rule) and the unrecognised.
+std::optional<CodePage> convertedPageOf(TextEncoding found) {
+    switch (found) {
+        case TextEncoding::Dos:
+            return CodePage::Dos;
+        case TextEncoding::Koi:
+            return CodePage::Koi;
+        case TextEncoding::Mac:
+            return CodePage::Mac;
+        case TextEncoding::Iso:
+            return CodePage::Iso;
+        default:
+            return std::nullopt;
+    }
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
@@ -175,22 +192,7 @@ TextEncoding RecogniseEncoding(std::string_view text) {
 
 TextEncoding AutoRecode(std::string& text) {
     const TextEncoding found = RecogniseEncoding(text);
-    switch (found) {
-        case TextEncoding::Dos:
-            RecodeToWindows1251(text, CodePage::Dos);
-            break;
-        case TextEncoding::Koi:
-            RecodeToWindows1251(text, CodePage::Koi);
-            break;
-        case TextEncoding::Mac:
-            RecodeToWindows1251(text, CodePage::Mac);
-            break;
-        case TextEncoding::Iso:
-            RecodeToWindows1251(text, CodePage::Iso);
-            break;
-        default:
-            break;
-    }
+    if (const auto page = convertedPageOf(found)) RecodeToWindows1251(text, *page);
     return found;
 }
 
@@ -206,6 +208,16 @@ void RecodeCommand(ProgramState& state, CodePage source) {
 std::string Utf8TextToCp1251(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     return Utf8ToCp1251(bytes);
+}
+
+std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise) {
+    if (IsMultiByteUtf8(bytes)) return Utf8TextToCp1251(bytes);
+    if (!recognise) return std::nullopt;
+    const auto page = convertedPageOf(RecogniseEncoding(bytes));
+    if (!page) return std::nullopt;
+    std::string text(bytes);
+    RecodeToWindows1251(text, *page);
+    return text;
 }
 
 void DecodeTextBytes(std::string& bytes, bool recognise) {

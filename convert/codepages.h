@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ void RecodeCommand(ProgramState& state, CodePage source);
 // characters Windows-1251 cannot hold written as "&#N;"); otherwise, when recognise is on,
 // AutoRecode. Line ends and zero bytes are left as they are.
 void DecodeTextBytes(std::string& bytes, bool recognise);
+
+// The same for bytes that cannot be changed in place: the Windows-1251 bytes, or nothing
+// when the bytes stay as they are.
+std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise);
 
 // UTF-8 to Windows-1251 as a text file is read: a leading byte-order mark dropped, characters
 // Windows-1251 cannot hold as "&#N;", bytes that are not UTF-8 kept.

@@ -150,6 +150,7 @@ TEST(CodePages, DecodingTextBytes) {
         std::string bytes = r.in;
         DecodeTextBytes(bytes, r.recognise);
         EXPECT_EQ(bytes, r.out) << r.in;
+        EXPECT_EQ(DecodedTextBytes(r.in, r.recognise).value_or(r.in), r.out) << r.in;
     }
 }
 

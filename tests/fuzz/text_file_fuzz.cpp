@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::count(text.begin(), text.end(), '\0') ==
           std::count(bytes.begin(), bytes.end(), '\0'));
 
+    std::string decoded = bytes;
+    vantorel::DecodeTextBytes(decoded, recognise);
+    check(vantorel::DecodedTextBytes(bytes, recognise).value_or(bytes) == decoded);
+
     std::string recoded = bytes;
     vantorel::AutoRecode(recoded);
     check(recoded.size() == bytes.size());
