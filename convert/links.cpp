@@ -1,9 +1,11 @@
 #include "convert/links.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "core/cp1251.h"
 #include "core/find.h"
 #include "core/program_state.h"
 
@@ -27,15 +29,43 @@ size_t addressEnd(std::string_view text, size_t a) {
     return text.size();
 }
 
+bool startsWithFolded(std::string_view text, size_t at, std::string_view prefix) {
+    if (at + prefix.size() > text.size()) return false;
+    for (size_t k = 0; k < prefix.size(); ++k)
+        if (FoldCase(static_cast<unsigned char>(text[at + k])) !=
+            FoldCase(static_cast<unsigned char>(prefix[k])))
+            return false;
+    return true;
+}
+
+// 0-based position of the first prefix (letter case ignored) that starts at from or later;
+// -1 when none. Every prefix the links look for holds a ":", which is rare in text, so the
+// search jumps from one ":" to the next.
+Pos findPrefix(std::string_view text, std::string_view prefix, Pos from) {
+    if (from < 0) from = 0;
+    const size_t colon = prefix.find(':');
+    if (colon == std::string_view::npos)
+        return FindIgnoreCase(text, prefix, from, static_cast<Pos>(text.size()) - 1);
+    const char* const base = text.data();
+    const char* const end = base + text.size();
+    for (const char* p = base + std::min(text.size(), static_cast<size_t>(from) + colon); p < end;
+         ++p) {
+        p = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(end - p)));
+        if (!p) break;
+        const size_t at = static_cast<size_t>(p - base) - colon;
+        if (startsWithFolded(text, at, prefix)) return static_cast<Pos>(at);
+    }
+    return -1;
+}
+
 // The addresses to link, as half-open [begin, end) byte ranges in the text as it stands.
 // Each search after the first begins where the address before it ended, which is right
 // after its link in the rewritten text.
 std::vector<std::pair<size_t, size_t>> findAddresses(std::string_view text, std::string_view prefix,
                                                      Pos start) {
     std::vector<std::pair<size_t, size_t>> found;
-    const Pos last = static_cast<Pos>(text.size()) - 1;
     for (Pos from = start;;) {
-        const Pos a = FindIgnoreCase(text, prefix, from, last);
+        const Pos a = findPrefix(text, prefix, from);
         if (a <= 0) break;  // none, or at the very first character, which is never linked
         const size_t end = addressEnd(text, static_cast<size_t>(a));
         found.emplace_back(static_cast<size_t>(a), end);
@@ -89,8 +119,8 @@ std::string LinkFor(std::string_view address) {
     return link;
 }
 
-bool MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start) {
-    return linkAddresses(text, prefix, start) != 0;
+Pos MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start) {
+    return static_cast<Pos>(linkAddresses(text, prefix, start));
 }
 
 std::string MarkUpLinksInText(std::string_view text, std::string_view prefix, Pos start) {

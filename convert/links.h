@@ -24,9 +24,9 @@ std::string LinkFor(std::string_view address);
 // Wraps every address beginning with prefix (letter case ignored) found from the 0-based
 // position start on, in text. An address at position 0 is never linked. An address runs
 // from its prefix to the first blank or "<" from 9 characters after its start, or to the end
-// of the text; the search goes on right after the link just made. Returns whether anything
-// was linked; text is rewritten in place.
-bool MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start);
+// of the text; the search goes on right after the link just made. Rewrites text in place and
+// returns the 0-based position just after the last link made, 0 when nothing was linked.
+Pos MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start);
 
 // The same, returning the new text (text unchanged when there was nothing to link).
 std::string MarkUpLinksInText(std::string_view text, std::string_view prefix, Pos start);

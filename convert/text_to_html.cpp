@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/links.h"
+#include "core/big_buffer.h"
 #include "core/program_state.h"
 
 namespace vantorel {
@@ -32,140 +33,56 @@ size_t findCrLf(std::string_view s, size_t from = 0) {
     return kNone;
 }
 
+// The growing page: appends without a capacity check per piece. Callers make room for
+// everything a line can add before writing it.
+class Output {
+public:
+    explicit Output(std::string& page) : page_(page) { at(page_.size()); }
+
+    // Makes room for n more bytes.
+    void makeRoom(size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    }
+    void put(std::string_view v) {
+        if (v.empty()) return;
+        std::memcpy(p_, v.data(), v.size());
+        p_ += v.size();
+    }
+    void put(char c) { *p_++ = c; }
+    size_t size() const { return static_cast<size_t>(p_ - page_.data()); }
+    // Cuts the page to what has been written.
+    void finish() { page_.resize(size()); }
+
+private:
+    // The page's length runs ahead of what is written, a chunk at a time, so the buffer
+    // reserved beforehand is touched only as far as it is used.
+    static constexpr size_t kChunk = 64 * 1024;
+
+    void grow(size_t n) {
+        const size_t used = size();
+        page_.resize(used + n + kChunk);
+        at(used);
+    }
+    void at(size_t used) {
+        p_ = page_.data() + used;
+        end_ = page_.data() + page_.size();
+    }
+
+    std::string& page_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// The most a line adds to its own text: a closing, a heading's tags and a line break.
+constexpr size_t kMarkupPerLine = 32;
+
 bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
 
 // Windows-1251 lower-case Cyrillic letters "а" to "я" lie above 0xDF.
 bool isRussianLowerCase(char c) { return static_cast<unsigned char>(c) > 0xDF; }
 
 // ---------------------------------------------------------------------------------------
-// Paragraph mode: one run over a text, piece by piece and line by line.
-
-class ParagraphConverter {
-public:
-    ParagraphConverter(const ConversionSettings& s, std::string& out, size_t progressBase,
-                       size_t inputLength, const std::function<void(int)>& progress)
-        : s_(s),
-          out_(out),
-          progressBase_(progressBase),
-          onePercent_(inputLength / 100),
-          progress_(progress) {}
-
-    // Converts one piece, pass by pass, until it is used up.
-    void convertPiece(std::string_view piece) {
-        for (;;) {
-            int blanks = 0;
-            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
-                piece.remove_prefix(2);
-                ++blanks;
-            }
-            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
-            if (eol == kNone) {
-                finalStep(piece, blanks > 0 && piece.empty());
-                showProgress();
-                return;
-            }
-            const std::string_view line = piece.substr(0, eol);
-            piece.remove_prefix(eol + 2);
-            convertLine(line, piece, blanks);
-            showProgress();
-            if (piece.empty()) return;
-        }
-    }
-
-    std::string_view title() const { return title_; }
-
-private:
-    // The last part of a piece, which holds no line break (or is what blank lines left).
-    void finalStep(std::string_view rest, bool blanksUsedItUp) {
-        // Without the removal of extra line breaks the last blank line is kept.
-        if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
-        if (pendingClose_) closeParagraph();
-        if (pendingOpen_) out_.append("<p>");
-        out_.append(rest);
-        closeParagraph();
-    }
-
-    // One line; rest is what follows its line break in the piece.
-    void convertLine(std::string_view line, std::string_view rest, int blanks) {
-        // A line between a blank line and an empty line is a heading. A run of such
-        // headings shares one closing of the paragraph before them.
-        if (!rest.empty() && rest[0] == '\r' && blanks >= 1) {
-            if (headingRun_)
-                pendingClose_ = false;
-            else
-                headingRun_ = pendingClose_ = true;
-        } else {
-            headingRun_ = false;
-        }
-        if (headingRun_ && !titleTaken_) {
-            title_ = line;  // with its spaces, as the line stood
-            titleTaken_ = true;
-        }
-
-        size_t lead = 0;
-        while (lead < line.size() && line[lead] == ' ') ++lead;
-        const bool onlySpaces = lead == line.size();
-        if (s_.check5 && !onlySpaces) {
-            line.remove_prefix(lead);
-            line = line.substr(0, line.find_last_not_of(' ') + 1);
-        }
-
-        if (pendingClose_) closeParagraph();
-        if (lead >= 10 || headingRun_) {
-            out_.append("<h2>");
-            out_.append(line);
-            out_.append("</h2>");
-            out_.append(LineBreak);
-            pendingOpen_ = true;
-            pendingClose_ = false;
-            return;
-        }
-
-        if (lead >= 2 || pendingOpen_) out_.append("<p>");
-        const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
-        const char lastChar = last == kNone ? '\0' : line[last];
-        if (last != kNone && endsSentence(lastChar)) {
-            // A sentence end followed by a lower-case Russian letter goes on.
-            const bool continues = !rest.empty() && isRussianLowerCase(rest[0]);
-            pendingClose_ = pendingOpen_ = !continues;
-        } else {
-            pendingClose_ = pendingOpen_ = false;
-        }
-        if (last != kNone && lastChar == '-') {
-            // A divided word is joined with the next line.
-            out_.append(line.substr(0, line.size() - 1));
-        } else {
-            out_.append(line);
-            out_.push_back(' ');
-        }
-    }
-
-    void closeParagraph() {
-        out_.append("</p>");
-        out_.append(LineBreak);
-    }
-
-    void showProgress() {
-        if (!progress_ || onePercent_ == 0) return;
-        const size_t percent = (out_.size() - progressBase_) / onePercent_;
-        if (percent >= 100 || static_cast<int>(percent) == lastPercent_) return;
-        lastPercent_ = static_cast<int>(percent);
-        progress_(lastPercent_);
-    }
-
-    const ConversionSettings& s_;
-    std::string& out_;
-    const size_t progressBase_;
-    const size_t onePercent_;
-    const std::function<void(int)>& progress_;
-    int lastPercent_ = -1;
-
-    std::string_view title_;
-    bool titleTaken_ = false;
-    bool pendingOpen_ = true;
-    bool pendingClose_ = false;
-    bool headingRun_ = true;
-};
+// Paragraph mode: the walk over a text, piece by piece and pass by pass.
 
 // The next piece of the remaining text, taken off its front.
 std::string_view takePiece(std::string_view& remaining) {
@@ -179,13 +96,195 @@ std::string_view takePiece(std::string_view& remaining) {
     return piece;
 }
 
+// Walks text as the conversion cuts it. For each pass, after the blank lines before it are
+// removed, calls visit.line(line, rest, blanks) for a line (rest: what follows its line break
+// in the piece) or visit.finalPart(part, blanksUsedItUp) for the last part of a piece. Either
+// returns false to end the walk. Every character is visited: a short remainder after the
+// last piece is a piece too.
+template <class Visitor>
+void walkText(std::string_view text, Visitor& visit) {
+    for (std::string_view remaining = text; !remaining.empty();) {
+        std::string_view piece = takePiece(remaining);
+        for (;;) {
+            int blanks = 0;
+            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
+                piece.remove_prefix(2);
+                ++blanks;
+            }
+            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
+            if (eol == kNone) {
+                if (!visit.finalPart(piece, blanks > 0 && piece.empty())) return;
+                break;
+            }
+            const std::string_view line = piece.substr(0, eol);
+            piece.remove_prefix(eol + 2);
+            if (!visit.line(line, piece, blanks)) return;
+            if (piece.empty()) break;
+        }
+    }
+}
+
+// A line with a blank line before it and an empty line after it is a heading.
+bool headingByBlankLines(std::string_view rest, int blanks) {
+    return !rest.empty() && rest[0] == '\r' && blanks >= 1;
+}
+
+// The page title: the first heading found by blank lines, looked for in the first part of
+// the text only, so that the head can be written before the body. A title further on is
+// put in by the converter at the end.
+class TitleFinder {
+public:
+    bool line(std::string_view line, std::string_view rest, int blanks) {
+        if (headingByBlankLines(rest, blanks)) {
+            title_ = line;
+            found_ = true;
+            return false;
+        }
+        seen_ += line.size();
+        return seen_ < kLookahead;
+    }
+    bool finalPart(std::string_view part, bool) {
+        seen_ += part.size() + 2;
+        return seen_ < kLookahead;
+    }
+    bool found() const { return found_; }
+    std::string_view title() const { return title_; }
+
+private:
+    static constexpr size_t kLookahead = 64 * 1024;
+    size_t seen_ = 0;
+    std::string_view title_;
+    bool found_ = false;
+};
+
+class ParagraphConverter {
+public:
+    ParagraphConverter(const ConversionSettings& s, Output& out, size_t progressBase,
+                       size_t inputLength, const std::function<void(int)>& progress)
+        : s_(s),
+          out_(out),
+          progressBase_(progressBase),
+          onePercent_(inputLength / 100),
+          progress_(progress) {}
+
+    bool line(std::string_view line, std::string_view rest, int blanks) {
+        convertLine(line, rest, blanks);
+        showProgress();
+        return true;
+    }
+    bool finalPart(std::string_view part, bool blanksUsedItUp) {
+        finalStep(part, blanksUsedItUp);
+        showProgress();
+        return true;
+    }
+
+    std::string_view title() const { return title_; }
+
+private:
+    // The last part of a piece, which holds no line break (or is what blank lines left).
+    void finalStep(std::string_view rest, bool blanksUsedItUp) {
+        // Without the removal of extra line breaks the last blank line is kept.
+        if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
+        out_.makeRoom(rest.size() + kMarkupPerLine);
+        if (pendingClose_) closeParagraph();
+        if (pendingOpen_) out_.put("<p>");
+        out_.put(rest);
+        closeParagraph();
+    }
+
+    // One line; rest is what follows its line break in the piece.
+    void convertLine(std::string_view line, std::string_view rest, int blanks) {
+        // A run of headings found by blank lines shares one closing of the paragraph
+        // before them.
+        if (headingByBlankLines(rest, blanks)) {
+            if (headingRun_)
+                pendingClose_ = false;
+            else
+                headingRun_ = pendingClose_ = true;
+        } else {
+            headingRun_ = false;
+        }
+        if (headingRun_ && !titleTaken_) {
+            title_ = line;  // with its spaces, as the line stood
+            titleTaken_ = true;
+        }
+        size_t lead = 0;
+        while (lead < line.size() && line[lead] == ' ') ++lead;
+        const bool onlySpaces = lead == line.size();
+        if (s_.check5 && !onlySpaces) {
+            line.remove_prefix(lead);
+            line = line.substr(0, line.find_last_not_of(' ') + 1);
+        }
+
+        out_.makeRoom(line.size() + kMarkupPerLine);
+        if (pendingClose_) closeParagraph();
+        if (lead >= 10 || headingRun_) {
+            out_.put("<h2>");
+            out_.put(line);
+            out_.put("</h2>");
+            out_.put(LineBreak);
+            pendingOpen_ = true;
+            pendingClose_ = false;
+            return;
+        }
+
+        if (lead >= 2 || pendingOpen_) out_.put("<p>");
+        const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
+        const char lastChar = last == kNone ? '\0' : line[last];
+        if (last != kNone && endsSentence(lastChar)) {
+            // A sentence end followed by a lower-case Russian letter goes on.
+            const bool continues = !rest.empty() && isRussianLowerCase(rest[0]);
+            pendingClose_ = pendingOpen_ = !continues;
+        } else {
+            pendingClose_ = pendingOpen_ = false;
+        }
+        if (last != kNone && lastChar == '-') {
+            // A divided word is joined with the next line.
+            out_.put(line.substr(0, line.size() - 1));
+        } else {
+            out_.put(line);
+            out_.put(' ');
+        }
+    }
+
+    void closeParagraph() {
+        out_.put("</p>");
+        out_.put(LineBreak);
+    }
+
+    void showProgress() {
+        if (!progress_ || onePercent_ == 0) return;
+        const size_t percent = (out_.size() - progressBase_) / onePercent_;
+        if (percent >= 100 || static_cast<int>(percent) == lastPercent_) return;
+        lastPercent_ = static_cast<int>(percent);
+        progress_(lastPercent_);
+    }
+
+    const ConversionSettings& s_;
+    Output& out_;
+    const size_t progressBase_;
+    const size_t onePercent_;
+    const std::function<void(int)>& progress_;
+    int lastPercent_ = -1;
+
+    std::string_view title_;
+    bool titleTaken_ = false;
+    bool pendingOpen_ = true;
+    bool pendingClose_ = false;
+    bool headingRun_ = true;
+};
+
 std::string paragraphPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
                           const std::function<void(int)>& progress) {
     std::string page;
     // Line breaks become blanks and tags are added; half again the input covers the usual
     // text, and a longer page only grows the buffer.
     page.reserve(text.size() + text.size() / 2 + 4096);
+    AdviseHugePages(page);
+    TitleFinder early;
+    walkText(text, early);
     page.append(t.PageHeadStart);
+    page.append(early.title());
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
     page.append(ParagraphRule(s, "p"));
@@ -193,14 +292,14 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BackgroundRule(s));
     page.append(BodyTagLine(t, s));
 
-    ParagraphConverter converter(s, page, progressBase, text.size(), progress);
-    // Every character is converted: a short remainder after the last piece is a piece too.
-    for (std::string_view remaining = text; !remaining.empty();)
-        converter.convertPiece(takePiece(remaining));
+    Output out(page);
+    ParagraphConverter converter(s, out, progressBase, text.size(), progress);
+    walkText(text, converter);
+    out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
-    // The title is known only at the end; it goes in after the fixed head start.
-    page.insert(t.PageHeadStart.size(), converter.title());
+    // A title found further on than the first look went goes in after the fixed head start.
+    if (!early.found()) page.insert(t.PageHeadStart.size(), converter.title());
     return page;
 }
 
@@ -256,13 +355,21 @@ void TextToHtmlCommand(ProgramState& state) {
     state.DocumentText = state.editor.text();
     state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
                            std::to_string(state.DocumentText.size()) + " байт");
-    ConvertTextToHtml(state);
-    state.editor.setText(state.DocumentText);
-    if (state.settings.check2) {
-        // The links start where the body of the page before stood: BodyStart is recorded
-        // for this page only below.
+    const bool converted = ConvertTextToHtml(state);
+    if (!state.settings.check2) {
+        state.editor.setText(state.DocumentText);
+    } else {
+        // The links start at the body tag of the page just made (the whole text when it
+        // was refused), never in its head: an address in the title stays plain, and none
+        // at the top of the body is missed because an earlier page's head was longer.
+        std::string shown = state.DocumentText;
+        const Pos start = converted ? BodyTagPosition(state.pageTemplate, shown) : 0;
+        Pos caret = 0;
         for (std::string_view prefix : kLinkPrefixes)
-            MarkUpLinks(state.editor, prefix, state.BodyStart);
+            if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
+        state.editor.setText(shown);
+        // As after replacing each address in the editor: the caret follows the last link.
+        if (caret > 0) state.editor.setSelectionStart(caret);
     }
     state.ui.setStatusText("Ожидание");
     state.BodyStart = FindBody(state.editor);

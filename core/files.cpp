@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "core/big_buffer.h"
 #include "core/cp1251.h"
 
 namespace vantorel {
@@ -58,22 +60,32 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
         result.status = ReadStatus::Unreadable;
         return result;
     }
+    // A regular file is read straight into a buffer of its size; anything else grows as it
+    // comes. One byte more than the size lets the read that sees the end need no growth.
     struct stat sb {};
-    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0)
-        result.bytes.reserve(static_cast<size_t>(sb.st_size));
-    char buffer[1 << 16];
+    const size_t expected = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0
+                                ? static_cast<size_t>(sb.st_size)
+                                : 0;
+    std::string& bytes = result.bytes;
+    bytes.reserve(expected + 1);
+    AdviseHugePages(bytes);
+    size_t used = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == bytes.size())
+            bytes.resize(used < expected ? expected + 1
+                                         : used + std::max<size_t>(used / 2, size_t{1} << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
-            result.bytes.clear();
+            bytes.clear();
             result.status = ReadStatus::Unreadable;
             return result;
         }
-        result.bytes.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    bytes.resize(used);
     ::close(fd);
     result.status = ReadStatus::Ok;
     return result;
@@ -83,6 +95,7 @@ std::string JoinLinesCrLf(std::string_view raw) {
     std::string out;
     if (raw.empty()) return out;
     out.reserve(raw.size() + raw.size() / 32 + 2);
+    AdviseHugePages(out);
     const char* const base = raw.data();
     const size_t n = raw.size();
     // The next CR and the next LF at or after the read position, found with memchr and
@@ -104,6 +117,36 @@ std::string JoinLinesCrLf(std::string_view raw) {
         i = (j == nextCr && j + 1 == nextLf) ? j + 2 : j + 1;
     }
     return out;
+}
+
+bool IsJoinedCrLf(std::string_view raw) {
+    if (raw.empty()) return true;
+    const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
+    const size_t n = raw.size();
+    if (n < 2 || s[0] == '\n' || s[n - 2] != '\r' || s[n - 1] != '\n') return false;
+    // Every CR is followed by an LF and every LF follows a CR: at each place, "this is CR"
+    // and "the next is LF" agree. Compared 64 places at a time in 16-byte vectors.
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    Bytes cr, lf;
+    std::memset(&cr, '\r', sizeof cr);
+    std::memset(&lf, '\n', sizeof lf);
+    constexpr size_t kBlock = 4 * sizeof(Bytes);
+    size_t i = 0;
+    for (; i + kBlock + 1 <= n; i += kBlock) {
+        Bytes differ{};
+        for (size_t k = 0; k < kBlock; k += sizeof(Bytes)) {
+            Bytes here, next;
+            std::memcpy(&here, s + i + k, sizeof here);
+            std::memcpy(&next, s + i + k + 1, sizeof next);
+            differ |= reinterpret_cast<Bytes>((here == cr) ^ (next == lf));
+        }
+        std::uint64_t words[2];
+        std::memcpy(words, &differ, sizeof words);
+        if (words[0] | words[1]) return false;
+    }
+    for (; i + 1 < n; ++i)
+        if ((s[i] == '\r') != (s[i + 1] == '\n')) return false;
+    return true;
 }
 
 ReadResult ReadTextFile(const std::filesystem::path& path) {

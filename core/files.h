@@ -23,6 +23,11 @@ ReadResult ReadFileBytes(const std::filesystem::path& path);
 // Zero bytes are ordinary characters.
 std::string JoinLinesCrLf(std::string_view raw);
 
+// True when JoinLinesCrLf would give raw back unchanged: every line ends with CR LF, there
+// is no lone CR or LF, and a non-empty text ends with CR LF. Lets a reader use such a text
+// as it stands instead of copying it.
+bool IsJoinedCrLf(std::string_view raw);
+
 // Reads a file as a text file or an HTML file is read: the bytes, lines joined by
 // JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
 ReadResult ReadTextFile(const std::filesystem::path& path);

@@ -53,13 +53,17 @@ TEST(Links, MarkUpLinksInText) {
          "x " + L("http://a.ru") + " " + L("http://b.ru") + " y"},
         {"x http://a.ru<http://b.ru<", h, 0,
          "x " + L("http://a.ru") + "<" + L("http://b.ru") + "<"},
+        // Colons elsewhere do not hide an address; a prefix cut off by the end is none.
+        {"a: b:: http://x.ru c:", h, 0, "a: b:: " + L("http://x.ru") + " c:"},
+        {"x htt", h, 0, "x htt"},
+        {"x MailTo:a b", "mailto:", 0, "x " + L("MailTo:a b")},
         {"", h, 0, ""},
         {"nothing here", h, 0, "nothing here"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(MarkUpLinksInText(r.text, r.prefix, r.start), r.expected) << r.text;
         std::string inPlace = r.text;
-        EXPECT_EQ(MarkUpLinksInPlace(inPlace, r.prefix, r.start), r.expected != r.text);
+        EXPECT_EQ(MarkUpLinksInPlace(inPlace, r.prefix, r.start) != 0, r.expected != r.text);
         EXPECT_EQ(inPlace, r.expected);
     }
 }

@@ -216,6 +216,21 @@ TEST(TextToHtml, FlagsAndTitleCarryOverFromPieceToPiece) {
               std::string::npos);
 }
 
+TEST(TextToHtml, TitleFromFarIntoTheText) {
+    // The head is written before the body when the title stands near the start; a title
+    // found only far on goes in at the end. Both pages read the same.
+    std::string filler;
+    for (int i = 0; filler.size() < 100000; ++i) filler += "line " + std::to_string(i) + "\r\n";
+    for (const std::string& before : {std::string(), filler}) {
+        const std::string text = before + "\r\n  Far  \r\n\r\nend.\r\n";
+        const Converted c = Convert(text);
+        ASSERT_TRUE(c.ok);
+        EXPECT_EQ(c.title, "  Far  ") << before.size();
+        EXPECT_EQ(c.body.substr(c.body.size() - 26), "<h2>Far</h2>\r\n<p>end. </p>")
+            << before.size();
+    }
+}
+
 TEST(TextToHtml, BigTextLosesNoWord) {
     // A few megabytes of numbered words in paragraphs, headings and divided words.
     std::string text;
@@ -292,35 +307,42 @@ TEST(TextToHtml, ButtonOnTextWithoutALineBreak) {
     EXPECT_EQ(f.state.BodyStart, -1);
 }
 
-TEST(TextToHtml, ButtonMakesLinksFromTheBodyPositionRecordedBefore) {
-    const std::string text = "see http://a.ru/x here\r\nmail mailto:me@a.ru\r\n";
+TEST(TextToHtml, ButtonMakesLinksFromTheNewPagesBodyTag) {
+    // The first line is a heading by blank lines and gives the title: its address is linked
+    // in the body, not in the title.
+    const std::string text =
+        "\r\nhttp://t.ru\r\n\r\nsee http://a.ru/x here\r\nmail mailto:me@a.ru\r\n";
     const std::string linked =
+        "<h2><a href=\"http://t.ru\">http://t.ru</a></h2>\r\n"
         "<p>see <a href=\"http://a.ru/x\">http://a.ru/x</a> here mail "
-        "<a href=\"mailto:me@a.ru\">mailto:me@a.ru</a> </p>";
-    {
+        "<a href=\"mailto:me@a.ru\">mailto:me@a.ru</a> </p></body>";
+    // Whatever position an earlier page left: none after start-up, one from a page with a
+    // longer head, one beyond this page's end.
+    for (const Pos before : {Pos{0}, Pos{700}, Pos{100000}, Pos{-1}}) {
         Flow f;
         f.state.settings.check2 = true;
+        f.state.BodyStart = before;
         f.editor.setText(text);
         TextToHtmlCommand(f.state);
-        EXPECT_NE(f.editor.text().find(linked), std::string::npos);
+        const std::string page = f.editor.text();
+        EXPECT_NE(page.find(linked), std::string::npos) << before;
+        EXPECT_NE(page.find("<TITLE>http://t.ru</TITLE>"), std::string::npos) << before;
         EXPECT_EQ(f.state.BodyStart, FindBody(f.editor));
+        EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(page.find("<body")));
+        // The working text keeps the page as converted; the caret follows the last link.
+        EXPECT_EQ(f.state.DocumentText, Convert(text).page);
+        EXPECT_EQ(f.editor.selectionStart(),
+                  static_cast<Pos>(page.find("mailto:me@a.ru</a>") + 18));
     }
     {
-        // The position kept from an earlier, longer page lies beyond these addresses.
+        // A refused text still gets its links, from its start.
         Flow f;
         f.state.settings.check2 = true;
-        f.state.BodyStart = 100000;
-        f.editor.setText(text);
-        TextToHtmlCommand(f.state);
-        EXPECT_EQ(f.editor.text().find("<a href"), std::string::npos);
-    }
-    {
-        // A refused text still gets its links.
-        Flow f;
-        f.state.settings.check2 = true;
+        f.state.BodyStart = 5;
         f.editor.setText(" http://x.ru y");
         TextToHtmlCommand(f.state);
         EXPECT_EQ(f.editor.text(), " <a href=\"http://x.ru\">http://x.ru</a> y");
+        EXPECT_EQ(f.state.BodyStart, -1);
     }
 }
 

@@ -1,0 +1,117 @@
+// vantorel-convert html: a text file made into a page, as the batch conversion makes one.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/cli.h"
+#include "cli/input.h"
+#include "convert/page_template.h"
+#include "convert/text_to_html.h"
+#include "core/files.h"
+
+namespace vantorel::cli {
+namespace {
+
+constexpr const char* kUsage = "html [--settings FILE] [INPUT|-] [-o OUTPUT]";
+
+struct Options {
+    std::string settingsFile;  // empty: the desktop program's settings file or the defaults
+    std::string input;         // empty or "-": standard input
+    std::string output;        // empty: standard output
+};
+
+int usageError(std::string_view why) {
+    std::fprintf(stderr, "vantorel-convert html: %.*s\nUsage: vantorel-convert %s\n",
+                 static_cast<int>(why.size()), why.data(), kUsage);
+    return kFailed;
+}
+
+// Reads the arguments; returns an exit code when they do not make a conversion.
+std::optional<int> parse(std::span<char*> args, Options& o) {
+    bool haveInput = false;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        const bool takesValue = !optionsEnded && (a == "--settings" || a == "-o");
+        if (takesValue) {
+            if (i + 1 >= args.size()) return usageError(std::string(a) + " needs a file name");
+            std::string& target = a == "-o" ? o.output : o.settingsFile;
+            target = args[++i];
+            if (target.empty()) return usageError(std::string(a) + " needs a file name");
+        } else if (!optionsEnded && (a == "--help" || a == "-h")) {
+            std::printf(
+                "Usage: vantorel-convert %s\n"
+                "Converts a Russian text (Windows-1251) into an HTML page with the settings of\n"
+                "the desktop program (or of FILE, or the built-in ones when there are none),\n"
+                "making addresses into links when the settings ask for it. Without INPUT, or\n"
+                "with -, the text comes from standard input; without -o the page goes to\n"
+                "standard output. The settings file is only read.\n",
+                kUsage);
+            return kDone;
+        } else if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+            return usageError("unknown option " + std::string(a));
+        } else if (haveInput) {
+            return usageError("only one input file can be given");
+        } else {
+            o.input = a;
+            haveInput = true;
+        }
+    }
+    return std::nullopt;
+}
+
+// The settings of the conversion. A settings file named on the command line must be a
+// readable file: a name that cannot be read is a mistake to report, not a reason to fall
+// back on other values silently.
+std::optional<ConversionSettings> settingsOf(const Options& o) {
+    if (!o.settingsFile.empty()) {
+        switch (ReadFileBytes(o.settingsFile).status) {
+            case ReadStatus::Ok:
+                break;
+            case ReadStatus::Missing:
+                Say("Файл не найден: " + o.settingsFile);
+                return std::nullopt;
+            case ReadStatus::IsDirectory:
+                Say("Это папка, а не файл: " + o.settingsFile);
+                return std::nullopt;
+            case ReadStatus::Unreadable:
+                Say("Не удалось прочитать файл " + o.settingsFile);
+                return std::nullopt;
+        }
+    }
+    return SettingsFor(o.settingsFile);
+}
+
+int runHtml(std::span<char*> args) {
+    Options o;
+    if (const auto code = parse(args, o)) return *code;
+    const auto settings = settingsOf(o);
+    if (!settings) return kFailed;
+
+    std::optional<std::string> page;
+    {
+        auto input = Input::Open(o.input);
+        if (!input) return kFailed;
+        // A text whose lines all end with CR LF already is used as it was read.
+        std::string joined;
+        if (!IsJoinedCrLf(input->bytes())) {
+            joined = JoinLinesCrLf(input->bytes());
+            input->release();  // the joined text alone is needed from here on
+        }
+        const std::string_view text = joined.empty() ? input->bytes() : joined;
+        page = TextFileToPage(text, *settings, BuildPageTemplate());
+    }
+    if (!page) {
+        Say(kNotConvertibleMessage);
+        return kRefused;
+    }
+    return WriteOutput(o.output, *page) ? kDone : kFailed;
+}
+
+const Subcommand kHtml("html", kUsage, runHtml);
+
+}  // namespace
+}  // namespace vantorel::cli

@@ -1,0 +1,134 @@
+#include "cli/input.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/cli.h"
+
+namespace vantorel::cli {
+namespace {
+
+// The message written when a mapped file shrinks under the program; built before mapping,
+// since a signal handler may only write what is ready.
+char gUnreadableMessage[4096];
+size_t gUnreadableLength = 0;
+
+extern "C" void onBusError(int) {
+    if (::write(2, gUnreadableMessage, gUnreadableLength) < 0) {
+    }
+    ::_exit(kFailed);
+}
+
+void guardMapping(std::string_view name) {
+    const std::string text = "Не удалось прочитать файл " + std::string(name) + "\n";
+    gUnreadableLength = std::min(text.size(), sizeof gUnreadableMessage);
+    std::memcpy(gUnreadableMessage, text.data(), gUnreadableLength);
+    struct sigaction action {};
+    action.sa_handler = onBusError;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
+}
+
+// Everything that can still be read from fd; nothing on a read error.
+std::optional<std::string> readAll(int fd) {
+    std::string bytes;
+    size_t used = 0;
+    for (;;) {
+        if (used == bytes.size()) bytes.resize(std::max<size_t>(2 * used, size_t{1} << 16));
+        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        used += static_cast<size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<Input> Input::Open(std::string_view name) {
+    const bool standardInput = name.empty() || name == "-";
+    int fd = 0;
+    if (!standardInput) {
+        const std::string path(name);
+        std::error_code ec;
+        const auto st = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(st)) {
+            Say("Файл не найден: " + path);
+            return std::nullopt;
+        }
+        if (std::filesystem::is_directory(st)) {
+            Say("Это папка, а не файл: " + path);
+            return std::nullopt;
+        }
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Say("Не удалось прочитать файл " + path);
+            return std::nullopt;
+        }
+    }
+
+    Input in;
+    struct stat sb {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0 && at >= 0 &&
+        at <= sb.st_size) {
+        const auto length = static_cast<size_t>(sb.st_size);
+        guardMapping(standardInput ? "-" : name);
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            in.map_ = map;
+            in.mapLength_ = length;
+            in.bytes_ = std::string_view(static_cast<const char*>(map), length)
+                            .substr(static_cast<size_t>(at));
+            if (!standardInput) ::close(fd);
+            return in;
+        }
+    }
+    // Anything that cannot be mapped (a pipe, a terminal, a device) is read from where it
+    // stands; a named one is not opened twice, which a pipe's writer would not survive.
+    auto bytes = readAll(fd);
+    if (!standardInput) ::close(fd);
+    if (!bytes) {
+        Say(standardInput ? std::string("Не удалось прочитать стандартный ввод")
+                          : "Не удалось прочитать файл " + std::string(name));
+        return std::nullopt;
+    }
+    in.copy_ = std::move(*bytes);
+    in.bytes_ = in.copy_;
+    return in;
+}
+
+Input::Input(Input&& other) noexcept
+    : map_(other.map_),
+      mapLength_(other.mapLength_),
+      copy_(std::move(other.copy_)),
+      bytes_(map_ ? other.bytes_ : std::string_view(copy_)) {
+    other.map_ = nullptr;
+    other.mapLength_ = 0;
+    other.bytes_ = {};
+}
+
+Input::~Input() { release(); }
+
+void Input::release() {
+    if (map_) ::munmap(map_, mapLength_);
+    map_ = nullptr;
+    mapLength_ = 0;
+    copy_ = std::string();
+    bytes_ = {};
+}
+
+}  // namespace vantorel::cli

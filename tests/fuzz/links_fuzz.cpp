@@ -1,0 +1,50 @@
+// Link markup on any bytes, against a plain rendering of the rule on the editor: find the
+// prefix, find the nearer blank or "<" from 9 characters on (or take the end of the text),
+// replace the selection by the link, and search on right after it. The first byte picks the
+// prefix and the start position.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "convert/links.h"
+#include "core/text_buffer.h"
+
+namespace {
+
+std::string reference(std::string_view text, std::string_view prefix, vantorel::Pos start) {
+    using vantorel::Pos;
+    vantorel::TextBuffer e{std::string(text)};
+    for (Pos from = start;;) {
+        const Pos a = e.find(prefix, from, e.textLength() - 1);
+        if (a == 0 || a == -1) break;
+        const Pos s = e.find(" ", a + 9, e.textLength() - 1);
+        const Pos t = e.find("<", a + 9, e.textLength() - 1);
+        Pos end = e.textLength();
+        if (s >= 0 && t >= 0)
+            end = std::min(s, t);
+        else if (s >= 0)
+            end = s;
+        else if (t >= 0)
+            end = t;
+        e.setSelectionStart(a);
+        e.setSelectionLength(end - a);
+        const std::string link = vantorel::LinkFor(e.selectedText());
+        e.replaceSelection(link);
+        from = a + static_cast<Pos>(link.size());
+    }
+    return e.text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vantorel;
+    if (size == 0) return 0;
+    const std::string_view prefix = kLinkPrefixes[data[0] % 3];
+    const Pos start = static_cast<Pos>(data[0] / 3) - 2;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (MarkUpLinksInText(text, prefix, start) != reference(text, prefix, start)) std::abort();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// Text to HTML on any bytes. The first byte chooses the options; the rest is the text.
+// Checks the frame of every page and that a refused text is exactly one without CR LF.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "convert/page_template.h"
+#include "convert/text_to_html.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vantorel;
+    if (size == 0) return 0;
+    static const PageTemplate t = BuildPageTemplate();
+    ConversionSettings s = DefaultSettings();
+    s.pre = data[0] & 1;
+    s.check4 = data[0] & 2;
+    s.check5 = data[0] & 4;
+    s.check2 = data[0] & 8;
+    if (data[0] & 16) s.bgimage = "/p/bg.gif";
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    std::string page;
+    int last = -1;
+    const bool converted = TextToHtmlPage(text, s, t, page, [&last](int percent) {
+        check(percent >= 0 && percent < 100 && percent != last);
+        last = percent;
+    });
+    check(converted == (text.find("\r\n") != std::string_view::npos));
+    const auto file = TextFileToPage(text, s, t);
+    check(file.has_value() == converted);
+    if (!converted) return 0;
+
+    check(page.compare(0, t.PageHeadStart.size(), t.PageHeadStart) == 0);
+    check(endsWith(page, s.pre ? "</pre>\r\n" + t.PageEnd : "</p>" + t.PageEnd));
+    const Pos body = BodyTagPosition(t, page);
+    check(body > 0);
+    // The preformatted page holds the text unchanged.
+    if (s.pre) check(page.find(text) != std::string::npos);
+    if (!s.check2) check(*file == page);
+    return 0;
+}
