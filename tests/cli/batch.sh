@@ -84,6 +84,15 @@ grep -qa "$word" texts/utf.htm || fail "UTF-8 text not read as UTF-8"
 grep -qa "$word" texts/koi.htm && fail "KOI8-R re-encoded with check1 off"
 grep -qa "$word" texts/utf.htm || fail "UTF-8 not read as UTF-8 with check1 off"
 
+# html makes the same page as the batch, with the same reading rules.
+for settings in recode.ini plain.ini; do
+  "$bin" batch --settings "$settings" texts/koi.txt texts/utf.txt texts/one.txt >/dev/null
+  for name in koi utf one; do
+    "$bin" html --settings "$settings" "texts/$name.txt" -o "html.$name"
+    cmp -s "html.$name" "texts/$name.htm" || fail "html and batch differ for $name ($settings)"
+  done
+done
+
 # Bad usage.
 set +e
 "$bin" batch >/dev/null 2>&1; [ $? -eq 2 ] || fail "no files"
