@@ -22,6 +22,9 @@ for ((i = 0; i < count; i++)); do
 done
 printf 'check1=true\r\ncheck2=true\r\ncheck4=true\r\ncheck5=true\r\n' >"$tmp/bench.ini"
 bytes=$(cat "$tmp"/texts/*.txt | wc -c)
+# Pages are written durably (each is synced before it replaces the old one), so the texts
+# just made go to disk first: neither run should pay for writing them.
+sync
 
 now() { date +%s.%N; }
 start=$(now)
@@ -29,6 +32,7 @@ start=$(now)
 batch_s=$(echo "$(now) - $start" | bc)
 
 mkdir "$tmp/one"
+sync
 start=$(now)
 for f in "$tmp"/texts/*.txt; do
   name=${f##*/}

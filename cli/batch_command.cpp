@@ -1,10 +1,9 @@
 // vantorel-convert batch: text files converted into pages beside them, on several threads.
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <map>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,12 +12,15 @@
 #include "convert/page_template.h"
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
+#include "core/files.h"
 
 namespace vantorel::cli {
 namespace {
 
 constexpr const char* kUsage = "batch [--settings FILE] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
+// Files converted before their pages are put in place.
+constexpr size_t kWindow = 256;
 
 // Files whose pages have the same name ("a.txt" and "a.text") go to one job, converted in
 // the order given, so the last one wins as it would one file at a time.
@@ -26,10 +28,10 @@ struct Job {
     std::vector<size_t> files;
 };
 
-std::vector<Job> jobsFor(const std::vector<std::string>& files) {
+std::vector<Job> jobsFor(const std::vector<std::string>& files, size_t begin, size_t end) {
     std::vector<Job> jobs;
     std::map<std::string, size_t> jobOfPage;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const auto [it, fresh] = jobOfPage.emplace(PageFileNameFor(files[i]), jobs.size());
         if (fresh) jobs.emplace_back();
         jobs[it->second].files.push_back(i);
@@ -54,30 +56,13 @@ std::string lineFor(const std::string& file, const PageResult& r) {
     return file;
 }
 
-// Results arrive from the workers in any order and are printed in the order of the files.
-class OrderedResults {
-public:
-    explicit OrderedResults(size_t n) : results_(n), done_(n, false) {}
-    void put(size_t i, PageResult r) {
-        {
-            std::lock_guard lock(mutex_);
-            results_[i] = std::move(r);
-            done_[i] = true;
-        }
-        ready_.notify_one();
-    }
-    const PageResult& wait(size_t i) {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return done_[i]; });
-        return results_[i];
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<PageResult> results_;
-    std::vector<bool> done_;
-};
+// Runs work on n threads and waits for them.
+template <class Work>
+void runOnWorkers(size_t n, const Work& work) {
+    std::vector<std::jthread> pool;
+    pool.reserve(n);
+    for (size_t t = 0; t < n; ++t) pool.emplace_back(work);
+}
 
 int usage(std::string_view why) {
     Say("vantorel-convert batch: " + std::string(why));
@@ -120,37 +105,50 @@ int run(std::span<char*> args) {
 
     const ConversionSettings settings = SettingsFor(settingsFile);
     const PageTemplate pageTemplate = BuildPageTemplate();
-    const std::vector<Job> jobs = jobsFor(files);
-    OrderedResults results(files.size());
-    std::atomic<size_t> nextJob{0};
-    auto work = [&] {
-        for (size_t j; (j = nextJob.fetch_add(1)) < jobs.size();)
-            for (const size_t i : jobs[j].files)
-                results.put(i, ConvertTextFileToPage(files[i], settings, pageTemplate));
-    };
-    std::vector<std::jthread> pool;
-    const size_t threads = std::min<size_t>(workers, jobs.size());
-    pool.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
-
+    std::vector<PageResult> results(files.size());
+    std::vector<std::optional<StagedFile>> staged(files.size());
     size_t written = 0, refused = 0, failed = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const PageResult& r = results.wait(i);
-        const std::string line = lineFor(files[i], r);
-        switch (r.outcome) {
-            case PageOutcome::Written:
-                ++written;
-                break;
-            case PageOutcome::Refused:
-                ++refused;
-                break;
-            default:
-                ++failed;
-                break;
+    // The files go in windows: the workers convert a window's files and stage their pages,
+    // then the pages are synced and put in place one after another, in the order given.
+    // Syncing a run of pages costs about as much as syncing one, where syncing each right
+    // after its write would make every worker wait for the disk.
+    for (size_t begin = 0; begin < files.size(); begin += kWindow) {
+        const size_t end = std::min(files.size(), begin + kWindow);
+        const std::vector<Job> jobs = jobsFor(files, begin, end);
+        // Each file of a window is staged, and then synced, by whichever worker is free.
+        std::atomic<size_t> nextJob{0}, nextSync{0};
+        auto stage = [&] {
+            for (size_t j; (j = nextJob.fetch_add(1)) < jobs.size();)
+                for (const size_t i : jobs[j].files)
+                    results[i] = StageTextFilePage(files[i], settings, pageTemplate, staged[i]);
+        };
+        auto sync = [&] {
+            for (size_t i; (i = begin + nextSync.fetch_add(1)) < end;)
+                if (staged[i] && !SyncStagedFile(*staged[i])) staged[i].reset();
+        };
+        runOnWorkers(std::min<size_t>(workers, jobs.size()), stage);
+        runOnWorkers(std::min<size_t>(workers, end - begin), sync);
+        for (size_t i = begin; i < end; ++i) {
+            PageResult& r = results[i];
+            if (r.outcome == PageOutcome::Written && !(staged[i] && PlaceStagedFile(*staged[i])))
+                r.outcome = PageOutcome::WriteFailed;
+            staged[i].reset();
+            switch (r.outcome) {
+                case PageOutcome::Written:
+                    ++written;
+                    break;
+                case PageOutcome::Refused:
+                    ++refused;
+                    break;
+                default:
+                    ++failed;
+                    break;
+            }
+            const std::string line = lineFor(files[i], r);
+            std::fprintf(r.outcome == PageOutcome::Written ? stdout : stderr, "%s\n", line.c_str());
         }
-        std::fprintf(r.outcome == PageOutcome::Written ? stdout : stderr, "%s\n", line.c_str());
+        std::fflush(stdout);
     }
-    pool.clear();
     std::fprintf(stdout, "Страниц записано: %zu, отказано: %zu, ошибок: %zu\n", written, refused,
                  failed);
     std::fflush(stdout);

@@ -113,9 +113,9 @@ void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {
     for (const std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
 }
 
-PageResult ConvertTextFileToPage(const std::filesystem::path& file,
-                                 const ConversionSettings& settings,
-                                 const PageTemplate& pageTemplate) {
+PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
+                             const PageTemplate& pageTemplate, std::optional<StagedFile>& staged) {
+    staged.reset();
     PageResult result;
     result.page = PageFileNameFor(file.string());
     ReadResult read = ReadTextFileAsText(file, settings.check1);
@@ -136,8 +136,17 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
         result.outcome = PageOutcome::Refused;
         return result;
     }
-    result.outcome =
-        WriteFileAtomic(result.page, *page) ? PageOutcome::Written : PageOutcome::WriteFailed;
+    staged = StageFile(result.page, *page);
+    result.outcome = staged ? PageOutcome::Written : PageOutcome::WriteFailed;
+    return result;
+}
+
+PageResult ConvertTextFileToPage(const std::filesystem::path& file,
+                                 const ConversionSettings& settings,
+                                 const PageTemplate& pageTemplate) {
+    std::optional<StagedFile> staged;
+    PageResult result = StageTextFilePage(file, settings, pageTemplate, staged);
+    if (staged && !CommitStagedFile(*staged)) result.outcome = PageOutcome::WriteFailed;
     return result;
 }
 

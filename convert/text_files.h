@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,11 @@ struct PageResult {
 PageResult ConvertTextFileToPage(const std::filesystem::path& file,
                                  const ConversionSettings& settings,
                                  const PageTemplate& pageTemplate);
+
+// The same, leaving the page staged beside its place (StageFile) for the caller to commit:
+// the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
+PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
+                             const PageTemplate& pageTemplate, std::optional<StagedFile>& staged);
 
 // "Файл" > "Открыть текстовый файл": one chosen file is loaded into the editor, and Save will
 // write its page under PageFileNameFor; several chosen files are converted one by one into

@@ -69,6 +69,21 @@ printf 'From text.\r\n' >texts/same.text
 "$bin" batch -j 8 texts/same.txt texts/same.text >/dev/null
 grep -q 'From text.' texts/same.htm || fail "same page: the last file did not win"
 
+# More files than the batch converts before putting pages in place: all written, and a
+# later file with the same page name still wins.
+mkdir many
+printf 'First of two.\r\n' >many/dup.txt
+for ((i = 0; i < 300; i++)); do printf 'Text %d.\r\n' "$i" >"many/t$i.txt"; done
+printf 'Second of two.\r\n' >many/dup.text
+list=(many/dup.txt)
+for ((i = 0; i < 300; i++)); do list+=("many/t$i.txt"); done
+list+=(many/dup.text)
+"$bin" batch -j 4 "${list[@]}" >out || fail "many: status $?"
+tail -n 1 out | grep -q '302, .*0, .*0$' || fail "many: $(tail -n 1 out)"
+grep -q 'Text 299.' many/t299.htm || fail "many: last page"
+grep -q 'Second of two.' many/dup.htm || fail "many: the later file did not win"
+[ -z "$(find many -name '.*')" ] || fail "temporary files left behind"
+
 # Automatic re-encoding when the settings ask for it; UTF-8 always read as such.
 printf 'Съешь же этих мягких французских булок, да выпей чаю.\r\nШирокая электрификация южных губерний.\r\n' >utf8
 iconv -f UTF-8 -t KOI8-R utf8 >texts/koi.txt
