@@ -2,7 +2,6 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -21,23 +20,6 @@ constexpr const char* kUsage = "batch [--settings FILE] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
 // Files converted before their pages are put in place.
 constexpr size_t kWindow = 256;
-
-// Files whose pages have the same name ("a.txt" and "a.text") go to one job, converted in
-// the order given, so the last one wins as it would one file at a time.
-struct Job {
-    std::vector<size_t> files;
-};
-
-std::vector<Job> jobsFor(const std::vector<std::string>& files, size_t begin, size_t end) {
-    std::vector<Job> jobs;
-    std::map<std::string, size_t> jobOfPage;
-    for (size_t i = begin; i < end; ++i) {
-        const auto [it, fresh] = jobOfPage.emplace(PageFileNameFor(files[i]), jobs.size());
-        if (fresh) jobs.emplace_back();
-        jobs[it->second].files.push_back(i);
-    }
-    return jobs;
-}
 
 // The line printed for one file.
 std::string lineFor(const std::string& file, const PageResult& r) {
@@ -110,24 +92,25 @@ int run(std::span<char*> args) {
     size_t written = 0, refused = 0, failed = 0;
     // The files go in windows: the workers convert a window's files and stage their pages,
     // then the pages are synced and put in place one after another, in the order given.
-    // Syncing a run of pages costs about as much as syncing one, where syncing each right
-    // after its write would make every worker wait for the disk.
+    // Synced together, a window's pages share the disk's flushes; synced each right after
+    // its own write, they kept every worker waiting for the disk in turn.
     for (size_t begin = 0; begin < files.size(); begin += kWindow) {
         const size_t end = std::min(files.size(), begin + kWindow);
-        const std::vector<Job> jobs = jobsFor(files, begin, end);
         // Each file of a window is staged, and then synced, by whichever worker is free.
-        std::atomic<size_t> nextJob{0}, nextSync{0};
+        // Pages go in place in the order given, so of several files with one page name
+        // ("a.txt" and "a.text") the last one wins, as it would one file at a time.
+        std::atomic<size_t> nextStage{begin}, nextSync{begin};
         auto stage = [&] {
-            for (size_t j; (j = nextJob.fetch_add(1)) < jobs.size();)
-                for (const size_t i : jobs[j].files)
-                    results[i] = StageTextFilePage(files[i], settings, pageTemplate, staged[i]);
+            for (size_t i; (i = nextStage.fetch_add(1)) < end;)
+                results[i] = StageTextFilePage(files[i], settings, pageTemplate, staged[i]);
         };
         auto sync = [&] {
-            for (size_t i; (i = begin + nextSync.fetch_add(1)) < end;)
+            for (size_t i; (i = nextSync.fetch_add(1)) < end;)
                 if (staged[i] && !SyncStagedFile(*staged[i])) staged[i].reset();
         };
-        runOnWorkers(std::min<size_t>(workers, jobs.size()), stage);
-        runOnWorkers(std::min<size_t>(workers, end - begin), sync);
+        const size_t threads = std::min<size_t>(workers, end - begin);
+        runOnWorkers(threads, stage);
+        runOnWorkers(threads, sync);
         for (size_t i = begin; i < end; ++i) {
             PageResult& r = results[i];
             if (r.outcome == PageOutcome::Written && !(staged[i] && PlaceStagedFile(*staged[i])))
