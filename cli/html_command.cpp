@@ -97,18 +97,15 @@ int runHtml(std::span<char*> args) {
         auto input = Input::Open(o.input);
         if (!input) return kFailed;
         // UTF-8 is read as Windows-1251, and the code page is recognised when check1 is on.
-        const std::optional<std::string> decoded =
-            DecodedTextBytes(input->bytes(), settings->check1);
-        if (decoded) input->release();
-        const std::string_view raw = decoded ? std::string_view(*decoded) : input->bytes();
-        // A text whose lines all end with CR LF already is used as it was read.
-        std::string joined;
-        if (!IsJoinedCrLf(raw)) {
-            joined = JoinLinesCrLf(raw);
-            input->release();  // the joined text alone is needed from here on
+        if (std::optional<std::string> decoded =
+                DecodedTextBytes(input->bytes(), settings->check1)) {
+            input->release();
+            if (!IsJoinedCrLf(*decoded)) *decoded = JoinLinesCrLf(*decoded);
+            page = TextFileToPage(*decoded, *settings, BuildPageTemplate());
+        } else {
+            std::string joined;
+            page = TextFileToPage(JoinedText(*input, joined), *settings, BuildPageTemplate());
         }
-        const std::string_view text = joined.empty() ? raw : joined;
-        page = TextFileToPage(text, *settings, BuildPageTemplate());
     }
     if (!page) {
         Say(kNotConvertibleMessage);

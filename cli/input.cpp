@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "cli/cli.h"
+#include "core/files.h"
 
 namespace vantorel::cli {
 namespace {
@@ -129,6 +130,13 @@ void Input::release() {
     mapLength_ = 0;
     copy_ = std::string();
     bytes_ = {};
+}
+
+std::string_view JoinedText(Input& input, std::string& joined) {
+    if (IsJoinedCrLf(input.bytes())) return input.bytes();
+    joined = JoinLinesCrLf(input.bytes());
+    input.release();
+    return joined;
 }
 
 }  // namespace vantorel::cli

@@ -36,4 +36,9 @@ private:
     std::string_view bytes_;
 };
 
+// The text of input as a text or HTML file is read, every line ended by CR LF. A text that
+// is so already is the mapped bytes themselves; otherwise the lines are joined into joined
+// and the input is released, so that only one copy is held.
+std::string_view JoinedText(Input& input, std::string& joined);
+
 }  // namespace vantorel::cli

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/input.h"
 #include "convert/html_to_text.h"
 #include "core/files.h"
 #include "core/program_state.h"
@@ -57,6 +58,14 @@ std::optional<TextArgs> parseArgs(std::span<char*> args, std::string& why) {
     return a;
 }
 
+// True when every line of bytes but the last ends with CR LF and the last has no break at all.
+bool lacksOnlyFinalBreak(std::string_view bytes) {
+    if (bytes.empty() || bytes.back() == '\r' || bytes.back() == '\n') return false;
+    const size_t lastLine = bytes.rfind('\n') + 1;  // 0 when there is no LF
+    const std::string_view tail = bytes.substr(lastLine);
+    return tail.find('\r') == std::string_view::npos && IsJoinedCrLf(bytes.substr(0, lastLine));
+}
+
 int runText(std::span<char*> args) {
     std::string why;
     const std::optional<TextArgs> a = parseArgs(args, why);
@@ -69,16 +78,24 @@ int runText(std::span<char*> args) {
             kUsage);
         return kDone;
     }
-    std::optional<std::string> raw = ReadInput(a->input);
-    if (!raw) return kFailed;
-    // Read as an HTML file is opened: every line ends in CR LF.
-    const std::string page = JoinLinesCrLf(*raw);
-    raw.reset();
-    if (!IsHtmlText(page)) {
-        Say(kNotHtmlMessage);
-        return kRefused;
+    std::string text;
+    {
+        auto input = Input::Open(a->input);
+        if (!input) return kFailed;
+        // Read as an HTML file is opened: every line ends in CR LF. The pages this program
+        // writes end with "</html>" and no break; reading adds one, which is text after the
+        // last tag and so simply ends the result. Adding it there spares a copy of the page.
+        const bool breakAdded = lacksOnlyFinalBreak(input->bytes());
+        std::string joined;
+        const std::string_view page = breakAdded ? input->bytes() : JoinedText(*input, joined);
+        if (!IsHtmlText(page)) {
+            Say(kNotHtmlMessage);
+            return kRefused;
+        }
+        text = HtmlToText(page);
+        if (breakAdded) text += "\r\n";
     }
-    return WriteOutput(a->output, HtmlToText(page)) ? kDone : kFailed;
+    return WriteOutput(a->output, text) ? kDone : kFailed;
 }
 
 const Subcommand textCommand("text", kUsage, runText);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/big_buffer.h"
 #include "core/find.h"
 #include "core/program_state.h"
 
@@ -25,6 +26,7 @@ std::string HtmlToText(std::string_view document) {
     const std::string_view rest = bodyOnwards(document);
     std::string out;
     out.reserve(rest.size());  // the text never outgrows its page
+    AdviseHugePages(out);
     const char* p = rest.data();
     const char* const end = p + rest.size();
     while (p < end) {
