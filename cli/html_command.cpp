@@ -6,6 +6,7 @@
 
 #include "cli/cli.h"
 #include "cli/input.h"
+#include "convert/codepages.h"
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
@@ -95,8 +96,16 @@ int runHtml(std::span<char*> args) {
     {
         auto input = Input::Open(o.input);
         if (!input) return kFailed;
-        std::string joined;
-        page = TextFileToPage(JoinedText(*input, joined), *settings, BuildPageTemplate());
+        // UTF-8 is read as Windows-1251, and the code page is recognised when check1 is on.
+        if (std::optional<std::string> decoded =
+                DecodedTextBytes(input->bytes(), settings->check1)) {
+            input->release();
+            if (!IsJoinedCrLf(*decoded)) *decoded = JoinLinesCrLf(*decoded);
+            page = TextFileToPage(*decoded, *settings, BuildPageTemplate());
+        } else {
+            std::string joined;
+            page = TextFileToPage(JoinedText(*input, joined), *settings, BuildPageTemplate());
+        }
     }
     if (!page) {
         Say(kNotConvertibleMessage);

@@ -141,19 +141,8 @@ ReadResult ReadTextFile(const std::filesystem::path& path) {
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return false;
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultFileMode();
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && std::rename(tmpl.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmpl.c_str());
-    return false;
+    const std::optional<StagedFile> staged = StageFile(path, bytes);
+    return staged && CommitStagedFile(*staged);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -200,6 +189,44 @@ bool BufferedWriter::finish() {
     used_ = failed_ ? capacity_ : 0;
     return !failed_;
 }
+
+std::optional<StagedFile> StageFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return std::nullopt;
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultFileMode();
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
+    // Start writing the bytes out now, so that the commit's sync finds them on disk.
+    if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ok = (::close(fd) == 0) && ok;
+    if (ok) return StagedFile{tmpl, path};
+    ::unlink(tmpl.c_str());
+    return std::nullopt;
+}
+
+bool SyncStagedFile(const StagedFile& staged) {
+    const int fd = ::open(staged.temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    if (!ok) ::unlink(staged.temp.c_str());
+    return ok;
+}
+
+bool PlaceStagedFile(const StagedFile& staged) {
+    if (std::rename(staged.temp.c_str(), staged.target.c_str()) == 0) return true;
+    ::unlink(staged.temp.c_str());
+    return false;
+}
+
+bool CommitStagedFile(const StagedFile& staged) {
+    return SyncStagedFile(staged) && PlaceStagedFile(staged);
+}
+
+void DiscardStagedFile(const StagedFile& staged) { ::unlink(staged.temp.c_str()); }
 
 bool IsExistingFile(const std::filesystem::path& path) {
     std::error_code ec;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,23 @@ private:
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
 };
+// WriteFileAtomic in two steps, for many files at once. StageFile writes the bytes to a new
+// temporary file in path's folder (with the permissions of an existing file at path);
+// CommitStagedFile makes it durable and renames it over path. Syncing a run of staged files
+// one after another costs far less than syncing each right after its own write. A failed
+// step, and DiscardStagedFile, remove the temporary file; the old file stays as it was.
+struct StagedFile {
+    std::filesystem::path temp;
+    std::filesystem::path target;
+};
+std::optional<StagedFile> StageFile(const std::filesystem::path& path, std::string_view bytes);
+bool CommitStagedFile(const StagedFile& staged);
+void DiscardStagedFile(const StagedFile& staged);
+// The two halves of CommitStagedFile, for syncing many staged files on several threads:
+// SyncStagedFile makes the bytes durable (the temporary file removed when it cannot);
+// PlaceStagedFile renames a synced file over its target.
+bool SyncStagedFile(const StagedFile& staged);
+bool PlaceStagedFile(const StagedFile& staged);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);

@@ -1,0 +1,230 @@
+#include "convert/codepages.h"
+
+#include <enca.h>
+
+#include <algorithm>
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+
+namespace vantorel {
+namespace {
+
+// clang-format off
+// ---------------------------------------------------------------------------------------
+// The letter tables: "А" to "Я", then "а" to "я", as each code page stores them.
+
+constexpr LetterTable kDos = {
+    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
+    0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,
+    0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
+    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
+};
+
+// KOI8-R keeps the letters in the order of the Latin letters they sound like.
+constexpr LetterTable kKoi = {
+    0xE1, 0xE2, 0xF7, 0xE7, 0xE4, 0xE5, 0xF6, 0xFA, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
+    0xF2, 0xF3, 0xF4, 0xF5, 0xE6, 0xE8, 0xE3, 0xFE, 0xFB, 0xFD, 0xFF, 0xF9, 0xF8, 0xFC, 0xE0, 0xF1,
+    0xC1, 0xC2, 0xD7, 0xC7, 0xC4, 0xC5, 0xD6, 0xDA, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0,
+    0xD2, 0xD3, 0xD4, 0xD5, 0xC6, 0xC8, 0xC3, 0xDE, 0xDB, 0xDD, 0xDF, 0xD9, 0xD8, 0xDC, 0xC0, 0xD1,
+};
+
+constexpr LetterTable kMac = {
+    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
+    0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,
+    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xDF,
+};
+
+constexpr LetterTable kIso = {
+    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
+    0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
+    0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF,
+    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
+};
+
+// clang-format on
+
+// A whole-byte map made from a letter table, so a conversion is one lookup per byte.
+struct ByteMap {
+    std::array<unsigned char, 256> to{};
+    constexpr explicit ByteMap(const LetterTable& letters) {
+        for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
+        // Walk backwards so that the first equal entry wins, should a table repeat a code.
+        for (int i = 63; i >= 0; --i) to[letters[i]] = static_cast<unsigned char>(0xC0 + i);
+    }
+};
+
+constexpr ByteMap kDosMap(kDos), kKoiMap(kKoi), kMacMap(kMac), kIsoMap(kIso);
+
+const ByteMap& mapFor(CodePage source) {
+    switch (source) {
+        case CodePage::Dos:
+            return kDosMap;
+        case CodePage::Koi:
+            return kKoiMap;
+        case CodePage::Mac:
+            return kMacMap;
+        case CodePage::Iso:
+            return kIsoMap;
+    }
+    return kDosMap;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recognition.
+
+// Enough text for Enca to be sure; the rest of a long file adds nothing but time.
+constexpr size_t kSampleBytes = 256 * 1024;
+
+// One Enca analyser per thread: the analyser keeps state between calls, and the batch
+// recognises files on several threads at once.
+class Analyser {
+public:
+    Analyser() : enca_(enca_analyser_alloc("ru")) {
+        if (!enca_) return;
+        // A text file may hold any bytes; never let Enca give up on "garbage" characters
+        // that are ordinary punctuation in the Cyrillic code pages.
+        enca_set_garbage_test(enca_, 0);
+        enca_set_termination_strictness(enca_, 0);
+        enca_set_filtering(enca_, 1);
+        enca_set_multibyte(enca_, 1);
+        enca_set_interpreted_surfaces(enca_, 0);
+        koi_ = enca_parse_encoding_name("KOI8-R").charset;
+        win_ = enca_parse_encoding_name("CP1251").charset;
+        dos_ = enca_parse_encoding_name("IBM866").charset;
+        iso_ = enca_parse_encoding_name("ISO-8859-5").charset;
+        mac_ = enca_parse_encoding_name("maccyr").charset;
+        utf8_ = enca_parse_encoding_name("UTF-8").charset;
+        ascii_ = enca_parse_encoding_name("ASCII").charset;
+    }
+    ~Analyser() {
+        if (enca_) enca_analyser_free(enca_);
+    }
+    Analyser(const Analyser&) = delete;
+    Analyser& operator=(const Analyser&) = delete;
+
+    TextEncoding recognise(std::string_view sample) {
+        if (!enca_ || sample.empty()) return TextEncoding::Unknown;
+        const EncaEncoding e = enca_analyse_const(
+            enca_, reinterpret_cast<const unsigned char*>(sample.data()), sample.size());
+        const int cs = e.charset;
+        if (cs == ENCA_CS_UNKNOWN) return TextEncoding::Unknown;
+        if (cs == win_) return TextEncoding::Windows1251;
+        if (cs == koi_) return TextEncoding::Koi;
+        if (cs == dos_) return TextEncoding::Dos;
+        if (cs == iso_) return TextEncoding::Iso;
+        if (cs == mac_) return TextEncoding::Mac;
+        if (cs == utf8_) return TextEncoding::Utf8;
+        if (cs == ascii_) return TextEncoding::Ascii;
+        return TextEncoding::Unknown;
+    }
+
+private:
+    EncaAnalyser enca_;
+    int koi_ = -1, win_ = -1, dos_ = -1, iso_ = -1, mac_ = -1, utf8_ = -1, ascii_ = -1;
+};
+
+bool isAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The first part of text without its zero bytes, which would make Enca take it for binary.
+std::string_view sampleOf(std::string_view text, std::string& buffer) {
+    text = text.substr(0, std::min(text.size(), kSampleBytes));
+    if (text.find('\0') == std::string_view::npos) return text;
+    buffer.clear();
+    buffer.reserve(text.size());
+    for (const char c : text)
+        if (c != '\0') buffer += c;
+    return buffer;
+}
+
+// The code page whose letters are converted for what was recognised; nothing for Windows-1251,
+// ASCII, UTF-8 (converted on reading by its own rule) and the unrecognised.
+std::optional<CodePage> convertedPageOf(TextEncoding found) {
+    switch (found) {
+        case TextEncoding::Dos:
+            return CodePage::Dos;
+        case TextEncoding::Koi:
+            return CodePage::Koi;
+        case TextEncoding::Mac:
+            return CodePage::Mac;
+        case TextEncoding::Iso:
+            return CodePage::Iso;
+        default:
+            return std::nullopt;
+    }
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+const LetterTable& LetterTableFor(CodePage source) {
+    switch (source) {
+        case CodePage::Dos:
+            return kDos;
+        case CodePage::Koi:
+            return kKoi;
+        case CodePage::Mac:
+            return kMac;
+        case CodePage::Iso:
+            return kIso;
+    }
+    return kDos;
+}
+
+void RecodeToWindows1251(std::string& text, CodePage source) {
+    const auto& to = mapFor(source).to;
+    for (char& c : text) c = static_cast<char>(to[static_cast<unsigned char>(c)]);
+}
+
+TextEncoding RecogniseEncoding(std::string_view text) {
+    // Pure ASCII needs no analyser, and Enca's answer for it would change nothing anyway.
+    if (isAscii(text.substr(0, std::min(text.size(), kSampleBytes)))) return TextEncoding::Ascii;
+    thread_local Analyser analyser;
+    thread_local std::string buffer;
+    return analyser.recognise(sampleOf(text, buffer));
+}
+
+TextEncoding AutoRecode(std::string& text) {
+    const TextEncoding found = RecogniseEncoding(text);
+    if (const auto page = convertedPageOf(found)) RecodeToWindows1251(text, *page);
+    return found;
+}
+
+void AutoRecode(ProgramState& state) { AutoRecode(state.DocumentText); }
+
+void RecodeCommand(ProgramState& state, CodePage source) {
+    TakeUndoSnapshot(state);
+    state.DocumentText = state.editor.text();
+    RecodeToWindows1251(state.DocumentText, source);
+    state.editor.setText(state.DocumentText);
+}
+
+std::string Utf8TextToCp1251(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    return Utf8ToCp1251(bytes);
+}
+
+std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise) {
+    if (IsMultiByteUtf8(bytes)) return Utf8TextToCp1251(bytes);
+    if (!recognise) return std::nullopt;
+    const auto page = convertedPageOf(RecogniseEncoding(bytes));
+    if (!page) return std::nullopt;
+    std::string text(bytes);
+    RecodeToWindows1251(text, *page);
+    return text;
+}
+
+void DecodeTextBytes(std::string& bytes, bool recognise) {
+    if (IsMultiByteUtf8(bytes))
+        bytes = Utf8TextToCp1251(bytes);
+    else if (recognise)
+        AutoRecode(bytes);
+}
+
+}  // namespace vantorel

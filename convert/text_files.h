@@ -1,0 +1,78 @@
+// Text files: reading them as the program reads text, the page name for a text file, the
+// "Открыть текстовый файл" command and the conversion of many files into pages beside them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/page_template.h"
+#include "core/files.h"
+#include "settings/settings.h"
+
+namespace vantorel {
+
+struct ProgramState;
+
+// The filter list of the "Открыть текстовый файл" dialog.
+inline constexpr std::string_view kTextFileFilter = "Текстовые файлы TXT|*.txt|Все файлы|*.*";
+inline constexpr std::string_view kBatchDoneMessage = "Обработка файлов закончена.";
+
+// The message for a file that exists but cannot be read, or cannot be written.
+std::string CannotReadMessage(std::string_view file);
+std::string CannotWriteMessage(std::string_view file);
+
+// The .htm name for a text file name (a UTF-8 path): everything after the last "." of the
+// file's own name is replaced by "htm" ("story.txt" gives "story.htm", "report.final.text"
+// gives "report.final.htm"); a name whose own part holds no "." gets ".htm" appended. The
+// page is always in the text file's folder.
+std::string PageFileNameFor(std::string_view name);
+
+// A text file's bytes as the document text: UTF-8 with multi-byte characters converted to
+// Windows-1251 whatever recognise says, otherwise the code page recognised and converted
+// when recognise is on (the check1 setting); then lines joined with CR LF, the last one
+// included. Zero bytes are kept.
+std::string TextFromFileBytes(std::string bytes, bool recognise);
+
+// Reads a text file into its document text as TextFromFileBytes makes it. Only regular files
+// are read: a FIFO or a device counts as unreadable, so reading never blocks or runs on.
+ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise);
+
+// Marks up the addresses of a page converted with pageTemplate as the batch does:
+// "http://", "ftp://" and "mailto:" in turn, each from the page's own body tag.
+void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate);
+
+// What became of one file of a batch.
+enum class PageOutcome {
+    Written,      // the page is written next to the text file
+    Missing,      // no file (or a folder) at that path: skipped
+    Unreadable,   // the file exists but cannot be read
+    Refused,      // the conversion refused the text (it holds no line break): no page written
+    WriteFailed,  // the page could not be written; an old page stays as it was
+};
+
+struct PageResult {
+    PageOutcome outcome = PageOutcome::Missing;
+    std::filesystem::path page;  // where the page goes
+    size_t textBytes = 0;        // the length of the document text read
+};
+
+// Converts one text file into its page, with links when settings.check2 is on, and writes
+// the page atomically to PageFileNameFor(file). Touches no program state, so files can be
+// converted on several threads at once.
+PageResult ConvertTextFileToPage(const std::filesystem::path& file,
+                                 const ConversionSettings& settings,
+                                 const PageTemplate& pageTemplate);
+
+// The same, leaving the page staged beside its place (StageFile) for the caller to commit:
+// the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
+PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
+                             const PageTemplate& pageTemplate, std::optional<StagedFile>& staged);
+
+// "Файл" > "Открыть текстовый файл": one chosen file is loaded into the editor, and Save will
+// write its page under PageFileNameFor; several chosen files are converted one by one into
+// pages beside them with the current settings, the editor left as it was.
+void OpenTextFiles(ProgramState& state);
+
+}  // namespace vantorel

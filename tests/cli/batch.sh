@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# vantorel-convert batch: pages written beside the text files, the batch going on past files
+# it cannot convert, one line per file, a summary and the exit status.
+set -euo pipefail
+bin=$(realpath "$1")
+tmp=$(mktemp -d)
+trap 'chmod -R u+w "$tmp" 2>/dev/null; rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cd "$tmp"
+mkdir texts
+printf 'Title\r\n\r\nFirst line\r\ngoes on.\r\n' >texts/one.txt
+printf 'Hello.\nWorld\n' >texts/two.txt
+printf 'No dot in the name.\n' >texts/README
+printf 'a\0b\r\nc\r\n' >texts/nul.txt
+: >texts/empty.txt
+echo 'a page the user already has' >texts/empty.htm
+mkdir texts/folder.txt
+mkdir texts/blocked.htm
+printf 'Its page name is a folder.\n' >texts/blocked.txt
+
+# Everything fine: status 0, one line per file and a summary.
+"$bin" batch -j 3 texts/one.txt texts/two.txt texts/README >out 2>err || fail "status $?"
+for page in one two README; do [ -s "texts/$page.htm" ] || fail "no page for $page"; done
+grep -q 'README -> texts/README.htm' out || fail "line for README: $(cat out)"
+[ "$(grep -c -- ' -> ' out)" -eq 3 ] || fail "three lines expected: $(cat out)"
+tail -n 1 out | grep -q '3, .*0, .*0$' || fail "summary: $(tail -n 1 out)"
+
+# The same pages whatever the number of workers.
+for page in one two README; do cp "texts/$page.htm" "texts/$page.first"; done
+"$bin" batch -j 1 texts/one.txt texts/two.txt texts/README >/dev/null
+for page in one two README; do cmp -s "texts/$page.htm" "texts/$page.first" || fail "-j 1 differs"; done
+
+# A page holds the text's letters: NUL bytes kept.
+"$bin" batch texts/nul.txt >/dev/null || fail "nul.txt"
+grep -qaP 'a\x00b' texts/nul.htm || fail "NUL byte lost"
+
+# A refused text: status 1, the old page kept.
+set +e
+"$bin" batch texts/one.txt texts/empty.txt >out 2>err; rc=$?
+set -e
+[ $rc -eq 1 ] || fail "refused: status $rc"
+[ "$(cat texts/empty.htm)" = 'a page the user already has' ] || fail "empty.htm replaced"
+grep -q 'empty.txt: Этот текст не годится для перевода в HTML' err || fail "refusal line"
+
+# Missing files, folders and pages that cannot be written: status 2, the rest still done.
+rm -f texts/one.htm
+set +e
+"$bin" batch texts/missing.txt texts/folder.txt texts/blocked.txt texts/one.txt >out 2>err; rc=$?
+set -e
+[ $rc -eq 2 ] || fail "failures: status $rc"
+[ -s texts/one.htm ] || fail "batch stopped before one.txt"
+[ -d texts/blocked.htm ] || fail "blocked.htm replaced"
+grep -q 'Файл не найден: texts/missing.txt' err || fail "missing line: $(cat err)"
+grep -q 'Не удалось записать файл texts/blocked.htm' err || fail "write line: $(cat err)"
+tail -n 1 out | grep -q '1, .*0, .*3$' || fail "summary: $(tail -n 1 out)"
+
+# A folder that cannot be written (not for root, whom permissions do not stop).
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir locked && printf 'x.\r\n' >locked/x.txt && chmod a-w locked
+  set +e; "$bin" batch locked/x.txt >/dev/null 2>err; rc=$?; set -e
+  [ $rc -eq 2 ] || fail "locked folder: status $rc"
+  grep -q 'Не удалось записать файл locked/x.htm' err || fail "locked line"
+fi
+
+# Two texts with one page name: the last one given wins, as one file at a time.
+printf 'From txt.\r\n' >texts/same.txt
+printf 'From text.\r\n' >texts/same.text
+"$bin" batch -j 8 texts/same.txt texts/same.text >/dev/null
+grep -q 'From text.' texts/same.htm || fail "same page: the last file did not win"
+
+# More files than the batch converts before putting pages in place: all written, and a
+# later file with the same page name still wins.
+mkdir many
+printf 'First of two.\r\n' >many/dup.txt
+for ((i = 0; i < 300; i++)); do printf 'Text %d.\r\n' "$i" >"many/t$i.txt"; done
+printf 'Second of two.\r\n' >many/dup.text
+list=(many/dup.txt)
+for ((i = 0; i < 300; i++)); do list+=("many/t$i.txt"); done
+list+=(many/dup.text)
+"$bin" batch -j 4 "${list[@]}" >out || fail "many: status $?"
+tail -n 1 out | grep -q '302, .*0, .*0$' || fail "many: $(tail -n 1 out)"
+grep -q 'Text 299.' many/t299.htm || fail "many: last page"
+grep -q 'Second of two.' many/dup.htm || fail "many: the later file did not win"
+[ -z "$(find many -name '.*')" ] || fail "temporary files left behind"
+
+# Automatic re-encoding when the settings ask for it; UTF-8 always read as such.
+printf 'Съешь же этих мягких французских булок, да выпей чаю.\r\nШирокая электрификация южных губерний.\r\n' >utf8
+iconv -f UTF-8 -t KOI8-R utf8 >texts/koi.txt
+iconv -f UTF-8 -t CP1251 utf8 >win
+printf 'check1=true\r\ncheck4=true\r\ncheck5=true\r\n' >recode.ini
+printf 'check1=false\r\ncheck4=true\r\ncheck5=true\r\n' >plain.ini
+cp utf8 texts/utf.txt
+"$bin" batch --settings recode.ini texts/koi.txt texts/utf.txt >/dev/null
+word=$(printf 'французских' | iconv -f UTF-8 -t CP1251)
+grep -qa "$word" texts/koi.htm || fail "KOI8-R text not re-encoded"
+grep -qa "$word" texts/utf.htm || fail "UTF-8 text not read as UTF-8"
+"$bin" batch --settings plain.ini texts/koi.txt texts/utf.txt >/dev/null
+grep -qa "$word" texts/koi.htm && fail "KOI8-R re-encoded with check1 off"
+grep -qa "$word" texts/utf.htm || fail "UTF-8 not read as UTF-8 with check1 off"
+
+# html makes the same page as the batch, with the same reading rules.
+for settings in recode.ini plain.ini; do
+  "$bin" batch --settings "$settings" texts/koi.txt texts/utf.txt texts/one.txt >/dev/null
+  for name in koi utf one; do
+    "$bin" html --settings "$settings" "texts/$name.txt" -o "html.$name"
+    cmp -s "html.$name" "texts/$name.htm" || fail "html and batch differ for $name ($settings)"
+  done
+done
+
+# Bad usage.
+set +e
+"$bin" batch >/dev/null 2>&1; [ $? -eq 2 ] || fail "no files"
+"$bin" batch -j 0 texts/one.txt >/dev/null 2>&1; [ $? -eq 2 ] || fail "-j 0"
+"$bin" batch -j x texts/one.txt >/dev/null 2>&1; [ $? -eq 2 ] || fail "-j x"
+set -e
+echo "batch: ok"

@@ -1,0 +1,316 @@
+#include "convert/text_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "convert/codepages.h"
+#include "convert/text_to_html.h"
+#include "core/program_state.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TextFiles, PageFileNameFor) {
+    struct Row {
+        const char* name;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"/texts/story.txt", "/texts/story.htm"},
+        {"report.final.text", "report.final.htm"},
+        {"/texts/story.", "/texts/story.htm"},
+        // No "." in the file's own name: the whole name and ".htm", in the same folder.
+        {"/texts/README", "/texts/README.htm"},
+        {"/my.texts/README", "/my.texts/README.htm"},
+        {"README", "README.htm"},
+        {"/a.b/c.d/e", "/a.b/c.d/e.htm"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(PageFileNameFor(r.name), r.page) << r.name;
+}
+
+TEST(TextFiles, TextFromFileBytes) {
+    struct Row {
+        std::string bytes;
+        bool recognise;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"", false, ""},
+        {"one", false, "one\r\n"},
+        {"a\r\nb\rc\nd\r\n", false, "a\r\nb\r\nc\r\nd\r\n"},
+        {std::string("nul\0inside\n", 11), false, std::string("nul\0inside\r\n", 12)},
+        // UTF-8 is read as Windows-1251 whether or not recognition is on.
+        {"\xEF\xBB\xBFЗдравствуй\nмир ≈\n", false, test::W("Здравствуй\r\nмир &#8776;\r\n")},
+    };
+    for (const auto& r : rows) EXPECT_EQ(TextFromFileBytes(r.bytes, r.recognise), r.text);
+}
+
+// A state with a temporary program folder and a folder of text files.
+struct Fixture {
+    test::TempDir program;
+    test::TempDir texts;
+    TextBuffer editor{"what the editor showed"};
+    test::FakeUi ui;
+    ProgramState state{editor, ui, Locations::ForProgramDir(program.path())};
+
+    Fixture() {
+        state.settings = DefaultSettings();
+        state.pageTemplate = BuildPageTemplate();
+    }
+    fs::path file(std::string_view name, std::string_view bytes) const {
+        test::WriteBytes(texts / name, bytes);
+        return texts / name;
+    }
+    void choose(std::string text) { ui.files.push_back({true, std::move(text)}); }
+    void chooseMany(std::initializer_list<std::string> names) {
+        std::string list = texts.path().string();
+        for (const auto& n : names) list += "\r" + n;
+        choose(list);
+    }
+    std::string page(const std::string& text) const {
+        std::string p;
+        EXPECT_TRUE(TextToHtmlPage(text, state.settings, state.pageTemplate, p));
+        return p;
+    }
+};
+
+const std::string kKoiText =
+    "Широкая электрификация южных губерний даст мощный толчок "
+    "подъему сельского хозяйства. Съешь же этих мягких булок.\n";
+
+std::string koi(std::string_view utf8) {
+    std::string bytes = test::W(utf8);
+    // Windows-1251 to KOI8-R: the inverse of the KOI letter table.
+    const LetterTable& t = LetterTableFor(CodePage::Koi);
+    for (char& c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0xC0) c = static_cast<char>(t[b - 0xC0]);
+    }
+    return bytes;
+}
+
+TEST(TextFiles, OpeningOneFileLoadsItIntoTheEditor) {
+    Fixture f;
+    const fs::path story = f.file("story.txt", "first\nsecond");
+    f.choose(story.string());
+    OpenTextFiles(f.state);
+    ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Open);
+    EXPECT_EQ(f.ui.fileDialogs[0].second, "Текстовые файлы TXT|*.txt|Все файлы|*.*");
+    EXPECT_EQ(f.editor.text(), "first\r\nsecond\r\n");
+    EXPECT_EQ(f.state.DocumentText, f.editor.text());
+    EXPECT_EQ(f.state.CurrentFileName, (f.texts / "story.htm").string());
+    EXPECT_EQ(f.state.SourceFileName, story.string());
+    // Nothing is converted, snapshotted or shown.
+    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_TRUE(f.ui.notices.empty());
+    EXPECT_TRUE(f.ui.statuses.empty());
+}
+
+TEST(TextFiles, OpeningOneFileRecognisesTheCodePageWhenAsked) {
+    for (const bool check1 : {false, true}) {
+        Fixture f;
+        f.state.settings.check1 = check1;
+        f.choose(f.file("koi.txt", koi(kKoiText)).string());
+        OpenTextFiles(f.state);
+        std::string expected = check1 ? test::W(kKoiText) : koi(kKoiText);
+        expected.replace(expected.size() - 1, 1, "\r\n");
+        EXPECT_EQ(f.editor.text(), expected) << check1;
+    }
+}
+
+TEST(TextFiles, OpeningOneFileThatCannotBeLoaded) {
+    Fixture f;
+    fs::create_directory(f.texts / "folder.txt");
+    ASSERT_EQ(::mkfifo((f.texts / "fifo.txt").c_str(), 0600), 0);
+    struct Row {
+        std::string name;
+        bool notice;
+    };
+    const Row rows[] = {{"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}};
+    for (const auto& r : rows) {
+        f.ui.notices.clear();
+        f.choose((f.texts / r.name).string());
+        OpenTextFiles(f.state);
+        // The names are set, the editor keeps its text.
+        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor((f.texts / r.name).string()));
+        EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
+        EXPECT_EQ(f.ui.notices.size(), r.notice ? 1u : 0u) << r.name;
+    }
+    EXPECT_EQ(f.ui.notices.back(), "Не удалось прочитать файл " + (f.texts / "fifo.txt").string());
+}
+
+TEST(TextFiles, CancellingChangesNothing) {
+    Fixture f;
+    f.state.CurrentFileName = "kept.htm";
+    test::WriteBytes(f.state.locations.previewFile, "preview");
+    OpenTextFiles(f.state);
+    EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
+    EXPECT_EQ(f.editor.text(), "what the editor showed");
+    EXPECT_FALSE(fs::exists(f.state.locations.previewFile));  // deleted first
+}
+
+TEST(TextFiles, BatchWritesAPageBesideEachFile) {
+    Fixture f;
+    f.state.settings.check1 = true;
+    f.file("one.txt", "Hello.\r\nWorld\r\n");
+    f.file("two.txt", koi(kKoiText));
+    f.file("README", "no dot\n");
+    f.state.CurrentFileName = "kept.htm";
+    f.chooseMany({"one.txt", "two.txt", "README"});
+    OpenTextFiles(f.state);
+
+    EXPECT_EQ(test::ReadBytes(f.texts / "one.htm"), f.page("Hello.\r\nWorld\r\n"));
+    std::string two = test::W(kKoiText);
+    two.replace(two.size() - 1, 1, "\r\n");
+    EXPECT_EQ(test::ReadBytes(f.texts / "two.htm"), f.page(two));
+    EXPECT_EQ(test::ReadBytes(f.texts / "README.htm"), f.page("no dot\r\n"));
+    // The editor and the file Save writes to are as they were; the last page stays behind.
+    EXPECT_EQ(f.editor.text(), "what the editor showed");
+    EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
+    EXPECT_EQ(f.state.SourceFileName, "README");
+    EXPECT_EQ(f.state.DocumentText, f.page("no dot\r\n"));
+    EXPECT_EQ(f.state.UndoBuffer.text(), f.state.DocumentText);
+
+    const std::string folder = f.texts.path().string();
+    const std::vector<std::string> statuses = {
+        "Обработка файла " + folder + "/one.txt",
+        "Обработка файла " + folder + "/one.txt размером 15 байт",
+        "Обработка файла " + folder + "/two.txt",
+        "Обработка файла " + folder + "/two.txt размером " + std::to_string(two.size()) + " байт",
+        "Обработка файла " + folder + "/README размером 8 байт",
+        " ",
+    };
+    EXPECT_EQ(f.ui.statuses, statuses);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
+}
+
+TEST(TextFiles, BatchGoesOnPastFilesItCannotConvert) {
+    Fixture f;
+    f.file("good.txt", "Text.\r\n");
+    f.file("empty.txt", "");
+    f.file("empty.htm", "a page the user already has");
+    fs::create_directory(f.texts / "folder.txt");
+    ASSERT_EQ(::mkfifo((f.texts / "fifo.txt").c_str(), 0600), 0);
+    f.file("nul.txt", std::string("a\0b\r\n", 5));
+    f.file("last.txt", "Last.\r\n");
+    f.chooseMany(
+        {"missing.txt", "empty.txt", "folder.txt", "fifo.txt", "good.txt", "nul.txt", "last.txt"});
+    OpenTextFiles(f.state);
+
+    EXPECT_EQ(test::ReadBytes(f.texts / "good.htm"), f.page("Text.\r\n"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "nul.htm"), f.page(std::string("a\0b\r\n", 5)));
+    EXPECT_EQ(test::ReadBytes(f.texts / "last.htm"), f.page("Last.\r\n"));
+    // A refused file writes no page, so the old one is kept.
+    EXPECT_EQ(test::ReadBytes(f.texts / "empty.htm"), "a page the user already has");
+    EXPECT_FALSE(fs::exists(f.texts / "missing.htm"));
+    EXPECT_FALSE(fs::exists(f.texts / "folder.htm"));
+    EXPECT_FALSE(fs::exists(f.texts / "fifo.htm"));
+    const std::vector<std::string> notices = {
+        "Этот текст не годится для перевода в HTML",
+        "Не удалось прочитать файл " + (f.texts / "fifo.txt").string(),
+        "Обработка файлов закончена.",
+    };
+    EXPECT_EQ(f.ui.notices, notices);
+}
+
+TEST(TextFiles, BatchSaysWhenAPageCannotBeWritten) {
+    Fixture f;
+    f.file("a.txt", "Text.\r\n");
+    // A folder where the page should go cannot be replaced by a file, even by root.
+    fs::create_directory(f.texts / "a.htm");
+    f.file("b.txt", "More.\r\n");
+    f.chooseMany({"a.txt", "b.txt"});
+    OpenTextFiles(f.state);
+    EXPECT_TRUE(fs::is_directory(f.texts / "a.htm"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "b.htm"), f.page("More.\r\n"));
+    const std::vector<std::string> notices = {
+        "Не удалось записать файл " + (f.texts / "a.htm").string(),
+        "Обработка файлов закончена.",
+    };
+    EXPECT_EQ(f.ui.notices, notices);
+}
+
+TEST(TextFiles, PagesCannotBeWrittenIntoALockedFolder) {
+    // Permissions do not stop root, who runs the tests in CI; the folder case above does.
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    Fixture f;
+    fs::create_directory(f.texts / "locked");
+    test::WriteBytes(f.texts / "locked" / "x.txt", "Text.\r\n");
+    fs::permissions(f.texts / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(
+        ConvertTextFileToPage(f.texts / "locked" / "x.txt", f.state.settings, f.state.pageTemplate)
+            .outcome,
+        PageOutcome::WriteFailed);
+    EXPECT_FALSE(fs::exists(f.texts / "locked" / "x.htm"));
+}
+
+TEST(TextFiles, ConvertTextFileToPageOutcomes) {
+    Fixture f;
+    const ConversionSettings s = DefaultSettings();
+    f.file("ok.txt", "Text.\n");
+    f.file("empty.txt", "");
+    fs::create_directory(f.texts / "dir.txt");
+    fs::create_directory(f.texts / "blocked.txt");
+    f.file("blocked", "Text.\n");
+    fs::create_directory(f.texts / "blocked.htm");
+    ASSERT_EQ(::mkfifo((f.texts / "fifo").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        PageOutcome outcome;
+    };
+    const Row rows[] = {
+        {"ok.txt", PageOutcome::Written},      {"empty.txt", PageOutcome::Refused},
+        {"dir.txt", PageOutcome::Missing},     {"missing.txt", PageOutcome::Missing},
+        {"fifo", PageOutcome::Unreadable},     {"blocked", PageOutcome::WriteFailed},
+        {"blocked.txt", PageOutcome::Missing},
+    };
+    for (const auto& r : rows) {
+        const PageResult result = ConvertTextFileToPage(f.texts / r.name, s, f.state.pageTemplate);
+        EXPECT_EQ(result.outcome, r.outcome) << r.name;
+        EXPECT_EQ(result.page, PageFileNameFor((f.texts / r.name).string())) << r.name;
+    }
+    EXPECT_EQ(test::ReadBytes(f.texts / "ok.htm"), f.page("Text.\r\n"));
+    EXPECT_FALSE(fs::exists(f.texts / "empty.htm"));
+    // "blocked" has no dot, so its page is blocked.htm: a folder here, which stays.
+    EXPECT_TRUE(fs::is_directory(f.texts / "blocked.htm"));
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+TEST(TextFiles, BatchMarksUpLinksWhenAsked) {
+    for (const bool check2 : {false, true}) {
+        Fixture f;
+        f.state.settings.check2 = check2;
+        // Addresses far enough apart for each to be found after the link before it.
+        const std::string filler(120, 'x');
+        f.file("links.txt", "See http://example.org here\r\n" + filler +
+                                "\r\nThen ftp://example.org/pub there\r\n" + filler +
+                                "\r\nWrite to mailto:someone@example.org today.\r\n");
+        f.file("other.txt", "Nothing here.\r\n");
+        f.chooseMany({"links.txt", "other.txt"});
+        OpenTextFiles(f.state);
+        const std::string page = test::ReadBytes(f.texts / "links.htm");
+        for (const char* link :
+             {"<a href=\"http://example.org\">", "<a href=\"ftp://example.org/pub\">",
+              "<a href=\"mailto:someone@example.org\">"})
+            EXPECT_EQ(page.find(link) != std::string::npos, check2) << link;
+        // The one-file conversion of the command line makes the same page.
+        const PageResult r =
+            ConvertTextFileToPage(f.texts / "links.txt", f.state.settings, f.state.pageTemplate);
+        EXPECT_EQ(r.outcome, PageOutcome::Written);
+        EXPECT_EQ(test::ReadBytes(f.texts / "links.htm"), page);
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
