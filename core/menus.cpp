@@ -1,7 +1,9 @@
 #include "core/menus.h"
 
+#include "convert/codepages.h"
 #include "convert/html_to_text.h"
 #include "convert/links.h"
+#include "convert/text_files.h"
 #include "convert/text_to_html.h"
 #include "core/document_commands.h"
 
@@ -32,6 +34,10 @@ Entries captions(std::initializer_list<const char*> list) {
     return out;
 }
 
+MenuEntry recode(std::string caption, CodePage from) {
+    return cmd(std::move(caption), [from](ProgramState& st) { RecodeCommand(st, from); });
+}
+
 Entries fontSizes() {
     return captions({"8pt", "9pt", "10pt", "11pt", "12pt", "14pt", "16pt", "Другой"});
 }
@@ -51,7 +57,7 @@ Entries headingLevels() { return captions({"H1", "H2", "H3", "H4", "H5", "H6"});
 
 Entries fileMenu() {
     return {
-        cmd("Открыть текстовый файл"),
+        cmd("Открыть текстовый файл", OpenTextFiles),
         cmd("Открыть файл HTML", OpenHtmlFileCommand),
         cmd("Сохранить", SaveCommand),
         cmd("Сохранить как...", SaveAsCommand),
@@ -99,8 +105,10 @@ std::vector<MenuEntry> MainMenuTable() {
         sub("Вставка", insertMenu()),
         hidden(cmd("Обработка")),
         cmd("Установки"),
-        sub("Кодировка", captions({"DOS-->Windows-1251", "KOI-->Windows-1251", "MAC-->Windows-1251",
-                                   "ISO-->Windows-1251"})),
+        sub("Кодировка", {recode("DOS-->Windows-1251", CodePage::Dos),
+                          recode("KOI-->Windows-1251", CodePage::Koi),
+                          recode("MAC-->Windows-1251", CodePage::Mac),
+                          recode("ISO-->Windows-1251", CodePage::Iso)}),
         sub("Справка", captions({"О программе", "Работа с программой", "Кратко об Html"})),
     };
 }

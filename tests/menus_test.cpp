@@ -76,5 +76,39 @@ TEST(Menus, ACaptionLeadsToItsEntry) {
     EXPECT_FALSE(hiddenPicture->visible);
 }
 
+// The code-page entries and "Открыть текстовый файл" reach their commands: each recodes
+// the letter "А" from its own code page, and a UTF-8 text file opens as Windows-1251.
+TEST(Menus, CodePageAndTextFileEntriesRunTheirCommands) {
+    const auto main = MainMenuTable();
+    const struct {
+        const char* caption;
+        char letterA;
+    } rows[] = {{"DOS-->Windows-1251", '\x80'},
+                {"KOI-->Windows-1251", '\xE1'},
+                {"MAC-->Windows-1251", '\x80'},
+                {"ISO-->Windows-1251", '\xB0'}};
+    for (const auto& row : rows) {
+        const MenuEntry* entry = FindMenuEntry(main, {"Кодировка", row.caption});
+        ASSERT_TRUE(entry && entry->command) << row.caption;
+        test::TempDir dir;
+        TextBuffer editor(std::string("x") + row.letterA + "\r\n");
+        test::FakeUi ui;
+        ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
+        entry->command(state);
+        EXPECT_EQ(editor.text(), W("xА\r\n")) << row.caption;
+    }
+
+    const MenuEntry* open = FindMenuEntry(main, {"Файл", "Открыть текстовый файл"});
+    ASSERT_TRUE(open && open->command);
+    test::TempDir dir;
+    test::WriteBytes(dir / "глава.txt", "Жил-был кот.\n");
+    TextBuffer editor("old");
+    test::FakeUi ui;
+    ui.files.push_back({true, (dir / "глава.txt").string()});
+    ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
+    open->command(state);
+    EXPECT_EQ(editor.text(), W("Жил-был кот.\r\n"));
+}
+
 }  // namespace
 }  // namespace vantorel
