@@ -6,6 +6,7 @@
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
 #include "core/document_commands.h"
+#include "markup/spans.h"
 
 namespace vantorel {
 namespace {
@@ -54,6 +55,43 @@ Entries alignments(bool justified) {
     return e;
 }
 Entries headingLevels() { return captions({"H1", "H2", "H3", "H4", "H5", "H6"}); }
+
+// "Выделенный текст": each item wraps the selection in a span with one declaration.
+MenuEntry span(std::string caption, std::string_view property, std::string_view value) {
+    return cmd(std::move(caption),
+               [property, value](ProgramState& st) { WrapSelectionInSpan(st, property, value); });
+}
+
+Entries selectedTextMenu() {
+    const auto sizes = [] {
+        Entries e;
+        for (const char* size : {"8pt", "9pt", "10pt", "11pt", "12pt", "14pt", "16pt"})
+            e.push_back(span(size, "font-size:", size));
+        e.push_back(cmd("Другой", SpanFontSizeOther));
+        return e;
+    };
+    const auto color = [](const char* caption, const char* code) {
+        return span(caption, "color:", code);
+    };
+    return {
+        sub("Размер шрифта", sizes()),
+        sub("Стиль шрифта",
+            {span("Утолщенный", "font-weight:", "bold"), span("Курсив", "font-style:", "italic"),
+             span("Подчеркнутый", "text-decoration:", "underline"),
+             span("Надчеркнутый", "text-decoration:", "overline")}),
+        sub("Имя шрифта",
+            {span("Arial", "font-family:", "Arial"), span("Courier", "font-family:", "Courier"),
+             span("Times New Roman", "font-family:", "'Times New Roman'"),
+             cmd("Другое", SpanFontNameOther)}),
+        sub("Цвет шрифта", {color("Черный", "#000000"), color("Белый", "#ffffff"),
+                            color("Красный", "#dc143c"), color("Синий", "#0000ff"),
+                            color("Зеленый", "#32cd32"), color("Темно-зеленый", "#006400"),
+                            color("Темно-синий", "#000080"), color("Темно-красный", "#b22222"),
+                            color("Желтый", "#ffd700"), color("Темно-желтый", "#e0c700"),
+                            color("Коричневый", "#a0522d"), cmd("Другой", SpanColorOther)}),
+        cmd("Авторский формат"),
+    };
+}
 
 Entries fileMenu() {
     return {
@@ -138,9 +176,7 @@ std::vector<MenuEntry> ContextMenuTable() {
                       sub("Выравнивание", alignments(true)),
                       sub("Отступы", captions({"Начала абзаца", "От левого края", "От правого края",
                                                "Междустрочный интервал"}))}),
-        sub("Выделенный текст", {sub("Размер шрифта", fontSizes()),
-                                 sub("Стиль шрифта", fontStyles()), sub("Имя шрифта", fontNames()),
-                                 sub("Цвет шрифта", fontColors()), cmd("Авторский формат")}),
+        sub("Выделенный текст", selectedTextMenu()),
         sep(),
         cmd("Объединить абзацы"),
         cmd("Разъединить абзацы"),

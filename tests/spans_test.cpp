@@ -1,0 +1,184 @@
+#include "markup/spans.h"
+
+#include <gtest/gtest.h>
+
+#include "core/menus.h"
+#include "tests/support/markup_page.h"
+
+namespace vantorel {
+namespace {
+
+using test::MarkupPage;
+
+constexpr const char* kHead = "x<HTML><HEAD><TITLE>Заглавие</TITLE></HEAD>\r\n";
+
+std::string page(std::string_view body) {
+    return std::string(kHead) + "<body bgcolor=\"#FFFFFF\">\r\n" + std::string(body) +
+           "\r\n</body></HTML>";
+}
+
+constexpr const char* kTagsMessage = "Неверно выделен текст. Внутри\r\nне должно быть тегов!";
+
+// Each row: a page with its selection, the declaration, and the page afterwards (empty: the
+// page stays as it was) with the notice shown and whether a snapshot was taken.
+TEST(Spans, WrapSelectionInSpan) {
+    const struct {
+        const char* body;
+        const char* property;
+        const char* value;
+        const char* after;  // empty: unchanged
+        const char* notice;
+        bool snapshot;
+    } rows[] = {
+        // a word inside a paragraph; the paragraph's tags stay as they were
+        {"<p>some [word] here</p>\r\n<p>next</p>", "font-size:", "8pt",
+         "<p>some <span style=\"font-size:8pt\">word</span> here</p>\r\n<p>next</p>", "", true},
+        {"<p style=\"color:#000000\">Первое [слово] тут</p>", "color:", "#dc143c",
+         "<p style=\"color:#000000\">Первое <span style=\"color:#dc143c\">слово</span> тут</p>",
+         "", true},
+        // right up to the closing tag is accepted
+        {"<p>some word [here]</p>", "font-weight:", "bold",
+         "<p>some word <span style=\"font-weight:bold\">here</span></p>", "", true},
+        // a character of "</p>", or a run into the next paragraph, is refused
+        {"<p>some word [here<]/p>", "font-weight:", "bold", "", kTagsMessage, true},
+        {"<p>one [two</p>\r\n<p>thr]ee</p>", "font-weight:", "bold", "", kTagsMessage, true},
+        // no "</p" after the selection start
+        {"<p>one</p>\r\n<p>last [word]", "font-weight:", "bold", "", kTagsMessage, true},
+        // a whole earlier span, tags included, is nested in the new one
+        {"<p>a [<span style=\"color:#000000\">b</span>] c</p>", "font-style:", "italic",
+         "<p>a <span style=\"font-style:italic\"><span style=\"color:#000000\">b</span></span>"
+         " c</p>",
+         "", true},
+        // only "</p" is looked at: a heading before a paragraph is accepted
+        {"<h2>[Глава]</h2>\r\n<p>x</p>", "font-family:", "'Times New Roman'",
+         "<h2><span style=\"font-family:'Times New Roman'\">Глава</span></h2>\r\n<p>x</p>", "",
+         true},
+        // span tags that do not pair up
+        {"<p>a [<span style=\"color:#000000\">b]</span> c</p>", "font-style:", "italic", "",
+         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!",
+         true},
+        {"<p>a <span style=\"color:#000000\">b[</span> c]</p>", "font-style:", "italic", "",
+         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!",
+         true},
+        // nothing selected
+        {"<p>some wo|rd</p>", "font-size:", "8pt", "", "Нет выделенного текста!", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        MarkupPage pg(page(row.body));
+        const std::string before = pg.text();
+        WrapSelectionInSpan(pg.state, test::W(row.property), test::W(row.value));
+        const bool changed = *row.after != '\0';
+        EXPECT_EQ(pg.text(), changed ? page(row.after) : before);
+        if (*row.notice) {
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{row.notice});
+        } else {
+            EXPECT_TRUE(pg.ui.notices.empty());
+        }
+        EXPECT_EQ(pg.snapshotTaken(), row.snapshot);
+        if (row.snapshot) {
+            EXPECT_EQ(pg.undo(), before);
+        }
+        if (changed) {  // the caret stands after the new "</span>"
+            const Pos caret = pg.editor.selectionStart();
+            EXPECT_EQ(pg.editor.selectionLength(), 0);
+            ASSERT_GE(caret, 7);
+            EXPECT_EQ(pg.editor.textView().substr(static_cast<size_t>(caret - 7), 7), "</span>");
+        }
+    }
+}
+
+// A selection that starts before BodyStart (in the page head) changes nothing, silently;
+// with BodyStart at 0, as after start-up, a page typed by hand is worked on anywhere.
+TEST(Spans, SelectionBeforeTheBodyTag) {
+    {
+        MarkupPage pg(std::string("x<HTML><HEAD><TITLE>[Загл]авие</TITLE></HEAD>\r\n") +
+                      "<body>\r\n<p>a</p>\r\n</body></HTML>");
+        const std::string before = pg.text();
+        WrapSelectionInSpan(pg.state, "color:", "#000000");
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_TRUE(pg.ui.notices.empty());
+        EXPECT_FALSE(pg.snapshotTaken());
+    }
+    {
+        MarkupPage pg("<p>[a]</p>");
+        pg.state.BodyStart = 0;
+        WrapSelectionInSpan(pg.state, "color:", "#000000");
+        EXPECT_EQ(pg.text(), "<p><span style=\"color:#000000\">a</span></p>");
+    }
+}
+
+TEST(Spans, SpansPairUp) {
+    EXPECT_TRUE(SpansPairUp("plain text"));
+    EXPECT_TRUE(SpansPairUp("SPAN in capitals is not looked at <SPAN>"));
+    EXPECT_TRUE(SpansPairUp("<span a><span b>x</span></span>"));
+    EXPECT_FALSE(SpansPairUp("<span a>x"));
+    EXPECT_FALSE(SpansPairUp("x</span>"));
+    EXPECT_TRUE(SpansPairUp("the word span, no tag"));
+    EXPECT_FALSE(SpansPairUp("<span a><span b>x</span>"));
+}
+
+Command menuCommand(std::initializer_list<std::string_view> path) {
+    static const std::vector<MenuEntry> menu = ContextMenuTable();
+    const MenuEntry* e = FindMenuEntry(menu, path);
+    return e ? e->command : Command{};
+}
+
+// The menu items reach the span command with their declaration; the prompting items ask
+// first and go on with an empty answer when cancelled.
+TEST(Spans, MenuItems) {
+    const struct {
+        std::initializer_list<std::string_view> path;
+        std::vector<std::string> values, colors;
+        const char* opening;
+    } rows[] = {
+        {{"Выделенный текст", "Размер шрифта", "16pt"}, {}, {}, "font-size:16pt"},
+        {{"Выделенный текст", "Размер шрифта", "Другой"}, {"13"}, {}, "font-size:13pt"},
+        {{"Выделенный текст", "Размер шрифта", "Другой"}, {}, {}, "font-size:pt"},
+        {{"Выделенный текст", "Стиль шрифта", "Надчеркнутый"}, {}, {}, "text-decoration:overline"},
+        {{"Выделенный текст", "Имя шрифта", "Times New Roman"},
+         {},
+         {},
+         "font-family:'Times New Roman'"},
+        {{"Выделенный текст", "Имя шрифта", "Другое"}, {"Вердана"}, {}, "font-family:Вердана"},
+        {{"Выделенный текст", "Имя шрифта", "Другое"}, {}, {}, "font-family:"},
+        {{"Выделенный текст", "Цвет шрифта", "Темно-желтый"}, {}, {}, "color:#e0c700"},
+        {{"Выделенный текст", "Цвет шрифта", "Другой"}, {}, {"#12AB34"}, "color:#12AB34"},
+        {{"Выделенный текст", "Цвет шрифта", "Другой"}, {}, {}, "color:"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opening);
+        const Command command = menuCommand(row.path);
+        ASSERT_TRUE(command);
+        MarkupPage pg(page("<p>a [b] c</p>"));
+        pg.ui.values.assign(row.values.begin(), row.values.end());
+        pg.ui.colors.assign(row.colors.begin(), row.colors.end());
+        command(pg.state);
+        EXPECT_EQ(pg.text(),
+                  page(std::string("<p>a <span style=\"") + row.opening + "\">b</span> c</p>"));
+    }
+}
+
+// The prompt comes before the checks: the user answers and then sees the refusal.
+TEST(Spans, PromptComesBeforeTheChecks) {
+    MarkupPage pg(page("<p>a |b c</p>"));
+    pg.ui.values = {"12"};
+    menuCommand({"Выделенный текст", "Размер шрифта", "Другой"})(pg.state);
+    ASSERT_EQ(pg.ui.questions.size(), 1u);
+    EXPECT_EQ(pg.ui.questions[0].first, "Ввод размера шрифта");
+    EXPECT_EQ(pg.ui.questions[0].second, "Введите размер шрифта (1-2 цифры):");
+    EXPECT_EQ(pg.ui.notices, std::vector<std::string>{"Нет выделенного текста!"});
+
+    MarkupPage name(page("<p>a |b c</p>"));
+    menuCommand({"Выделенный текст", "Имя шрифта", "Другое"})(name.state);
+    ASSERT_EQ(name.ui.questions.size(), 1u);
+    EXPECT_EQ(name.ui.questions[0].first, "Ввод имени шрифта");
+    EXPECT_EQ(name.ui.questions[0].second, "Введите имя шрифта:");
+
+    MarkupPage color(page("<p>a |b c</p>"));
+    menuCommand({"Выделенный текст", "Цвет шрифта", "Другой"})(color.state);
+    EXPECT_EQ(color.ui.colorDialogs, 1);
+}
+
+}  // namespace
+}  // namespace vantorel
