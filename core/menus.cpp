@@ -6,6 +6,7 @@
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
 #include "core/document_commands.h"
+#include "markup/paragraph_structure.h"
 #include "markup/spans.h"
 
 namespace vantorel {
@@ -62,6 +63,10 @@ MenuEntry span(std::string caption, std::string_view property, std::string_view 
                [property, value](ProgramState& st) { WrapSelectionInSpan(st, property, value); });
 }
 
+MenuEntry picture(std::string caption, std::string_view wrapper) {
+    return cmd(std::move(caption), [wrapper](ProgramState& st) { InsertPicture(st, wrapper); });
+}
+
 Entries selectedTextMenu() {
     const auto sizes = [] {
         Entries e;
@@ -89,7 +94,8 @@ Entries selectedTextMenu() {
                             color("Темно-синий", "#000080"), color("Темно-красный", "#b22222"),
                             color("Желтый", "#ffd700"), color("Темно-желтый", "#e0c700"),
                             color("Коричневый", "#a0522d"), cmd("Другой", SpanColorOther)}),
-        cmd("Авторский формат"),
+        cmd("Авторский формат",
+            [](ProgramState& st) { JoinParagraphs(st, JoinMode::AuthorFormat); }),
     };
 }
 
@@ -116,8 +122,9 @@ Entries editorMenu() {
 
 Entries insertMenu() {
     return {
-        sub("Рисунок", captions({"Без обтекания текстом", "Обтекать текстом справа",
-                                 "Обтекать текстом слева"})),
+        sub("Рисунок", {picture("Без обтекания текстом", kPictureCentred),
+                        picture("Обтекать текстом справа", kPictureFloatLeft),
+                        picture("Обтекать текстом слева", kPictureFloatRight)}),
         sub("Ссылка",
             {cmd("HTTP и FTP адрес",
                  [](ProgramState& st) { MakeLinkFromSelection(st, kSelectHttpAddressMessage); }),
@@ -178,8 +185,8 @@ std::vector<MenuEntry> ContextMenuTable() {
                                                "Междустрочный интервал"}))}),
         sub("Выделенный текст", selectedTextMenu()),
         sep(),
-        cmd("Объединить абзацы"),
-        cmd("Разъединить абзацы"),
+        cmd("Объединить абзацы", [](ProgramState& st) { JoinParagraphs(st, JoinMode::Paragraph); }),
+        cmd("Разъединить абзацы", SplitParagraph),
     };
 }
 

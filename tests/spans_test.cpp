@@ -34,8 +34,8 @@ TEST(Spans, WrapSelectionInSpan) {
         {"<p>some [word] here</p>\r\n<p>next</p>", "font-size:", "8pt",
          "<p>some <span style=\"font-size:8pt\">word</span> here</p>\r\n<p>next</p>", "", true},
         {"<p style=\"color:#000000\">Первое [слово] тут</p>", "color:", "#dc143c",
-         "<p style=\"color:#000000\">Первое <span style=\"color:#dc143c\">слово</span> тут</p>",
-         "", true},
+         "<p style=\"color:#000000\">Первое <span style=\"color:#dc143c\">слово</span> тут</p>", "",
+         true},
         // right up to the closing tag is accepted
         {"<p>some word [here]</p>", "font-weight:", "bold",
          "<p>some word <span style=\"font-weight:bold\">here</span></p>", "", true},
@@ -55,11 +55,9 @@ TEST(Spans, WrapSelectionInSpan) {
          true},
         // span tags that do not pair up
         {"<p>a [<span style=\"color:#000000\">b]</span> c</p>", "font-style:", "italic", "",
-         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!",
-         true},
+         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!", true},
         {"<p>a <span style=\"color:#000000\">b[</span> c]</p>", "font-style:", "italic", "",
-         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!",
-         true},
+         "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!", true},
         // nothing selected
         {"<p>some wo|rd</p>", "font-size:", "8pt", "", "Нет выделенного текста!", false},
     };

@@ -1,0 +1,245 @@
+#include "markup/paragraph_structure.h"
+
+#include <gtest/gtest.h>
+
+#include "core/menus.h"
+#include "tests/support/markup_page.h"
+
+namespace vantorel {
+namespace {
+
+using test::MarkupPage;
+using test::W;
+
+constexpr const char* kHead = "x<HTML><HEAD><TITLE>Заглавие</TITLE></HEAD>\r\n";
+constexpr const char* kBodyTag = "<body bgcolor=\"#FFFFFF\">";
+
+std::string page(std::string_view body) {
+    return std::string(kHead) + kBodyTag + "\r\n" + std::string(body) + "\r\n</body></HTML>";
+}
+
+const MenuEntry* entry(const std::vector<MenuEntry>& menu,
+                       std::initializer_list<std::string_view> path) {
+    const MenuEntry* e = FindMenuEntry(menu, path);
+    EXPECT_TRUE(e && e->command);
+    return e;
+}
+
+void run(std::initializer_list<std::string_view> path, MarkupPage& pg, bool mainMenu = false) {
+    static const std::vector<MenuEntry> context = ContextMenuTable();
+    static const std::vector<MenuEntry> main = MainMenuTable();
+    const MenuEntry* e = entry(mainMenu ? main : context, path);
+    if (e && e->command) e->command(pg.state);
+}
+
+constexpr const char* kJoin = "Объединить абзацы";
+constexpr const char* kTooFew = "Надо выбрать не меньше двух параграфов!";
+
+// Each row: the body with its selection, the mode, the body afterwards (empty: unchanged)
+// and the notice.
+TEST(ParagraphStructure, JoinParagraphs) {
+    const struct {
+        const char* body;
+        JoinMode mode;
+        const char* after;
+        const char* notice;
+    } rows[] = {
+        // the first paragraph holds both texts, closed by the second one's "</p>"
+        {"<p>o[ne</p>\r\n<p>tw]o</p>\r\n<p>three</p>", JoinMode::Paragraph,
+         "<p>one\r\ntwo</p>\r\n<p>three</p>", ""},
+        // the first tag keeps its attributes; the second tag goes with its style
+        {"<p style=\"color:#000000\">Од[ин</p>\r\n<p style=\"font-weight:bold\">дв]а</p>",
+         JoinMode::Paragraph, "<p style=\"color:#000000\">Один\r\nдва</p>", ""},
+        // three paragraphs, the selection starting at the first tag itself
+        {"[<p>a</p>\r\n<p>b</p>\r\n<p>c]</p>", JoinMode::Paragraph, "<p>a\r\nb\r\nc</p>", ""},
+        {"<p>o[ne</p>\r\n<p>tw]o</p>\r\n<p>three</p>", JoinMode::AuthorFormat,
+         "<pre>one\r\ntwo</pre>\r\n<p>three</p>", ""},
+        // an earlier preformatted block in the stretch loses its tags
+        {"<pre>a[a</pre>\r\n<p>b]b</p>", JoinMode::AuthorFormat, "<pre>aa\r\nbb</pre>", ""},
+        // the selection runs past the last "</p>": that one closes the block, and the text
+        // after it stays outside
+        {"<p>o[ne</p>\r\n<p>two</p>\r\n<hr>]", JoinMode::Paragraph, "<p>one\r\ntwo</p>\r\n<hr>",
+         ""},
+        {"<p>o[ne</p>\r\n<p>two</p>\r\n<hr>]", JoinMode::AuthorFormat,
+         "<pre>one\r\ntwo</pre>\r\n<hr>", ""},
+        // a selection inside one paragraph
+        {"<p>one</p>\r\n<p>t[w]o</p>", JoinMode::Paragraph, "", kTooFew},
+        {"<p>one</p>\r\n<p>t[w]o</p>", JoinMode::AuthorFormat, "", kTooFew},
+        // an upper-case second tag is not seen by the exact tag pass
+        {"<p>o[ne</P>\r\n<P>tw]o</p>", JoinMode::Paragraph, "", kTooFew},
+        {"<p>o|ne</p>\r\n<p>two</p>", JoinMode::Paragraph, "",
+         "Нет выделенного текста!\r\nКомпьютер извиняется за то, что\r\nне знает, что нужно "
+         "объединять!"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        MarkupPage pg(page(row.body));
+        const std::string before = pg.text();
+        JoinParagraphs(pg.state, row.mode);
+        EXPECT_EQ(pg.text(), *row.after ? page(row.after) : before);
+        if (*row.notice) {
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{row.notice});
+        } else {
+            EXPECT_TRUE(pg.ui.notices.empty());
+        }
+        // the snapshot comes after the empty-selection check only
+        EXPECT_EQ(pg.snapshotTaken(), pg.ui.notices.empty() || std::string(row.notice) == kTooFew);
+        if (pg.snapshotTaken()) {
+            EXPECT_EQ(pg.undo(), before);
+        }
+    }
+}
+
+// No paragraph or body tag at or after BodyStart before the cursor: nothing changes and
+// nothing is said, though the snapshot has been taken.
+TEST(ParagraphStructure, JoinNeedsAParagraphAfterBodyStart) {
+    {  // BodyStart lags behind the text
+        MarkupPage pg(page("<p>o[ne</p>\r\n<p>tw]o</p>"));
+        pg.state.BodyStart = pg.editor.textLength();
+        const std::string before = pg.text();
+        JoinParagraphs(pg.state, JoinMode::Paragraph);
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_TRUE(pg.ui.notices.empty());
+        EXPECT_TRUE(pg.snapshotTaken());
+    }
+    {  // no body tag and no paragraph tag before the cursor, BodyStart -1
+        MarkupPage pg("plain [text</p>\r\n<p>mo]re</p>");
+        ASSERT_EQ(pg.state.BodyStart, -1);
+        const std::string before = pg.text();
+        JoinParagraphs(pg.state, JoinMode::Paragraph);
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_TRUE(pg.ui.notices.empty());
+    }
+}
+
+TEST(ParagraphStructure, JoinStretchCarriesATagWithoutItsEnd) {
+    // the pass stops at a "<p" with no ">" and the rest is carried over as it stands
+    const JoinedStretch j = JoinStretch("<p>a</p>\r\n<p>b</p>\r\n<p c", JoinMode::Paragraph, true);
+    EXPECT_EQ(j.paragraphTags, 2);
+    EXPECT_EQ(j.text, "<p>a\r\nb\r\n<p c");
+}
+
+TEST(ParagraphStructure, JoinMenuItems) {
+    MarkupPage join(page("<p>o[ne</p>\r\n<p>tw]o</p>"));
+    run({kJoin}, join);
+    EXPECT_EQ(join.text(), page("<p>one\r\ntwo</p>"));
+    MarkupPage author(page("<p>o[ne</p>\r\n<p>tw]o</p>"));
+    run({"Выделенный текст", "Авторский формат"}, author);
+    EXPECT_EQ(author.text(), page("<pre>one\r\ntwo</pre>"));
+}
+
+TEST(ParagraphStructure, SplitParagraph) {
+    {  // a selection collapses to its start and its text stays
+        MarkupPage pg(page("<p style=\"color:#000000\">first [sec]ond</p>"));
+        run({"Разъединить абзацы"}, pg);
+        EXPECT_EQ(pg.text(), page("<p style=\"color:#000000\">first </p><p>second</p>"));
+        EXPECT_TRUE(pg.ui.notices.empty());
+        EXPECT_EQ(pg.undo(), page("<p style=\"color:#000000\">first second</p>"));
+    }
+    const std::string refused = "Установите курсор на место разъединения!";
+    {  // the cursor must stand at least five characters after the body tag
+        MarkupPage pg(page("<p>a</p>"));
+        pg.editor.setSelectionStart(pg.state.BodyStart + 4);
+        const std::string before = pg.text();
+        SplitParagraph(pg.state);
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_EQ(pg.ui.notices, std::vector<std::string>{refused});
+        EXPECT_FALSE(pg.snapshotTaken());
+        pg.ui.notices.clear();
+        pg.editor.setSelectionStart(pg.state.BodyStart + 5);
+        SplitParagraph(pg.state);
+        EXPECT_TRUE(pg.ui.notices.empty());
+        EXPECT_EQ(pg.text(), std::string(kHead) + "<body</p><p> bgcolor=\"#FFFFFF\">\r\n<p>a</p>" +
+                                 "\r\n</body></HTML>");
+    }
+}
+
+constexpr const char* kPicture = "Рисунок";
+constexpr const char* kPicturePlace = "Выберите место для рисунка!";
+
+FileDialogResult chosen(std::string path) { return {true, std::move(path)}; }
+
+// Each item puts its block before the tag of the paragraph that holds the cursor.
+TEST(ParagraphStructure, InsertPictureItems) {
+    const struct {
+        const char* item;
+        const char* wrapper;
+    } rows[] = {
+        {"Без обтекания текстом", "<div style=\"text-align:center\">"},
+        {"Обтекать текстом справа", "<div style=\"float:left\">"},
+        {"Обтекать текстом слева", "<div style=\"float:right\">"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        MarkupPage pg(page("<p>one</p>\r\n<p>t|wo</p>"));
+        pg.ui.files = {chosen("/home/u/Рисунки/кот.png")};
+        run({"Вставка", kPicture, row.item}, pg, true);
+        EXPECT_EQ(pg.text(), page(std::string("<p>one</p>\r\n") + row.wrapper +
+                                  "<img src=\"/home/u/Рисунки/кот.png\"></div>\r\n<p>two</p>"));
+        ASSERT_EQ(pg.ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(pg.ui.fileDialogs[0].first, FileDialogMode::Open);
+        EXPECT_EQ(pg.ui.fileDialogs[0].second, "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png");
+        EXPECT_TRUE(pg.ui.notices.empty());
+        // the path is written in the document's code page
+        EXPECT_NE(pg.editor.textView().find(W("Рисунки/кот.png")), std::string_view::npos);
+    }
+}
+
+TEST(ParagraphStructure, InsertPicturePlaces) {
+    const std::string block = "<div style=\"float:left\"><img src=\"/p.gif\"></div>\r\n";
+    {  // in the body before any paragraph: before the body tag
+        MarkupPage pg(page("t|ext<p>a</p>"));
+        pg.ui.files = {chosen("/p.gif")};
+        InsertPicture(pg.state, kPictureFloatLeft);
+        EXPECT_EQ(pg.text(), std::string(kHead) + block + kBodyTag + "\r\ntext<p>a</p>" +
+                                 "\r\n</body></HTML>");
+    }
+    {  // in a heading after paragraphs: before the last paragraph tag
+        MarkupPage pg(page("<p>a</p>\r\n<p>b</p>\r\n<h2>Гл|ава</h2>"));
+        pg.ui.files = {chosen("/p.gif")};
+        InsertPicture(pg.state, kPictureFloatLeft);
+        EXPECT_EQ(pg.text(), page("<p>a</p>\r\n" + block + "<p>b</p>\r\n<h2>Глава</h2>"));
+    }
+    {  // a double quote in the file name cannot end the attribute
+        MarkupPage pg(page("<p>a|</p>"));
+        pg.ui.files = {chosen("/a\"b.gif")};
+        InsertPicture(pg.state, kPictureCentred);
+        EXPECT_EQ(pg.text(), page("<div style=\"text-align:center\"><img src=\"/a&quot;b.gif\">"
+                                  "</div>\r\n<p>a</p>"));
+    }
+}
+
+TEST(ParagraphStructure, InsertPictureRefusals) {
+    {  // too near the body tag: no dialog, no snapshot
+        MarkupPage pg(page("<p>a</p>"));
+        pg.editor.setSelectionStart(pg.state.BodyStart + 4);
+        InsertPicture(pg.state, kPictureCentred);
+        EXPECT_EQ(pg.ui.notices, std::vector<std::string>{kPicturePlace});
+        EXPECT_TRUE(pg.ui.fileDialogs.empty());
+        EXPECT_FALSE(pg.snapshotTaken());
+    }
+    {  // no paragraph or body tag before the cursor
+        MarkupPage pg("plain text and mo|re text");
+        ASSERT_EQ(pg.state.BodyStart, -1);
+        const std::string before = pg.text();
+        InsertPicture(pg.state, kPictureCentred);
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_EQ(pg.ui.notices, std::vector<std::string>{kPicturePlace});
+        EXPECT_TRUE(pg.ui.fileDialogs.empty());
+    }
+    // a cancelled dialog, and a choice of several files, leave the page as it was after the
+    // snapshot
+    for (const auto& answer : {FileDialogResult{}, chosen("/home/u\rone.gif\rtwo.gif")}) {
+        MarkupPage pg(page("<p>a|</p>"));
+        pg.ui.files = {answer};
+        const std::string before = pg.text();
+        InsertPicture(pg.state, kPictureCentred);
+        EXPECT_EQ(pg.text(), before);
+        EXPECT_TRUE(pg.ui.notices.empty());
+        EXPECT_TRUE(pg.snapshotTaken());
+        EXPECT_EQ(pg.ui.fileDialogs.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
