@@ -25,9 +25,11 @@ void appendWithout(std::string& out, std::string_view s, std::string_view t) {
     out.append(s);
 }
 
-// The paragraph tags of s dropped, in paragraph mode all but the first. Every tag that begins
-// with "<p" counts, "<pre>" included. A "<p" with no ">" after it ends the pass, and the text
-// from it on is carried over as it stands.
+// Appends s with its paragraph tags dropped but the first, which stays as it is in paragraph
+// mode and becomes "<pre>" in author format mode, so that text before it (a body tag, a
+// heading) stays outside the block. Every tag that begins with "<p" counts, "<pre>"
+// included. A "<p" with no ">" after it ends the pass, and the text from it on is carried
+// over as it stands. Returns the number of tags met.
 int dropParagraphTags(std::string& out, std::string_view s, JoinMode mode) {
     int tags = 0;
     for (;;) {
@@ -37,7 +39,7 @@ int dropParagraphTags(std::string& out, std::string_view s, JoinMode mode) {
         s = TailFrom(s, k);
         const Pos g = CharPos(s, '>');
         if (g < 0) break;
-        if (mode == JoinMode::Paragraph && tags == 0) out.append(LeftPart(s, g));
+        if (tags == 0) out.append(mode == JoinMode::Paragraph ? LeftPart(s, g) : kPreOpen);
         s = TailFrom(s, g + 1);
         ++tags;
     }
@@ -54,7 +56,6 @@ JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAf
     if (mode == JoinMode::AuthorFormat) {
         std::string withoutPre;
         appendWithout(withoutPre, stretch, kPreClose);
-        tagged.append(kPreOpen);
         result.paragraphTags = dropParagraphTags(tagged, withoutPre, mode);
     } else {
         result.paragraphTags = dropParagraphTags(tagged, stretch, mode);

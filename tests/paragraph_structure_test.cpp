@@ -62,6 +62,12 @@ TEST(ParagraphStructure, JoinParagraphs) {
          ""},
         {"<p>o[ne</p>\r\n<p>two</p>\r\n<hr>]", JoinMode::AuthorFormat,
          "<pre>one\r\ntwo</pre>\r\n<hr>", ""},
+        // cursor before the first paragraph: the stretch begins at the body tag, which stays
+        // outside the block with the heading after it
+        {"<h1>Ti[tle</h1>\r\n<p>one</p>\r\n<p>tw]o</p>", JoinMode::Paragraph,
+         "<h1>Title</h1>\r\n<p>one\r\ntwo</p>", ""},
+        {"<h1>Ti[tle</h1>\r\n<p>one</p>\r\n<p>tw]o</p>", JoinMode::AuthorFormat,
+         "<h1>Title</h1>\r\n<pre>one\r\ntwo</pre>", ""},
         // a selection inside one paragraph
         {"<p>one</p>\r\n<p>t[w]o</p>", JoinMode::Paragraph, "", kTooFew},
         {"<p>one</p>\r\n<p>t[w]o</p>", JoinMode::AuthorFormat, "", kTooFew},
