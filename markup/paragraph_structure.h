@@ -38,7 +38,8 @@ struct JoinedStretch {
 
 // Joins the paragraphs of stretch. closedAfter says whether a "</p>" follows the stretch in
 // the document: in paragraph mode it closes the joined paragraph; in author format mode the
-// caller replaces it by the "</pre>" that closes the block. When nothing follows, the last
+// text ends with the block's "</pre>", which is to take that "</p>"'s place, so the caller
+// replaces the "</p>" together with the stretch. When nothing follows, the last
 // "</p>" of the stretch stays as the block's closing tag ("</pre>" in author format mode),
 // so the text after it stays outside the block.
 JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAfter);
