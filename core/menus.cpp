@@ -1,5 +1,6 @@
 #include "core/menus.h"
 
+#include "convert/background.h"
 #include "convert/codepages.h"
 #include "convert/html_to_text.h"
 #include "convert/links.h"
@@ -36,6 +37,10 @@ Entries captions(std::initializer_list<const char*> list) {
 
 MenuEntry recode(std::string caption, CodePage from) {
     return cmd(std::move(caption), [from](ProgramState& st) { RecodeCommand(st, from); });
+}
+
+MenuEntry background(std::string caption, const char* color) {
+    return cmd(std::move(caption), [color](ProgramState& st) { SetBodyBgColor(st, color); });
 }
 
 Entries fontSizes() {
@@ -88,11 +93,15 @@ Entries insertMenu() {
              hidden(cmd("FTP-адрес")), hidden(cmd("2х4")), hidden(cmd("3х4")), hidden(cmd("4х4")),
              hidden(cmd("Другая"))}),
         sub("Заголовок", headingLevels()),
-        sub("Фон", {cmd("Белый"), cmd("Светло-серый"), cmd("Серый"), cmd("Темно-серый"),
-                    cmd("Светло-голубой"), cmd("Голубой"), cmd("Светло-зеленый"), cmd("Зеленый"),
-                    cmd("Сине-зеленый"), cmd("Светло-фиолетовый"), cmd("Выбрать цвет"),
-                    hidden(sep()), hidden(cmd("Рисунок фона"))}),
-        cmd("Рисунок фона"),
+        sub("Фон", {background("Белый", "#ffffff"), background("Светло-серый", "#e6e6e6"),
+                    background("Серый", "#c0c0c0"), background("Темно-серый", "#a0a0a0"),
+                    background("Светло-голубой", "#00ffff"), background("Голубой", "#00c0ff"),
+                    background("Светло-зеленый", "#80ff80"), background("Зеленый", "#00ff00"),
+                    background("Сине-зеленый", "#40e0d0"),
+                    background("Светло-фиолетовый", "#f0f8ff"),
+                    cmd("Выбрать цвет", ChooseBodyBgColor), hidden(sep()),
+                    hidden(cmd("Рисунок фона", SetBackgroundPicture))}),
+        cmd("Рисунок фона", SetBackgroundPicture),
     };
 }
 
