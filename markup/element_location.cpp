@@ -1,0 +1,132 @@
+#include "markup/element_location.h"
+
+#include "core/editor.h"
+#include "core/program_state.h"
+
+namespace vantorel {
+namespace {
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Yes when text holds prefix at pos, ASCII letter case ignored.
+bool startsWithAt(std::string_view text, Pos pos, std::string_view prefix) {
+    if (pos < 0 || static_cast<size_t>(pos) + prefix.size() > text.size()) return false;
+    for (size_t k = 0; k < prefix.size(); ++k)
+        if (lowerAscii(text[static_cast<size_t>(pos) + k]) != lowerAscii(prefix[k])) return false;
+    return true;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isLevelDigitAt(std::string_view text, Pos pos) {
+    return pos >= 0 && static_cast<size_t>(pos) < text.size() && text[static_cast<size_t>(pos)] >= '1' &&
+           text[static_cast<size_t>(pos)] <= '6';
+}
+
+// The closing tag that ends the element opened at `open`, when it is the first closing tag
+// of the kind after the opening one and starts no earlier than the cursor; otherwise the
+// cursor is past the element's end and there is no element to take whole.
+Pos closingTagOfElement(const Editor& editor, std::string_view name, Pos open, Pos cursor) {
+    const Pos fromCursor = FindClosingTagAfter(editor, name, cursor);
+    if (fromCursor < 0) return -1;
+    const Pos first = FindClosingTagAfter(editor, name, open);
+    return first == fromCursor ? fromCursor : -1;
+}
+
+Stretch toClosingOrEnd(const Editor& editor, Pos start, Pos closing) {
+    const Pos end = closing < 0 ? editor.textLength() : closing;
+    return {start, end - start};
+}
+
+}  // namespace
+
+Pos FindBodyBefore(const Editor& editor, Pos cursor) { return editor.find("<body", 1, cursor); }
+
+Pos FindLastTagBefore(const Editor& editor, std::string_view tag, Pos cursor) {
+    Pos b = FindBodyBefore(editor, cursor);
+    for (;;) {
+        const Pos r = editor.find(tag, b + 1, cursor);
+        if (r <= 0) return b;
+        b = r;
+    }
+}
+
+Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor) {
+    std::string closing = "</";
+    closing += name;
+    return editor.find(closing, cursor, editor.textLength());
+}
+
+bool IsParagraphTagAt(std::string_view text, Pos pos) {
+    if (!startsWithAt(text, pos, "<p")) return false;
+    const auto next = static_cast<size_t>(pos) + 2;
+    return next < text.size() && (text[next] == '>' || isSpace(text[next]));
+}
+
+bool IsHeadingTagAt(std::string_view text, Pos pos) {
+    return startsWithAt(text, pos, "<h") && isLevelDigitAt(text, pos + 2);
+}
+
+std::optional<Stretch> ParagraphStretch(const Editor& editor, Pos cursor) {
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    if (p < 0) return std::nullopt;
+    return toClosingOrEnd(editor, p, FindClosingTagAfter(editor, "p", cursor));
+}
+
+std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cursor) {
+    const Pos body = FindBodyBefore(editor, cursor);
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    if (body < 0 || p <= body || !IsParagraphTagAt(editor.textView(), p)) return std::nullopt;
+    const Pos e = closingTagOfElement(editor, "p", p, cursor);
+    if (e < 0 || !startsWithAt(editor.textView(), e, "</p>")) return std::nullopt;
+    return Stretch{p, e + 4 - p};
+}
+
+std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor) {
+    const Pos h = FindLastTagBefore(editor, "<h", cursor);
+    if (h < 0) return std::nullopt;
+    return toClosingOrEnd(editor, h, FindClosingTagAfter(editor, "h", cursor));
+}
+
+std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor) {
+    const Pos body = FindBodyBefore(editor, cursor);
+    const Pos h = FindLastTagBefore(editor, "<h", cursor);
+    if (body < 0 || h <= body || !IsHeadingTagAt(editor.textView(), h)) return std::nullopt;
+    const Pos g = closingTagOfElement(editor, "h", h, cursor);
+    const std::string_view text = editor.textView();
+    if (g < 0 || !isLevelDigitAt(text, g + 3) || !startsWithAt(text, g + 4, ">"))
+        return std::nullopt;
+    return Stretch{h, g + 5 - h};
+}
+
+std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor,
+                                               Pos selectionEnd) {
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    if (p < 0 || selectionEnd < p) return std::nullopt;
+    return toClosingOrEnd(editor, p, editor.find("</p>", selectionEnd, editor.textLength()));
+}
+
+std::optional<Stretch> StyleBlockStretch(const Editor& editor) {
+    const Pos b = editor.find("<STYLE", 1, editor.textLength());
+    const Pos d = editor.find("</STYLE>", 1, editor.textLength());
+    if (b < 0 || d < 0 || d < b + 23) return std::nullopt;
+    return Stretch{b + 23, d - (b + 23)};
+}
+
+std::string SelectStretch(Editor& editor, const Stretch& stretch) {
+    editor.setSelectionStart(stretch.start);
+    editor.setSelectionLength(stretch.length);
+    return editor.selectedText();
+}
+
+bool ParagraphIsEditable(const ProgramState& state, Pos cursor) {
+    const Pos p = FindLastTagBefore(state.editor, "<p", cursor);
+    return p >= 0 && p >= state.BodyStart;
+}
+
+bool CursorInHeading(const Editor& editor, Pos cursor) {
+    if (FindBodyBefore(editor, cursor) < 0) return false;
+    return FindLastTagBefore(editor, "<h", cursor) > FindLastTagBefore(editor, "<p", cursor);
+}
+
+}  // namespace vantorel

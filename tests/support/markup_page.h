@@ -1,0 +1,52 @@
+// A short page in a TextBuffer for the markup tests.
+//
+// The page is written in UTF-8 with "|" where the cursor stands, or "[" and "]" around a
+// selection; the marks are removed and the rest becomes the Windows-1251 document. BodyStart
+// is set to where "<body" stands, as after a conversion. text() gives the document back in
+// UTF-8 so that expectations read like the fixtures.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+#include "core/text_buffer.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
+
+namespace vantorel::test {
+
+struct MarkupPage {
+    explicit MarkupPage(std::string_view marked)
+        : state(editor, ui, Locations::ForProgramDir(dir.path())) {
+        std::string plain;
+        Pos start = -1, end = -1;
+        for (char c : marked) {
+            if (c == '|' || c == '[') start = static_cast<Pos>(plain.size());
+            else if (c == ']') end = static_cast<Pos>(plain.size());
+            else plain += c;
+        }
+        editor.setText(W(plain));
+        // Marks stand before their positions in UTF-8 bytes; count them again in Windows-1251.
+        const auto at = [&](Pos utf8Pos) {
+            return static_cast<Pos>(W(plain.substr(0, static_cast<size_t>(utf8Pos))).size());
+        };
+        if (start >= 0) {
+            editor.setSelectionStart(at(start));
+            if (end >= 0) editor.setSelectionLength(at(end) - at(start));
+        }
+        state.BodyStart = FindBody(editor);
+    }
+
+    std::string text() const { return Cp1251ToUtf8(editor.textView()); }
+    std::string undo() const { return Cp1251ToUtf8(state.UndoBuffer.textView()); }
+    bool snapshotTaken() const { return state.undoSnapshotTaken; }
+
+    TempDir dir;
+    TextBuffer editor;
+    FakeUi ui;
+    ProgramState state;
+};
+
+}  // namespace vantorel::test
