@@ -15,8 +15,9 @@ using test::W;
 // A short page in the template's shape; rule is the background rule line, if any.
 std::string page(std::string_view bodyTag = "<body bgcolor=\"#FFFFFF\">",
                  std::string_view rule = "", std::string_view paragraph = "Абзац") {
-    std::string p = "<!DOCTYPE x>\r\n<HTML><HEAD>\r\n<STYLE TYPE=\"text/css\">\r\n"
-                    "p {font-size:12pt;\r\n   color:#000000}\r\n";
+    std::string p =
+        "<!DOCTYPE x>\r\n<HTML><HEAD>\r\n<STYLE TYPE=\"text/css\">\r\n"
+        "p {font-size:12pt;\r\n   color:#000000}\r\n";
     p += rule;
     p += "</STYLE>\r\n</HEAD>\r\n";
     p += bodyTag;
@@ -68,10 +69,11 @@ TEST(Background, NamedColoursChangeOnlyTheBodyTag) {
         const char* caption;
         const char* code;
     } colours[] = {
-        {"Белый", "#ffffff"},          {"Светло-серый", "#e6e6e6"},   {"Серый", "#c0c0c0"},
-        {"Темно-серый", "#a0a0a0"},    {"Светло-голубой", "#00ffff"}, {"Голубой", "#00c0ff"},
-        {"Светло-зеленый", "#80ff80"}, {"Зеленый", "#00ff00"},        {"Сине-зеленый", "#40e0d0"},
-        {"Светло-фиолетовый", "#f0f8ff"},
+        {"Белый", "#ffffff"},          {"Светло-серый", "#e6e6e6"},
+        {"Серый", "#c0c0c0"},          {"Темно-серый", "#a0a0a0"},
+        {"Светло-голубой", "#00ffff"}, {"Голубой", "#00c0ff"},
+        {"Светло-зеленый", "#80ff80"}, {"Зеленый", "#00ff00"},
+        {"Сине-зеленый", "#40e0d0"},   {"Светло-фиолетовый", "#f0f8ff"},
     };
     for (const auto& c : colours) {
         Fixture f(page("<body bgcolor=\"#FFFFFF\" text=\"#000000\">"));
@@ -103,8 +105,7 @@ TEST(Background, ChosenColourIsStoredAndUsed) {
 
 TEST(Background, ColourNeedsABodyTagAfterTheFirstCharacter) {
     const std::string documents[] = {
-        "",
-        W("Просто текст"),
+        "", W("Просто текст"),
         "<body bgcolor=\"#FFFFFF\">\r\n<p>x</p>",  // a tag at the very first character
         W("x<body bgcolor=\"#FFFFFF\"\r\nТекст"),  // never closed by a ">"
     };
@@ -174,8 +175,8 @@ TEST(Background, PictureGuards) {
     }
     // No stylesheet end, or a rule never closed inside the stylesheet: the text stays, the
     // setting and the snapshot are taken.
-    for (const std::string& d : {std::string("x<body>body {a}"),
-                                 page("<body>", "body {background-image:url(x)\r\n")}) {
+    for (const std::string& d :
+         {std::string("x<body>body {a}"), page("<body>", "body {background-image:url(x)\r\n")}) {
         Fixture f(d);
         f.ui.files = {chosenFile("/p.gif")};
         run(f.state, {"Вставка", "Рисунок фона"});
