@@ -32,15 +32,15 @@ Pos findDeclaration(std::string_view body, std::string_view property) {
 }
 
 // The style block's content. The template's opening tag is 23 characters long and the
-// content then starts right after it; a longer opening tag (more attributes) would put that
-// start inside the tag, so the content then starts after the tag's ">" instead.
+// content starts right after it. Another opening tag ("<style>", or one with more
+// attributes) would put that start before or inside the tag's end, where a new rule would
+// cut into a rule or into the tag; the content then starts after the tag's ">" instead.
 std::optional<Stretch> styleContent(const Editor& editor) {
     std::optional<Stretch> block = StyleBlockStretch(editor);
     if (!block) return block;
-    const Pos open = block->start - 23;
-    const Pos close = editor.find(">", open, block->end() - 1);
-    if (close >= block->start) {
-        const Pos end = block->end();
+    const Pos end = block->end();
+    const Pos close = editor.find(">", block->start - 23, end - 1);
+    if (close >= 0) {
         block->start = close + 1;
         block->length = end - block->start;
     }

@@ -293,7 +293,8 @@ TEST(WholeTextStyle, NoStyleBlockLeavesThePage) {
     }
 }
 
-// An opening tag longer than the template's: the new rule goes after its ">", never inside.
+// Opening tags other than the template's: the new rule goes right after the tag's ">", never
+// inside the tag or into a rule.
 TEST(WholeTextStyle, LongerOpeningTagStaysWhole) {
     const std::string before =
         "x<HEAD><STYLE TYPE=\"text/css\" MEDIA=\"screen\">\r\nh1 {color:red}\r\n</STYLE></HEAD>"
@@ -308,6 +309,14 @@ TEST(WholeTextStyle, LongerOpeningTagStaysWhole) {
     EXPECT_EQ(
         f.editor.text(),
         edited(before, {{"\"screen\">\r\nh1", "\"screen\">\r\np {font-size:8pt}\r\n\r\nh1"}}));
+}
+
+TEST(WholeTextStyle, ShortOpeningTagKeepsTheRules) {
+    const std::string before = "x<style>\r\nh1 {color:red; font-size:12pt}\r\n</style><body>";
+    Fixture f(before);
+    f.run("Стиль шрифта", "Курсив");
+    EXPECT_EQ(f.editor.text(),
+              edited(before, {{"<style>\r\nh1", "<style>\r\np {font-style:italic}\r\n\r\nh1"}}));
 }
 
 }  // namespace
