@@ -319,5 +319,24 @@ TEST(WholeTextStyle, ShortOpeningTagKeepsTheRules) {
               edited(before, {{"<style>\r\nh1", "<style>\r\np {font-style:italic}\r\n\r\nh1"}}));
 }
 
+// The heading rule's own text-decoration is not the paragraph rule's; a second use of an
+// entry replaces the value the first one wrote.
+TEST(WholeTextStyle, DeclarationsOfOtherRulesAndRepeatedUse) {
+    ConversionSettings s = DefaultSettings();
+    s.hfontstyle = "underline";
+    const std::string before = templatePage(s);
+    ASSERT_NE(before.find("h3 {font-size:16pt;\r\n   text-decoration:underline;"),
+              std::string::npos);
+    Fixture f(before);
+    f.run("Стиль шрифта", "Подчеркнутый");
+    const std::string once =
+        edited(before, {{"p {font-size", "p {text-decoration:underline;font-size"}});
+    EXPECT_EQ(f.editor.text(), once);
+    f.run("Стиль шрифта", "Надчеркнутый");
+    EXPECT_EQ(f.editor.text(),
+              edited(before, {{"p {font-size", "p {text-decoration:overline;font-size"}}));
+    EXPECT_EQ(f.state.UndoBuffer.text(), once);
+}
+
 }  // namespace
 }  // namespace vantorel
