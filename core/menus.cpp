@@ -1,5 +1,6 @@
 #include "core/menus.h"
 
+#include "convert/background.h"
 #include "convert/codepages.h"
 #include "convert/html_to_text.h"
 #include "convert/links.h"
@@ -8,6 +9,7 @@
 #include "core/document_commands.h"
 #include "markup/paragraph_structure.h"
 #include "markup/spans.h"
+#include "markup/whole_text_style.h"
 
 namespace vantorel {
 namespace {
@@ -38,6 +40,10 @@ Entries captions(std::initializer_list<const char*> list) {
 
 MenuEntry recode(std::string caption, CodePage from) {
     return cmd(std::move(caption), [from](ProgramState& st) { RecodeCommand(st, from); });
+}
+
+MenuEntry background(std::string caption, const char* color) {
+    return cmd(std::move(caption), [color](ProgramState& st) { SetBodyBgColor(st, color); });
 }
 
 Entries fontSizes() {
@@ -99,6 +105,49 @@ Entries selectedTextMenu() {
     };
 }
 
+// "Весь текст": each entry sets one declaration of the page's "p {" rule.
+MenuEntry pageStyle(std::string caption, const char* property, const char* value) {
+    return cmd(std::move(caption),
+               [property, value](ProgramState& st) { SetPageStyle(st, property, value); });
+}
+
+Entries wholeTextMenu() {
+    return {
+        sub("Размер шрифта",
+            {pageStyle("8pt", "font-size:", "8pt"), pageStyle("9pt", "font-size:", "9pt"),
+             pageStyle("10pt", "font-size:", "10pt"), pageStyle("11pt", "font-size:", "11pt"),
+             pageStyle("12pt", "font-size:", "12pt"), pageStyle("14pt", "font-size:", "14pt"),
+             pageStyle("16pt", "font-size:", "16pt"), cmd("Другой", AskPageFontSize)}),
+        sub("Стиль шрифта", {pageStyle("Утолщенный", "font-weight:", "bold"),
+                             pageStyle("Курсив", "font-style:", "italic"),
+                             pageStyle("Подчеркнутый", "text-decoration:", "underline"),
+                             pageStyle("Надчеркнутый", "text-decoration:", "overline")}),
+        sub("Имя шрифта", {pageStyle("Arial", "font-family:", "\"Arial\""),
+                           pageStyle("Courier", "font-family:", "\"Courier\""),
+                           pageStyle("Times New Roman", "font-family:", "\"Times New Roman\""),
+                           cmd("Другое", AskPageFontName)}),
+        sub("Цвет шрифта",
+            {pageStyle("Черный", "color:", "#000000"), pageStyle("Белый", "color:", "#ffffff"),
+             pageStyle("Красный", "color:", "#dc143c"), pageStyle("Синий", "color:", "#0000ff"),
+             pageStyle("Зеленый", "color:", "#32cd32"),
+             pageStyle("Темно-зеленый", "color:", "#006400"),
+             pageStyle("Темно-синий", "color:", "#000080"),
+             pageStyle("Темно-красный", "color:", "#b22222"),
+             pageStyle("Желтый", "color:", "#ffd700"),
+             pageStyle("Темно-желтый", "color:", "#e0c700"),
+             pageStyle("Коричневый", "color:", "#a0522d"), cmd("Другой", ChoosePageFontColor)}),
+        sub("Выравнивание", {pageStyle("По левому краю", "text-align:", "left"),
+                             pageStyle("По правому краю", "text-align:", "right"),
+                             pageStyle("По центру", "text-align:", "center"),
+                             pageStyle("По обоим краям", "text-align:", "justify")}),
+        sub("Отступы",
+            {cmd("Начала абзаца", AskPageFirstLineIndent), cmd("От левого края", AskPageLeftIndent),
+             cmd("От правого края", AskPageRightIndent),
+             cmd("Междустрочный интервал", AskPageLineSpacing),
+             cmd("Интервал между абзацами", AskPageParagraphSpacing)}),
+    };
+}
+
 Entries fileMenu() {
     return {
         cmd("Открыть текстовый файл", OpenTextFiles),
@@ -133,11 +182,15 @@ Entries insertMenu() {
              hidden(cmd("FTP-адрес")), hidden(cmd("2х4")), hidden(cmd("3х4")), hidden(cmd("4х4")),
              hidden(cmd("Другая"))}),
         sub("Заголовок", headingLevels()),
-        sub("Фон", {cmd("Белый"), cmd("Светло-серый"), cmd("Серый"), cmd("Темно-серый"),
-                    cmd("Светло-голубой"), cmd("Голубой"), cmd("Светло-зеленый"), cmd("Зеленый"),
-                    cmd("Сине-зеленый"), cmd("Светло-фиолетовый"), cmd("Выбрать цвет"),
-                    hidden(sep()), hidden(cmd("Рисунок фона"))}),
-        cmd("Рисунок фона"),
+        sub("Фон",
+            {background("Белый", "#ffffff"), background("Светло-серый", "#e6e6e6"),
+             background("Серый", "#c0c0c0"), background("Темно-серый", "#a0a0a0"),
+             background("Светло-голубой", "#00ffff"), background("Голубой", "#00c0ff"),
+             background("Светло-зеленый", "#80ff80"), background("Зеленый", "#00ff00"),
+             background("Сине-зеленый", "#40e0d0"), background("Светло-фиолетовый", "#f0f8ff"),
+             cmd("Выбрать цвет", ChooseBodyBgColor), hidden(sep()),
+             hidden(cmd("Рисунок фона", SetBackgroundPicture))}),
+        cmd("Рисунок фона", SetBackgroundPicture),
     };
 }
 
@@ -162,12 +215,7 @@ std::vector<MenuEntry> ContextMenuTable() {
     return {
         cmd("Отмена (Undo)", UndoCommand),
         sep(),
-        sub("Весь текст",
-            {sub("Размер шрифта", fontSizes()), sub("Стиль шрифта", fontStyles()),
-             sub("Имя шрифта", fontNames()), sub("Цвет шрифта", fontColors()),
-             sub("Выравнивание", alignments(true)),
-             sub("Отступы", captions({"Начала абзаца", "От левого края", "От правого края",
-                                      "Междустрочный интервал", "Интервал между абзацами"}))}),
+        sub("Весь текст", wholeTextMenu()),
         sub("Заголовки",
             {sub("Изменить размер шрифта", captions({"12pt", "14pt", "16pt", "18pt", "20pt", "24pt",
                                                      "30pt", "36pt", "48pt"})),

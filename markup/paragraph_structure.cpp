@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "convert/background.h"
 #include "core/files.h"
 #include "core/program_state.h"
 #include "core/text.h"

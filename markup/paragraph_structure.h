@@ -17,7 +17,6 @@ inline constexpr std::string_view kTooFewParagraphsMessage =
     "Надо выбрать не меньше двух параграфов!";
 inline constexpr std::string_view kSplitPlaceMessage = "Установите курсор на место разъединения!";
 inline constexpr std::string_view kPicturePlaceMessage = "Выберите место для рисунка!";
-inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
 
 // The openings of the picture block, one per "Вставка > Рисунок" item.
 inline constexpr std::string_view kPictureCentred = "<div style=\"text-align:center\">";

@@ -1,0 +1,163 @@
+#include "markup/whole_text_style.h"
+
+#include <optional>
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+#include "core/text.h"
+#include "markup/element_location.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view kRuleOpening = "p {";
+constexpr std::string_view kIndentCaption = "Ввод отступа";
+constexpr std::string_view kSpacingCaption = "Ввод размера интервала";
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+}
+
+// 1-based position in body of the declaration of property, or -1. An occurrence inside a
+// longer name ("color:" in "background-color:") is not that declaration.
+Pos findDeclaration(std::string_view body, std::string_view property) {
+    size_t from = 0;
+    while (true) {
+        const size_t i = body.find(property, from);
+        if (i == std::string_view::npos) return -1;
+        if (i == 0 || !isNameChar(body[i - 1])) return static_cast<Pos>(i) + 1;
+        from = i + 1;
+    }
+}
+
+// The style block's content. The template's opening tag is 23 characters long and the
+// content starts right after it. Another opening tag ("<style>", or one with more
+// attributes) would put that start before or inside the tag's end, where a new rule would
+// cut into a rule or into the tag; the content then starts after the tag's ">" instead.
+std::optional<Stretch> styleContent(const Editor& editor) {
+    std::optional<Stretch> block = StyleBlockStretch(editor);
+    if (!block) return block;
+    const Pos end = block->end();
+    const Pos close = editor.find(">", block->start - 23, end - 1);
+    if (close >= 0) {
+        block->start = close + 1;
+        block->length = end - block->start;
+    }
+    return block;
+}
+
+std::string utf8Answer(ProgramState& state, std::string_view caption, std::string_view question) {
+    return Utf8ToCp1251(state.ui.askValue(caption, question));
+}
+
+void askInPoints(ProgramState& state, std::string_view property, std::string_view caption,
+                 std::string_view question) {
+    SetPageStyle(state, property, utf8Answer(state, caption, question) + "pt");
+}
+
+}  // namespace
+
+std::string RebuildPageStyle(std::string_view content, std::string_view property,
+                             std::string_view value) {
+    std::string out;
+    const Pos k = TextPos(content, kRuleOpening);
+    if (k < 0) {
+        out.reserve(content.size() + property.size() + value.size() + 8);
+        out += LineBreak;
+        out += kRuleOpening;
+        out += property;
+        out += value;
+        out += '}';
+        out += LineBreak;
+        out += content;
+        return out;
+    }
+    out.reserve(content.size() + property.size() + value.size() + 1);
+    out += LeftPart(content, k + 2);
+    const std::string_view rest = TailFrom(content, k + 3);
+    const Pos brace = CharPos(rest, '}');
+    const std::string_view body = brace > 0 ? LeftPart(rest, brace - 1) : rest;
+    const Pos q = findDeclaration(body, property);
+    if (q < 0) {
+        out += property;
+        out += value;
+        out += ';';
+        out += rest;
+        return out;
+    }
+    out += LeftPart(rest, q - 1);
+    const std::string_view old = TailFrom(rest, q);
+    // The old value ends at the first ";" or "}"; a rule that is never closed has its value
+    // run to the end of the block.
+    const size_t end = old.find_first_of(";}");
+    out += property;
+    out += value;
+    if (end != std::string_view::npos) out += old.substr(end);
+    return out;
+}
+
+void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value) {
+    TakeUndoSnapshot(state);
+    Editor& editor = state.editor;
+    if (const std::optional<Stretch> content = styleContent(editor)) {
+        const std::string s = SelectStretch(editor, *content);
+        editor.replaceSelection(RebuildPageStyle(s, property, value));
+    }
+    state.BodyStart = FindBody(editor);
+}
+
+void AskPageFontSize(ProgramState& state) {
+    askInPoints(state, "font-size:", "Ввод размера шрифта", "Введите размер шрифта (1-2 цифры):");
+}
+
+void AskPageFontName(ProgramState& state) {
+    SetPageStyle(state,
+                 "font-family:", utf8Answer(state, "Ввод имени шрифта", "Введите имя шрифта:"));
+}
+
+void ChoosePageFontColor(ProgramState& state) {
+    state.settings.fontcolor = state.ui.chooseColorCode();
+    SetPageStyle(state, "color:", state.settings.fontcolor);
+}
+
+void AskPageFirstLineIndent(ProgramState& state) {
+    askInPoints(state, "text-indent:", kIndentCaption,
+                "Введите размер отступа первой строки абзаца:");
+}
+
+void AskPageLeftIndent(ProgramState& state) {
+    askInPoints(state, "margin-left:", kIndentCaption, "Введите размер отступа от левого края:");
+}
+
+void AskPageRightIndent(ProgramState& state) {
+    askInPoints(state, "margin-right:", kIndentCaption, "Введите размер отступа от правого края:");
+}
+
+void AskPageLineSpacing(ProgramState& state) {
+    askInPoints(state, "line-height:", kSpacingCaption, "Введите размер интервала между строками:");
+}
+
+void AskPageParagraphSpacing(ProgramState& state) {
+    const std::string answer =
+        state.ui.askValue(kSpacingCaption, "Введите размер интервала между абзацами:");
+    const std::string value = std::to_string(LeadingWholeNumber(answer) / 2) + "pt";
+    SetPageStyle(state, "margin-top:", value);
+    SetPageStyle(state, "margin-bottom:", value);
+}
+
+long long LeadingWholeNumber(std::string_view text) {
+    constexpr long long kLimit = 1'000'000'000'000'000'000;
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    long long n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (n < kLimit / 10) n = n * 10 + (text[i] - '0');
+    return negative ? -n : n;
+}
+
+}  // namespace vantorel
