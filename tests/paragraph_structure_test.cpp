@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/menus.h"
+#include "markup/element_location.h"
 #include "tests/support/markup_page.h"
 
 namespace vantorel {
@@ -245,6 +246,54 @@ TEST(ParagraphStructure, InsertPictureRefusals) {
         EXPECT_TRUE(pg.snapshotTaken());
         EXPECT_EQ(pg.ui.fileDialogs.size(), 1u);
     }
+}
+
+}  // namespace
+}  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// The text with the tags the join writes or drops taken out.
+std::string withoutBlockTags(std::string s) {
+    for (const char* tag : {"<p style=\"color:#000000\">", "<p>", "</p>", "<pre>", "</pre>"})
+        for (size_t i = s.find(tag); i != std::string::npos; i = s.find(tag))
+            s.erase(i, std::string_view(tag).size());
+    return s;
+}
+
+// Every selection of a small page, in both modes: the text before the stretch and after the
+// closing tag that follows the selection stays as it was, and no text but tags is lost.
+TEST(ParagraphStructure, JoinKeepsEverythingButTags) {
+    const std::string text = page(
+        "<h1>Глава</h1>\r\n<p>one</p>\r\n<p style=\"color:#000000\">two</p>\r\n"
+        "<pre>thr</pre>\r\n<p>four</p>\r\nend");
+    MarkupPage pg(text);
+    const std::string document(pg.editor.textView());
+    const Pos length = static_cast<Pos>(document.size());
+    for (const JoinMode mode : {JoinMode::Paragraph, JoinMode::AuthorFormat})
+        for (Pos start = 0; start < length; ++start)
+            for (Pos end = start + 1; end <= length; ++end) {
+                pg.editor.setText(document);
+                pg.editor.setSelectionStart(start);
+                pg.editor.setSelectionLength(end - start);
+                const std::string before(pg.editor.textView());
+                const Pos from = FindLastTagBefore(pg.editor, "<p", start);
+                const Pos close = pg.editor.find("</p>", end, length);
+                JoinParagraphs(pg.state, mode);
+                const std::string_view after = pg.editor.textView();
+                if (after == before) continue;
+                SCOPED_TRACE(testing::Message() << start << ".." << end);
+                ASSERT_GE(from, pg.state.BodyStart);
+                EXPECT_EQ(after.substr(0, static_cast<size_t>(from)),
+                          std::string_view(before).substr(0, static_cast<size_t>(from)));
+                if (close >= 0) {
+                    const std::string tail = before.substr(static_cast<size_t>(close + 4));
+                    EXPECT_TRUE(after.ends_with(tail));
+                }
+                EXPECT_EQ(withoutBlockTags(std::string(after)), withoutBlockTags(before));
+                if (HasFailure()) return;  // one failing selection tells enough
+            }
 }
 
 }  // namespace

@@ -180,3 +180,36 @@ TEST(Spans, PromptComesBeforeTheChecks) {
 
 }  // namespace
 }  // namespace vantorel
+
+namespace vantorel {
+namespace {
+
+// Every selection of a small page: the command either leaves the page as it was or puts the
+// two span tags around exactly the selected text.
+TEST(Spans, EverySelectionWrapsOnlyItsText) {
+    const std::string text = page("<p>one <b>two</b></p>\r\n<h2>Глава</h2>\r\n<p>три</p>");
+    MarkupPage pg(text);
+    const std::string document(pg.editor.textView());
+    const Pos length = static_cast<Pos>(document.size());
+    for (Pos start = 0; start < length; ++start)
+        for (Pos end = start + 1; end <= length; ++end) {
+            pg.editor.setText(document);
+            pg.editor.setSelectionStart(start);
+            pg.editor.setSelectionLength(end - start);
+            const std::string before(pg.editor.textView());
+            WrapSelectionInSpan(pg.state, "color:", "#000000");
+            const std::string_view after = pg.editor.textView();
+            if (after == before) continue;
+            SCOPED_TRACE(testing::Message() << start << ".." << end);
+            const auto s = static_cast<size_t>(start), n = static_cast<size_t>(end - start);
+            EXPECT_EQ(after, before.substr(0, s) +
+                                 SpanAround("color:", "#000000", before.substr(s, n)) +
+                                 before.substr(s + n));
+            EXPECT_GE(start, pg.state.BodyStart);
+            EXPECT_EQ(before.substr(s, n).find("</p"), std::string::npos);
+            if (HasFailure()) return;  // one failing selection tells enough
+        }
+}
+
+}  // namespace
+}  // namespace vantorel
