@@ -1,0 +1,131 @@
+#include "markup/headings.h"
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+#include "markup/element_location.h"
+
+namespace vantorel {
+namespace {
+
+// The tag's name with its "<": "<h2" of "<h2 style=...>".
+std::string_view tagName(std::string_view tag) {
+    const auto end = tag.find_first_of(" \t\r\n/>", 1);
+    return tag.substr(0, end == std::string_view::npos ? tag.size() : end);
+}
+
+// Content of an element stretch holding its opening tag and closing tag of closingLength
+// characters; nothing when the opening tag does not end before the closing tag.
+std::optional<std::string_view> elementContent(std::string_view element, size_t closingLength) {
+    const std::string_view open = DropTail(element, static_cast<Pos>(closingLength));
+    const Pos g = CharPos(open, '>');
+    if (g < 0) return std::nullopt;
+    return TailFrom(open, g + 1);
+}
+
+// The heading with its closing tag that holds the cursor, when its content can be taken.
+std::optional<Stretch> wholeHeading(const Editor& editor, Pos cursor) {
+    const std::optional<Stretch> s = HeadingWithClosingStretch(editor, cursor);
+    if (!s) return std::nullopt;
+    const std::string_view text =
+        editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
+    if (!elementContent(text, 5)) return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration) {
+    const Pos k = CharPos(stretch, '>');
+    if (k < 0) return std::string(stretch);
+    std::string_view tag = LeftPart(stretch, k);
+    const std::string_view content = TailFrom(stretch, k + 1);
+    const std::string_view property = LeftPart(declaration, CharPos(declaration, ':'));
+    std::string out;
+    out.reserve(stretch.size() + declaration.size() + 16);
+
+    const Pos a = TextPos(tag, "style=");
+    if (a < 0) {
+        out.append(tagName(tag)).append(" style=\"").append(declaration).append("\">");
+        out.append(content);
+        return out;
+    }
+    out.append(LeftPart(tag, a + 6));  // through the opening quote
+    tag = TailFrom(tag, a + 7);
+    const Pos q = property.empty() ? -1 : TextPos(tag, property);
+    if (q < 0) {
+        out.append(declaration).append(";").append(tag).append(content);
+        return out;
+    }
+    out.append(LeftPart(tag, q - 1)).append(declaration);
+    // The old value ends at a ";" before the closing quote, else at the quote; an unquoted
+    // attribute ends at the tag's ">", kept so the tag stays closed.
+    const std::string_view rest = tag.substr(static_cast<size_t>(q - 1) + property.size());
+    const auto semicolon = rest.find(';');
+    const auto quote = rest.find('"');
+    size_t end = quote;
+    if (semicolon != std::string_view::npos &&
+        (quote == std::string_view::npos || semicolon < quote))
+        end = semicolon;
+    if (end == std::string_view::npos) end = rest.size() - 1;
+    out.append(rest.substr(end)).append(content);
+    return out;
+}
+
+void MakeHeading(ProgramState& state, char level) {
+    Editor& editor = state.editor;
+    TakeUndoSnapshot(state);
+    const Pos cursor = editor.selectionStart();
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    const Pos h = FindLastTagBefore(editor, "<h", cursor);
+    const bool inHeading = p < h;
+    const std::optional<Stretch> stretch = inHeading ? HeadingWithClosingStretch(editor, cursor)
+                                                     : ParagraphWithClosingStretch(editor, cursor);
+    if (!stretch) return;
+    const std::string element = SelectStretch(editor, *stretch);
+    const std::optional<std::string_view> content = elementContent(element, inHeading ? 5 : 4);
+    if (!content) {
+        editor.setSelectionStart(cursor);
+        return;
+    }
+    std::string out = "<h";
+    out.append(1, level).append(">").append(*content).append("</h").append(1, level).append(">");
+    editor.replaceSelection(out);
+}
+
+void HeadingToParagraph(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    editor.setSelectionStart(cursor);
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? wholeHeading(editor, cursor) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string element = SelectStretch(editor, *stretch);
+    std::string out = "<p>";
+    out.append(*elementContent(element, 5)).append("</p>");
+    editor.replaceSelection(out);
+}
+
+void SetHeadingStyle(ProgramState& state, std::string_view declaration) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? HeadingStretch(editor, cursor) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string heading = SelectStretch(editor, *stretch);
+    editor.replaceSelection(RestyleHeadingTag(heading, declaration));
+}
+
+void ChooseHeadingColor(ProgramState& state) {
+    const std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
+    SetHeadingStyle(state, "color:" + code);
+}
+
+}  // namespace vantorel
