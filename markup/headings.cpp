@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/program_state.h"
 #include "markup/element_location.h"
+#include "markup/style_attribute.h"
 
 namespace vantorel {
 namespace {
@@ -37,7 +38,7 @@ std::optional<Stretch> wholeHeading(const Editor& editor, Pos cursor) {
 std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration) {
     const Pos k = CharPos(stretch, '>');
     if (k < 0) return std::string(stretch);
-    std::string_view tag = LeftPart(stretch, k);
+    const std::string_view tag = LeftPart(stretch, k);
     const std::string_view content = TailFrom(stretch, k + 1);
     const std::string_view property = LeftPart(declaration, CharPos(declaration, ':'));
     std::string out;
@@ -49,25 +50,9 @@ std::string RestyleHeadingTag(std::string_view stretch, std::string_view declara
         out.append(content);
         return out;
     }
-    out.append(LeftPart(tag, a + 6));  // through the opening quote
-    tag = TailFrom(tag, a + 7);
-    const Pos q = property.empty() ? -1 : TextPos(tag, property);
-    if (q < 0) {
-        out.append(declaration).append(";").append(tag).append(content);
-        return out;
-    }
-    out.append(LeftPart(tag, q - 1)).append(declaration);
-    // The old value ends at a ";" before the closing quote, else at the quote; an unquoted
-    // attribute ends at the tag's ">", kept so the tag stays closed.
-    const std::string_view rest = tag.substr(static_cast<size_t>(q - 1) + property.size());
-    const auto semicolon = rest.find(';');
-    const auto quote = rest.find('"');
-    size_t end = quote;
-    if (semicolon != std::string_view::npos &&
-        (quote == std::string_view::npos || semicolon < quote))
-        end = semicolon;
-    if (end == std::string_view::npos) end = rest.size() - 1;
-    out.append(rest.substr(end)).append(content);
+    AppendTagWithDeclaration(out, tag, static_cast<size_t>(a - 1), property,
+                             declaration.substr(property.size()));
+    out.append(content);
     return out;
 }
 

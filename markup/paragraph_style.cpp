@@ -1,15 +1,14 @@
 #include "markup/paragraph_style.h"
 
-#include <algorithm>
-
 #include "core/cp1251.h"
 #include "core/program_state.h"
 #include "markup/element_location.h"
+#include "markup/style_attribute.h"
 
 namespace vantorel {
 namespace {
 
-// The tag text T, from "<p" through its ">", with the declaration written in.
+// The tag text, from "<p" through its ">", with the declaration written in.
 void appendRestyledTag(std::string& out, std::string_view tag, std::string_view property,
                        std::string_view value) {
     const auto a = tag.find("style=");
@@ -17,22 +16,7 @@ void appendRestyledTag(std::string& out, std::string_view tag, std::string_view 
         out.append("<p style=\"").append(property).append(value).append("\">");
         return;
     }
-    // Keep the tag through the character after "style=", the opening quote.
-    const size_t declarationsAt = std::min(a + 7, tag.size());
-    out.append(tag.substr(0, declarationsAt));
-    const std::string_view declarations = tag.substr(declarationsAt);
-    const auto q = declarations.find(property);
-    if (q == std::string_view::npos) {
-        out.append(property).append(value).append(";").append(declarations);
-        return;
-    }
-    out.append(declarations.substr(0, q)).append(property).append(value);
-    // The old value ends at ";" or the closing quote; an unquoted attribute without a ";"
-    // ends at the tag's ">", which is kept so the tag stays closed.
-    const std::string_view rest = declarations.substr(q + property.size());
-    auto end = rest.find_first_of(";\"");
-    if (end == std::string_view::npos) end = rest.size() - 1;
-    out.append(rest.substr(end));
+    AppendTagWithDeclaration(out, tag, a, property, value);
 }
 
 }  // namespace

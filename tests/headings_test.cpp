@@ -66,10 +66,10 @@ TEST(Headings, StyleItemsWriteTheirDeclaration) {
         {"<p>а</p>\r\n<h6>б|</h6>",
          {"Изменить размер шрифта", "48pt"},
          "<p>а</p>\r\n<h6 style=\"font-size:48pt\">б</h6>"},
-        // unquoted style: the tag stays closed and the text is kept
+        // an unquoted style attribute has its value replaced too
         {"<h2 style=font-size:8pt>а|</h2>",
          {"Изменить размер шрифта", "12pt"},
-         "<h2 style=ffont-size:12pt;ont-size:8pt>а</h2>"},
+         "<h2 style=font-size:12pt>а</h2>"},
     };
     for (const auto& r : rows) {
         MarkupPage pg(kHead + r.before + kTail);

@@ -68,13 +68,11 @@ TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
          "<p style=\"text-align:center\">а\r\n<p style=\"text-align:center\">б</p>"},
         // before the first paragraph: the body tag is kept, the paragraph after is restyled
         {"|текст <p>а</p>", {"Размер шрифта", "8pt"}, "текст <p style=\"font-size:8pt\">а</p>"},
-        // an unquoted attribute without ";" keeps its tag closed and its text
-        {"<p style=font-size:8pt>а|</p>",
-         {"Размер шрифта", "9pt"},
-         "<p style=ffont-size:9pt;ont-size:8pt>а</p>"},
+        // unquoted and single-quoted attributes have their value replaced too
+        {"<p style=font-size:8pt>а|</p>", {"Размер шрифта", "9pt"}, "<p style=font-size:9pt>а</p>"},
         {"<p style='font-size:8pt'>а|</p>",
          {"Размер шрифта", "9pt"},
-         "<p style='font-size:9pt>а</p>"},
+         "<p style='font-size:9pt'>а</p>"},
         // "<pre>" is not a paragraph tag and stays as it was
         {"<p>а|б<pre>в</pre></p>",
          {"Размер шрифта", "10pt"},
