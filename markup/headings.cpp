@@ -23,13 +23,19 @@ std::optional<std::string_view> elementContent(std::string_view element, size_t 
     return TailFrom(open, g + 1);
 }
 
-// The heading with its closing tag that holds the cursor, when its content can be taken.
-std::optional<Stretch> wholeHeading(const Editor& editor, Pos cursor) {
-    const std::optional<Stretch> s = HeadingWithClosingStretch(editor, cursor);
+constexpr size_t kHeadingClosingLength = 5;    // "</h2>"
+constexpr size_t kParagraphClosingLength = 4;  // "</p>"
+
+// The heading (or paragraph) with its closing tag that holds the cursor, when its opening
+// tag ends before the closing tag so that its content can be taken.
+std::optional<Stretch> wholeElement(const Editor& editor, Pos cursor, bool heading) {
+    const std::optional<Stretch> s = heading ? HeadingWithClosingStretch(editor, cursor)
+                                             : ParagraphWithClosingStretch(editor, cursor);
     if (!s) return std::nullopt;
     const std::string_view text =
         editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
-    if (!elementContent(text, 5)) return std::nullopt;
+    if (!elementContent(text, heading ? kHeadingClosingLength : kParagraphClosingLength))
+        return std::nullopt;
     return s;
 }
 
@@ -63,17 +69,13 @@ void MakeHeading(ProgramState& state, char level) {
     const Pos p = FindLastTagBefore(editor, "<p", cursor);
     const Pos h = FindLastTagBefore(editor, "<h", cursor);
     const bool inHeading = p < h;
-    const std::optional<Stretch> stretch = inHeading ? HeadingWithClosingStretch(editor, cursor)
-                                                     : ParagraphWithClosingStretch(editor, cursor);
+    const std::optional<Stretch> stretch = wholeElement(editor, cursor, inHeading);
     if (!stretch) return;
     const std::string element = SelectStretch(editor, *stretch);
-    const std::optional<std::string_view> content = elementContent(element, inHeading ? 5 : 4);
-    if (!content) {
-        editor.setSelectionStart(cursor);
-        return;
-    }
+    const std::string_view content =
+        *elementContent(element, inHeading ? kHeadingClosingLength : kParagraphClosingLength);
     std::string out = "<h";
-    out.append(1, level).append(">").append(*content).append("</h").append(1, level).append(">");
+    out.append(1, level).append(">").append(content).append("</h").append(1, level).append(">");
     editor.replaceSelection(out);
 }
 
@@ -82,7 +84,7 @@ void HeadingToParagraph(ProgramState& state) {
     const Pos cursor = editor.selectionStart();
     editor.setSelectionStart(cursor);
     const std::optional<Stretch> stretch =
-        CursorInHeading(editor, cursor) ? wholeHeading(editor, cursor) : std::nullopt;
+        CursorInHeading(editor, cursor) ? wholeElement(editor, cursor, true) : std::nullopt;
     if (!stretch) {
         state.ui.showNotice(kPutCursorOnHeadingMessage);
         return;
@@ -90,7 +92,7 @@ void HeadingToParagraph(ProgramState& state) {
     TakeUndoSnapshot(state);
     const std::string element = SelectStretch(editor, *stretch);
     std::string out = "<p>";
-    out.append(*elementContent(element, 5)).append("</p>");
+    out.append(*elementContent(element, kHeadingClosingLength)).append("</p>");
     editor.replaceSelection(out);
 }
 

@@ -140,6 +140,7 @@ TEST(Headings, MakeHeading) {
         {"<p>а</p>|\r\n<p>б</p>", "H1", "<p>а</p>\r\n<p>б</p>"},
         {"<pre>а|</pre>", "H1", "<pre>а</pre>"},
         {"<hr>а|", "H1", "<hr>а"},
+        {"<p cl|ass=x </p>", "H1", "<p class=x </p>"},  // the opening tag never ends
     };
     for (const auto& r : rows) {
         MarkupPage pg(kHead + r.before + kTail);
