@@ -204,6 +204,20 @@ TEST(ParagraphStyle, ParagraphRunningToTheEnd) {
     EXPECT_EQ(pg.editor.selectionStart(), pg.editor.textLength());
 }
 
+// Right after start-up BodyStart is 0: a page typed by hand without a body tag is restyled
+// wherever a paragraph tag stands before the cursor.
+TEST(ParagraphStyle, TypedPageWithBodyStartZero) {
+    MarkupPage pg("x<p>а|</p>");
+    pg.state.BodyStart = 0;
+    SetParagraphStyle(pg.state, "color:", "red");
+    EXPECT_EQ(pg.text(), "x<p style=\"color:red\">а</p>");
+    MarkupPage none("x<b>а|</b>");
+    none.state.BodyStart = 0;
+    SetParagraphStyle(none.state, "color:", "red");
+    EXPECT_EQ(none.text(), "x<b>а</b>");
+    EXPECT_FALSE(none.snapshotTaken());
+}
+
 TEST(ParagraphStyle, RestyleKeepsTextBetweenTags) {
     EXPECT_EQ(RestyleParagraphTags("a<p>b<p class=x>c", "color:", "red"),
               "a<p style=\"color:red\">b<p style=\"color:red\">c");
