@@ -17,6 +17,9 @@ int UnicodeToCp1251(char32_t ch);
 // Windows-1251 (including the Ukrainian, Belarusian and Serbian ones). Other bytes unchanged.
 unsigned char FoldCase(unsigned char byte);
 
+// Appends the UTF-8 form of the Unicode character ch to out.
+void AppendUtf8(std::string& out, char32_t ch);
+
 // Windows-1251 bytes to UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 

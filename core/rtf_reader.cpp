@@ -6,30 +6,13 @@
 #include <map>
 
 #include "core/code_pages.h"
+#include "core/cp1251.h"
 
 namespace vantorel {
 namespace {
 
 // ---------------------------------------------------------------------------------------
 // Helpers
-
-void appendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
 
 int distance(int twips) { return std::clamp(twips, -kMaxRtfDistance, kMaxRtfDistance); }
 
@@ -468,7 +451,7 @@ private:
         if (byte < 0x20 || info.font.name.size() >= kMaxFontName) return;
         if (byte == ' ' && info.font.name.empty()) return;
         const char32_t ch = SingleByteToUnicode(codePageOfFont(tableFont_), byte);
-        if (ch) appendUtf8(info.font.name, ch);
+        if (ch) AppendUtf8(info.font.name, ch);
     }
 
     void onUnicode(int value) {
@@ -498,7 +481,7 @@ private:
             format.color = colors_[static_cast<size_t>(state_.colorIndex)];
         if (paragraph_.runs.empty() || !(paragraph_.runs.back().format == format))
             paragraph_.runs.push_back(RtfRun{{}, format});
-        appendUtf8(paragraph_.runs.back().text, ch);
+        AppendUtf8(paragraph_.runs.back().text, ch);
         if (!(paragraph_.format == state_.paragraph)) paragraph_.format = state_.paragraph;
     }
 
