@@ -19,8 +19,8 @@ bool startsWithAt(std::string_view text, Pos pos, std::string_view prefix) {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool isLevelDigitAt(std::string_view text, Pos pos) {
-    return pos >= 0 && static_cast<size_t>(pos) < text.size() && text[static_cast<size_t>(pos)] >= '1' &&
-           text[static_cast<size_t>(pos)] <= '6';
+    return pos >= 0 && static_cast<size_t>(pos) < text.size() &&
+           text[static_cast<size_t>(pos)] >= '1' && text[static_cast<size_t>(pos)] <= '6';
 }
 
 // The closing tag that ends the element opened at `open`, when it is the first closing tag
@@ -99,8 +99,7 @@ std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos curso
     return Stretch{h, g + 5 - h};
 }
 
-std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor,
-                                               Pos selectionEnd) {
+std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor, Pos selectionEnd) {
     const Pos p = FindLastTagBefore(editor, "<p", cursor);
     if (p < 0 || selectionEnd < p) return std::nullopt;
     return toClosingOrEnd(editor, p, editor.find("</p>", selectionEnd, editor.textLength()));

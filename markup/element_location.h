@@ -68,8 +68,7 @@ std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos curso
 // From the last "<p" before the cursor to just before the first "</p>" found from
 // selectionEnd (the end of the user's selection) on, or to the end of the text when none
 // follows. Nothing when FindLastTagBefore gives -1 or selectionEnd lies before the start.
-std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor,
-                                               Pos selectionEnd);
+std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor, Pos selectionEnd);
 
 // The content of the page's style block: from 23 characters after the first "<STYLE" (the
 // length of the template's opening tag) to just before the first "</STYLE>", both found from

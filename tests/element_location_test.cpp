@@ -19,8 +19,8 @@ std::string page(std::string_view body) {
 // The text a stretch covers, or "-" when there is none.
 std::string covered(const MarkupPage& pg, const std::optional<Stretch>& s) {
     if (!s) return "-";
-    return Cp1251ToUtf8(pg.editor.textView().substr(static_cast<size_t>(s->start),
-                                                    static_cast<size_t>(s->length)));
+    return Cp1251ToUtf8(
+        pg.editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length)));
 }
 
 TEST(ElementLocation, FindLastTagBeforeStaysAfterTheBodyTag) {
@@ -56,11 +56,11 @@ TEST(ElementLocation, TagShapes) {
     const struct {
         const char* text;
         bool paragraph, heading;
-    } rows[] = {{"<p>", true, false},        {"<P style=\"\">", true, false},
-                {"<pre>", false, false},     {"<p", false, false},
-                {"<h2>", false, true},       {"<H6 style=\"\">", false, true},
-                {"<hr>", false, false},      {"<h7>", false, false},
-                {"<head>", false, false},    {"<h", false, false}};
+    } rows[] = {{"<p>", true, false},     {"<P style=\"\">", true, false},
+                {"<pre>", false, false},  {"<p", false, false},
+                {"<h2>", false, true},    {"<H6 style=\"\">", false, true},
+                {"<hr>", false, false},   {"<h7>", false, false},
+                {"<head>", false, false}, {"<h", false, false}};
     for (const auto& r : rows) {
         EXPECT_EQ(IsParagraphTagAt(r.text, 0), r.paragraph) << r.text;
         EXPECT_EQ(IsHeadingTagAt(r.text, 0), r.heading) << r.text;
@@ -81,8 +81,8 @@ TEST(ElementLocation, Stretches) {
     } rows[] = {
         {"<p>one</p>\r\n<p>t|wo</p>", "<p>two", "<p>two</p>",
          "<body bgcolor=\"#FFFFFF\">\r\n<p>one</p>\r\n<p>two</p>\r\n</body>", "-"},
-        {"<h2>Ti|tle</h2>\r\n<p>x</p>", "<body bgcolor=\"#FFFFFF\">\r\n<h2>Title</h2>\r\n<p>x",
-         "-", "<h2>Title", "<h2>Title</h2>"},
+        {"<h2>Ti|tle</h2>\r\n<p>x</p>", "<body bgcolor=\"#FFFFFF\">\r\n<h2>Title</h2>\r\n<p>x", "-",
+         "<h2>Title", "<h2>Title</h2>"},
         // paragraphs without closing tags run on to the first closing tag
         {"<p>a|\r\n<p>b</p>", "<p>a\r\n<p>b", "<p>a\r\n<p>b</p>", "-", "-"},
         // cursor after the closing tag: no single element holds it
@@ -107,8 +107,7 @@ TEST(ElementLocation, Stretches) {
         }
         EXPECT_EQ(covered(pg, ParagraphWithClosingStretch(pg.editor, c)), r.paragraphWhole)
             << r.body;
-        EXPECT_EQ(covered(pg, HeadingWithClosingStretch(pg.editor, c)), r.headingWhole)
-            << r.body;
+        EXPECT_EQ(covered(pg, HeadingWithClosingStretch(pg.editor, c)), r.headingWhole) << r.body;
     }
 }
 
@@ -130,8 +129,7 @@ TEST(ElementLocation, JoinedParagraphsEndBeforeTheClosingTagAfterTheSelection) {
     MarkupPage pg(page("<p>o[ne</p>\r\n<p>tw]o</p>\r\n<p>three</p>"));
     const Pos start = pg.editor.selectionStart();
     const Pos end = start + pg.editor.selectionLength();
-    EXPECT_EQ(covered(pg, JoinedParagraphsStretch(pg.editor, start, end)),
-              "<p>one</p>\r\n<p>two");
+    EXPECT_EQ(covered(pg, JoinedParagraphsStretch(pg.editor, start, end)), "<p>one</p>\r\n<p>two");
     EXPECT_FALSE(JoinedParagraphsStretch(pg.editor, start, 3));
 }
 

@@ -23,9 +23,12 @@ struct MarkupPage {
         std::string plain;
         Pos start = -1, end = -1;
         for (char c : marked) {
-            if (c == '|' || c == '[') start = static_cast<Pos>(plain.size());
-            else if (c == ']') end = static_cast<Pos>(plain.size());
-            else plain += c;
+            if (c == '|' || c == '[')
+                start = static_cast<Pos>(plain.size());
+            else if (c == ']')
+                end = static_cast<Pos>(plain.size());
+            else
+                plain += c;
         }
         editor.setText(W(plain));
         // Marks stand before their positions in UTF-8 bytes; count them again in Windows-1251.

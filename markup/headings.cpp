@@ -1,0 +1,118 @@
+#include "markup/headings.h"
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+#include "markup/element_location.h"
+#include "markup/style_attribute.h"
+
+namespace vantorel {
+namespace {
+
+// The tag's name with its "<": "<h2" of "<h2 style=...>".
+std::string_view tagName(std::string_view tag) {
+    const auto end = tag.find_first_of(" \t\r\n/>", 1);
+    return tag.substr(0, end == std::string_view::npos ? tag.size() : end);
+}
+
+// Content of an element stretch holding its opening tag and closing tag of closingLength
+// characters; nothing when the opening tag does not end before the closing tag.
+std::optional<std::string_view> elementContent(std::string_view element, size_t closingLength) {
+    const std::string_view open = DropTail(element, static_cast<Pos>(closingLength));
+    const Pos g = CharPos(open, '>');
+    if (g < 0) return std::nullopt;
+    return TailFrom(open, g + 1);
+}
+
+constexpr size_t kHeadingClosingLength = 5;    // "</h2>"
+constexpr size_t kParagraphClosingLength = 4;  // "</p>"
+
+// The heading (or paragraph) with its closing tag that holds the cursor, when its opening
+// tag ends before the closing tag so that its content can be taken.
+std::optional<Stretch> wholeElement(const Editor& editor, Pos cursor, bool heading) {
+    const std::optional<Stretch> s = heading ? HeadingWithClosingStretch(editor, cursor)
+                                             : ParagraphWithClosingStretch(editor, cursor);
+    if (!s) return std::nullopt;
+    const std::string_view text =
+        editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
+    if (!elementContent(text, heading ? kHeadingClosingLength : kParagraphClosingLength))
+        return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration) {
+    const Pos k = CharPos(stretch, '>');
+    if (k < 0) return std::string(stretch);
+    const std::string_view tag = LeftPart(stretch, k);
+    const std::string_view content = TailFrom(stretch, k + 1);
+    const std::string_view property = LeftPart(declaration, CharPos(declaration, ':'));
+    std::string out;
+    out.reserve(stretch.size() + declaration.size() + 16);
+
+    const Pos a = TextPos(tag, "style=");
+    if (a < 0) {
+        out.append(tagName(tag)).append(" style=\"").append(declaration).append("\">");
+        out.append(content);
+        return out;
+    }
+    AppendTagWithDeclaration(out, tag, static_cast<size_t>(a - 1), property,
+                             declaration.substr(property.size()));
+    out.append(content);
+    return out;
+}
+
+void MakeHeading(ProgramState& state, char level) {
+    Editor& editor = state.editor;
+    TakeUndoSnapshot(state);
+    const Pos cursor = editor.selectionStart();
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    const Pos h = FindLastTagBefore(editor, "<h", cursor);
+    const bool inHeading = p < h;
+    const std::optional<Stretch> stretch = wholeElement(editor, cursor, inHeading);
+    if (!stretch) return;
+    const std::string element = SelectStretch(editor, *stretch);
+    const std::string_view content =
+        *elementContent(element, inHeading ? kHeadingClosingLength : kParagraphClosingLength);
+    std::string out = "<h";
+    out.append(1, level).append(">").append(content).append("</h").append(1, level).append(">");
+    editor.replaceSelection(out);
+}
+
+void HeadingToParagraph(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    editor.setSelectionStart(cursor);
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? wholeElement(editor, cursor, true) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string element = SelectStretch(editor, *stretch);
+    std::string out = "<p>";
+    out.append(*elementContent(element, kHeadingClosingLength)).append("</p>");
+    editor.replaceSelection(out);
+}
+
+void SetHeadingStyle(ProgramState& state, std::string_view declaration) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? HeadingStretch(editor, cursor) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string heading = SelectStretch(editor, *stretch);
+    editor.replaceSelection(RestyleHeadingTag(heading, declaration));
+}
+
+void ChooseHeadingColor(ProgramState& state) {
+    const std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
+    SetHeadingStyle(state, "color:" + code);
+}
+
+}  // namespace vantorel

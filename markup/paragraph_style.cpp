@@ -1,0 +1,72 @@
+#include "markup/paragraph_style.h"
+
+#include "core/cp1251.h"
+#include "core/program_state.h"
+#include "markup/element_location.h"
+#include "markup/style_attribute.h"
+
+namespace vantorel {
+namespace {
+
+// The tag text, from "<p" through its ">", with the declaration written in.
+void appendRestyledTag(std::string& out, std::string_view tag, std::string_view property,
+                       std::string_view value) {
+    const auto a = tag.find("style=");
+    if (a == std::string_view::npos) {
+        out.append("<p style=\"").append(property).append(value).append("\">");
+        return;
+    }
+    AppendTagWithDeclaration(out, tag, a, property, value);
+}
+
+}  // namespace
+
+std::string RestyleParagraphTags(std::string_view stretch, std::string_view property,
+                                 std::string_view value) {
+    std::string out;
+    out.reserve(stretch.size() + property.size() + value.size() + 16);
+    size_t i = 0;
+    for (;;) {
+        const auto k = stretch.find("<p", i);
+        if (k == std::string_view::npos) break;
+        out.append(stretch.substr(i, k - i));
+        if (!IsParagraphTagAt(stretch, static_cast<Pos>(k))) {  // "<pre>" and the like
+            out.append("<p");
+            i = k + 2;
+            continue;
+        }
+        const auto g = stretch.find('>', k);
+        if (g == std::string_view::npos) {  // an unclosed tag ends the pass
+            i = k;
+            break;
+        }
+        appendRestyledTag(out, stretch.substr(k, g - k + 1), property, value);
+        i = g + 1;
+    }
+    out.append(stretch.substr(i));
+    return out;
+}
+
+void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    if (!ParagraphIsEditable(state, cursor)) return;
+    const std::optional<Stretch> stretch = ParagraphStretch(editor, cursor);
+    if (!stretch) return;
+    TakeUndoSnapshot(state);
+    const std::string text = SelectStretch(editor, *stretch);
+    editor.replaceSelection(RestyleParagraphTags(text, property, value));
+}
+
+void AskParagraphStyle(ProgramState& state, std::string_view property, std::string_view caption,
+                       std::string_view question, std::string_view suffix) {
+    std::string value = Utf8ToCp1251(state.ui.askValue(caption, question));
+    value += suffix;
+    SetParagraphStyle(state, property, value);
+}
+
+void ChooseParagraphColor(ProgramState& state) {
+    SetParagraphStyle(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,229 @@
+#include "markup/paragraph_style.h"
+
+#include <gtest/gtest.h>
+
+#include "core/menus.h"
+#include "tests/support/markup_page.h"
+
+namespace vantorel {
+namespace {
+
+using test::MarkupPage;
+
+const std::string kHead = "x<HTML><HEAD><TITLE>Т</TITLE></HEAD>\r\n<body bgcolor=\"#FFFFFF\">\r\n";
+const std::string kTail = "\r\n<p>после</p>\r\n</body></HTML>";
+
+// Runs the "Абзац" entry at path on the page.
+void runParagraphItem(MarkupPage& pg, std::initializer_list<std::string_view> path) {
+    const auto menu = ContextMenuTable();
+    const MenuEntry* abzac = FindMenuEntry(menu, {"Абзац"});
+    ASSERT_NE(abzac, nullptr);
+    const MenuEntry* e = FindMenuEntry(abzac->children, path);
+    ASSERT_NE(e, nullptr) << *path.begin();
+    ASSERT_TRUE(e->command) << *path.begin();
+    e->command(pg.state);
+}
+
+// Each row: the paragraph with the cursor mark, the menu item, the paragraph afterwards. The
+// page around it (head, body tag, the paragraph after) must come out unchanged.
+TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
+    const struct {
+        const char* before;
+        std::initializer_list<std::string_view> item;
+        const char* after;
+    } rows[] = {
+        {"<p>Пер|вый</p>", {"Размер шрифта", "12pt"}, "<p style=\"font-size:12pt\">Первый</p>"},
+        {"<p style=\"font-size:12pt\">а|</p>",
+         {"Размер шрифта", "14pt"},
+         "<p style=\"font-size:14pt\">а</p>"},
+        {"<p style=\"font-size:14pt\">а|</p>",
+         {"Цвет шрифта", "Красный"},
+         "<p style=\"color:#dc143c;font-size:14pt\">а</p>"},
+        {"<p align=\"center\">а|</p>",
+         {"Стиль шрифта", "Курсив"},
+         "<p style=\"font-style:italic\">а</p>"},
+        {"<p style=\"color:red;font-size:8pt\">а|</p>",
+         {"Размер шрифта", "12pt"},
+         "<p style=\"color:red;font-size:12pt\">а</p>"},
+        {"<p style=\"font-size:8pt;color:red\">а|</p>",
+         {"Размер шрифта", "12pt"},
+         "<p style=\"font-size:12pt;color:red\">а</p>"},
+        {"<p style=\"\">а|</p>", {"Цвет шрифта", "Синий"}, "<p style=\"color:#0000ff;\">а</p>"},
+        // the property is found inside a longer name, as plain text
+        {"<p style=\"background-color:#fff\">а|</p>",
+         {"Цвет шрифта", "Черный"},
+         "<p style=\"background-color:#000000\">а</p>"},
+        {"<p>а|</p>", {"Стиль шрифта", "Утолщенный"}, "<p style=\"font-weight:bold\">а</p>"},
+        {"<p>а|</p>",
+         {"Стиль шрифта", "Надчеркнутый"},
+         "<p style=\"text-decoration:overline\">а</p>"},
+        {"<p>а|</p>",
+         {"Имя шрифта", "Times New Roman"},
+         "<p style=\"font-family:'Times New Roman'\">а</p>"},
+        {"<p>а|</p>", {"Цвет шрифта", "Темно-желтый"}, "<p style=\"color:#e0c700\">а</p>"},
+        {"<p>а|</p>", {"Выравнивание", "По обоим краям"}, "<p style=\"text-align:justify\">а</p>"},
+        // paragraphs without closing tags: every tag up to the first "</p" is restyled
+        {"<p>а|\r\n<p>б</p>",
+         {"Выравнивание", "По центру"},
+         "<p style=\"text-align:center\">а\r\n<p style=\"text-align:center\">б</p>"},
+        // before the first paragraph: the body tag is kept, the paragraph after is restyled
+        {"|текст <p>а</p>", {"Размер шрифта", "8pt"}, "текст <p style=\"font-size:8pt\">а</p>"},
+        // unquoted and single-quoted attributes have their value replaced too
+        {"<p style=font-size:8pt>а|</p>", {"Размер шрифта", "9pt"}, "<p style=font-size:9pt>а</p>"},
+        {"<p style='font-size:8pt'>а|</p>",
+         {"Размер шрифта", "9pt"},
+         "<p style='font-size:9pt'>а</p>"},
+        // "<pre>" is not a paragraph tag and stays as it was
+        {"<p>а|б<pre>в</pre></p>",
+         {"Размер шрифта", "10pt"},
+         "<p style=\"font-size:10pt\">аб<pre>в</pre></p>"},
+        // an upper-case tag is found but not rewritten
+        {"<P>а|</P>", {"Размер шрифта", "11pt"}, "<P>а</P>"},
+        // a tag without ">" ends the pass, the rest is kept
+        {"<p>а| <p style=\"x",
+         {"Размер шрифта", "16pt"},
+         "<p style=\"font-size:16pt\">а <p style=\"x"},
+    };
+    for (const auto& r : rows) {
+        const bool open = std::string_view(r.before).find("</p>") == std::string_view::npos;
+        const std::string tail = open ? "" : kTail;
+        MarkupPage pg(kHead + r.before + tail);
+        const std::string original = pg.text();
+        runParagraphItem(pg, r.item);
+        EXPECT_EQ(pg.text(), kHead + r.after + tail) << r.before;
+        EXPECT_EQ(pg.undo(), original) << r.before;
+        EXPECT_TRUE(pg.ui.notices.empty());
+    }
+}
+
+// The prompting items ask first, then write the answer as typed with their suffix; a
+// cancelled prompt writes the suffix alone.
+TEST(ParagraphStyle, PromptingItems) {
+    const struct {
+        std::initializer_list<std::string_view> item;
+        const char* caption;
+        const char* question;
+        const char* answer;  // nullptr: cancelled
+        const char* tag;
+    } rows[] = {
+        {{"Размер шрифта", "Другой"},
+         "Ввод размера шрифта",
+         "Введите размер шрифта (1-2 цифры):",
+         "13",
+         "<p style=\"font-size:13pt\">"},
+        {{"Размер шрифта", "Другой"},
+         "Ввод размера шрифта",
+         "Введите размер шрифта (1-2 цифры):",
+         nullptr,
+         "<p style=\"font-size:pt\">"},
+        {{"Имя шрифта", "Другое"},
+         "Ввод имени шрифта",
+         "Введите имя шрифта:",
+         " Тахома ",
+         "<p style=\"font-family: Тахома \">"},
+        {{"Имя шрифта", "Другое"},
+         "Ввод имени шрифта",
+         "Введите имя шрифта:",
+         nullptr,
+         "<p style=\"font-family:\">"},
+        {{"Отступы", "Начала абзаца"},
+         "Ввод отступа",
+         "Введите размер отступа первой строки абзаца:",
+         "20",
+         "<p style=\"text-indent:20pt\">"},
+        {{"Отступы", "От левого края"},
+         "Ввод отступа",
+         "Введите размер отступа от левого края:",
+         "5",
+         "<p style=\"margin-left:5pt\">"},
+        {{"Отступы", "От правого края"},
+         "Ввод отступа",
+         "Введите размер отступа от правого края:",
+         "7",
+         "<p style=\"margin-right:7pt\">"},
+        {{"Отступы", "Междустрочный интервал"},
+         "Ввод размера интервала",
+         "Введите размер интервала между строками:",
+         "x",
+         "<p style=\"line-height:xpt\">"},
+    };
+    for (const auto& r : rows) {
+        MarkupPage pg(kHead + "<p>а|</p>" + kTail);
+        if (r.answer) pg.ui.values.push_back(r.answer);
+        runParagraphItem(pg, r.item);
+        ASSERT_EQ(pg.ui.questions.size(), 1u) << r.caption;
+        EXPECT_EQ(pg.ui.questions[0].first, r.caption);
+        EXPECT_EQ(pg.ui.questions[0].second, r.question);
+        EXPECT_EQ(pg.text(), kHead + r.tag + "а</p>" + kTail) << r.caption;
+    }
+}
+
+TEST(ParagraphStyle, OtherColourTakesTheDialogsCode) {
+    MarkupPage pg(kHead + "<p>а|</p>" + kTail);
+    pg.ui.colors.push_back("#12AB34");
+    runParagraphItem(pg, {"Цвет шрифта", "Другой"});
+    EXPECT_EQ(pg.text(), kHead + "<p style=\"color:#12AB34\">а</p>" + kTail);
+    MarkupPage cancelled(kHead + "<p>а|</p>" + kTail);
+    runParagraphItem(cancelled, {"Цвет шрифта", "Другой"});
+    EXPECT_EQ(cancelled.ui.colorDialogs, 1);
+    EXPECT_EQ(cancelled.text(), kHead + "<p style=\"color:\">а</p>" + kTail);
+}
+
+// Refusals change nothing, say nothing and leave the undo copy alone; a prompting item has
+// asked its question by then.
+TEST(ParagraphStyle, NothingHappensBeforeTheBody) {
+    const struct {
+        const char* page;
+        Pos bodyStartShift;
+    } rows[] = {
+        {"x<HTML><HEAD><TITLE>Т|</TITLE></HEAD>\r\n<body>\r\n<p>а</p></body>", 0},
+        {"plain | text without tags", 0},
+        // a body start recorded after the paragraph tag the cursor is in
+        {"x<HTML><body>\r\n<p>а|</p><p>б</p></body>", 20},
+    };
+    for (const auto& r : rows) {
+        MarkupPage pg(r.page);
+        pg.state.BodyStart += r.bodyStartShift;
+        const std::string original = pg.text();
+        pg.ui.values.push_back("13");
+        runParagraphItem(pg, {"Размер шрифта", "Другой"});
+        runParagraphItem(pg, {"Стиль шрифта", "Курсив"});
+        EXPECT_EQ(pg.text(), original) << r.page;
+        EXPECT_FALSE(pg.snapshotTaken()) << r.page;
+        EXPECT_EQ(pg.ui.questions.size(), 1u);
+        EXPECT_TRUE(pg.ui.notices.empty());
+    }
+}
+
+// The caret stands after the rewritten stretch, and the rest of the page is kept even when
+// the paragraph runs to the end of the text.
+TEST(ParagraphStyle, ParagraphRunningToTheEnd) {
+    MarkupPage pg(kHead + "<p>а|\r\nб");
+    SetParagraphStyle(pg.state, "font-size:", "8pt");
+    EXPECT_EQ(pg.text(), kHead + "<p style=\"font-size:8pt\">а\r\nб");
+    EXPECT_EQ(pg.editor.selectionStart(), pg.editor.textLength());
+}
+
+// Right after start-up BodyStart is 0: a page typed by hand without a body tag is restyled
+// wherever a paragraph tag stands before the cursor.
+TEST(ParagraphStyle, TypedPageWithBodyStartZero) {
+    MarkupPage pg("x<p>а|</p>");
+    pg.state.BodyStart = 0;
+    SetParagraphStyle(pg.state, "color:", "red");
+    EXPECT_EQ(pg.text(), "x<p style=\"color:red\">а</p>");
+    MarkupPage none("x<b>а|</b>");
+    none.state.BodyStart = 0;
+    SetParagraphStyle(none.state, "color:", "red");
+    EXPECT_EQ(none.text(), "x<b>а</b>");
+    EXPECT_FALSE(none.snapshotTaken());
+}
+
+TEST(ParagraphStyle, RestyleKeepsTextBetweenTags) {
+    EXPECT_EQ(RestyleParagraphTags("a<p>b<p class=x>c", "color:", "red"),
+              "a<p style=\"color:red\">b<p style=\"color:red\">c");
+    EXPECT_EQ(RestyleParagraphTags("no tags", "color:", "red"), "no tags");
+    EXPECT_EQ(RestyleParagraphTags("", "color:", "red"), "");
+}
+
+}  // namespace
+}  // namespace vantorel
