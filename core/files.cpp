@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -109,26 +113,25 @@ bool IsJoinedCrLf(std::string_view raw) {
     const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
     const size_t n = raw.size();
     if (n < 2 || s[0] == '\n' || s[n - 2] != '\r' || s[n - 1] != '\n') return false;
-    // Every CR is followed by an LF and every LF follows a CR: at each place, "this is CR"
-    // and "the next is LF" agree. Compared 64 places at a time in 16-byte vectors.
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    Bytes cr, lf;
-    std::memset(&cr, '\r', sizeof cr);
-    std::memset(&lf, '\n', sizeof lf);
-    constexpr size_t kBlock = 4 * sizeof(Bytes);
+    // Every CR is followed by an LF and every LF follows a CR: the places of the LFs are
+    // those of the CRs moved on by one. Compared 64 places at a time as bit masks.
     size_t i = 0;
-    for (; i + kBlock + 1 <= n; i += kBlock) {
-        Bytes differ{};
-        for (size_t k = 0; k < kBlock; k += sizeof(Bytes)) {
-            Bytes here, next;
-            std::memcpy(&here, s + i + k, sizeof here);
-            std::memcpy(&next, s + i + k + 1, sizeof next);
-            differ |= reinterpret_cast<Bytes>((here == cr) ^ (next == lf));
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t carry = 0;  // a CR at the last place of the block before
+    for (; i + 64 <= n; i += 64) {
+        std::uint64_t crs = 0, lfs = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16 * k));
+            crs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * k);
+            lfs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
         }
-        std::uint64_t words[2];
-        std::memcpy(words, &differ, sizeof words);
-        if (words[0] | words[1]) return false;
+        if (((crs << 1) | carry) != lfs) return false;
+        carry = crs >> 63;
     }
+    if (i > 0) --i;  // the pair across the last block's end is checked below
+#endif
     for (; i + 1 < n; ++i)
         if ((s[i] == '\r') != (s[i + 1] == '\n')) return false;
     return true;
