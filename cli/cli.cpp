@@ -53,7 +53,7 @@ std::optional<std::string> ReadInput(std::string_view name) {
             Say("Это папка, а не файл: " + std::string(name));
             break;
         case ReadStatus::Unreadable:
-            Say("Не удалось прочитать файл " + std::string(name));
+            Say(std::string(kCannotReadMessage) + std::string(name));
             break;
     }
     return std::nullopt;
@@ -63,7 +63,7 @@ void SayNotWritten(std::string_view file) {
     if (file.empty() || file == "-")
         Say("Не удалось записать стандартный вывод");
     else
-        Say("Не удалось записать файл " + std::string(file));
+        Say(std::string(kCannotWriteMessage) + std::string(file));
 }
 
 bool WriteOutput(std::string_view file, std::string_view bytes) {

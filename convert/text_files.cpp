@@ -70,11 +70,11 @@ void convertMany(ProgramState& state, std::string_view list) {
 }  // namespace
 
 std::string CannotReadMessage(std::string_view file) {
-    return "Не удалось прочитать файл " + std::string(file);
+    return std::string(kCannotReadMessage) + std::string(file);
 }
 
 std::string CannotWriteMessage(std::string_view file) {
-    return "Не удалось записать файл " + std::string(file);
+    return std::string(kCannotWriteMessage) + std::string(file);
 }
 
 std::string PageFileNameFor(std::string_view name) {

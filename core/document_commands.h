@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "core/files.h"
+
 namespace vantorel {
 
 struct ProgramState;
@@ -14,9 +16,6 @@ inline constexpr std::string_view kHtmlFileFilter =
 inline constexpr std::string_view kSaveAsFilter = "Текстовый файл|*.txt|Файл HTML|*.htm";
 inline constexpr std::string_view kNoHtmlTextMessage = "Отсутствует HTML текст!";
 inline constexpr std::string_view kPreviewNotHtmlMessage = "Этот текст не является текстом HTML!";
-// Followed by the file name.
-inline constexpr std::string_view kCannotWriteMessage = "Не удалось записать файл ";
-inline constexpr std::string_view kCannotReadMessage = "Не удалось прочитать файл ";
 
 // True when name can be written to as one file: more than four characters and not the
 // CR-separated list that choosing several files leaves.
