@@ -1,9 +1,15 @@
 // HTML to text: keeps what stands between the tags of a page's body.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantorel {
 
@@ -41,6 +47,123 @@ void ForEachRunBetweenTags(std::string_view source, Sink&& sink) {
 template <class Sink>
 void ForEachTextSpan(std::string_view document, Sink&& sink) {
     ForEachRunBetweenTags(HtmlTextSource(document), sink);
+}
+
+namespace html_to_text_detail {
+
+// Where 64 bytes hold a "<" or ">" (angle), a CR and an LF: bit k for byte k.
+struct BlockMasks {
+    std::uint64_t angle = 0, cr = 0, lf = 0;
+};
+
+inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
+    BlockMasks m;
+    for (int k = 0; k < 64; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        if (p[k] == '<' || p[k] == '>') m.angle |= bit;
+        if (p[k] == '\r') m.cr |= bit;
+        if (p[k] == '\n') m.lf |= bit;
+    }
+    return m;
+}
+
+inline BlockMasks BlockMasksOf(const unsigned char* p) {
+#if defined(__SSE2__)
+    // "<" and ">" differ only in the bit of value 2: setting it makes ">" of both and of no other.
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    BlockMasks m;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto mask = [](__m128i eq) {
+            return std::uint64_t(unsigned(_mm_movemask_epi8(eq)));
+        };
+        m.angle |= mask(_mm_cmpeq_epi8(_mm_or_si128(v, two), gt)) << (16 * k);
+        m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
+        m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+    }
+    return m;
+#else
+    return ScalarBlockMasks(p);
+#endif
+}
+
+}  // namespace html_to_text_detail
+
+// The text of a page as a file holds it: what HtmlToText keeps of the page read as an HTML
+// file is read (JoinLinesCrLf: a line ends at CR LF, at a lone CR and at a lone LF, each
+// written CR LF, and a last line without a break gets one). Done in one pass over raw, the
+// joined page never built. Calls sink(std::string_view) with each piece in order, every piece
+// a non-empty part of raw or the break "\r\n".
+//
+// Joining and stripping commute piece by piece: "<" and ">" are no line break, so the tags
+// and the "<body" found in raw are those of the joined page, and a break is never split by a
+// tag; a line break inside a tag goes with it. What joining does to a break depends only on
+// its neighbour bytes in raw: "\r<b>\n" is two breaks.
+template <class Sink>
+void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
+    if (raw.empty()) return;
+    constexpr std::string_view kBreak = "\r\n";
+    const std::string_view source = HtmlTextSource(raw);
+    const char* const s = source.data();
+    const auto* const u = reinterpret_cast<const unsigned char*>(s);
+    const size_t n = source.size();
+    // A "<" opens a tag only when a ">" follows it: every "<" after the last ">" is text.
+    const void* lastGtHit = memrchr(s, '>', n);
+    const size_t lastGt = lastGtHit ? static_cast<size_t>(static_cast<const char*>(lastGtHit) - s) : 0;
+
+    size_t runStart = 0;  // where the text not yet given to sink begins
+    bool inTag = false;
+    const auto give = [&](size_t from, size_t to) {
+        if (to > from) sink(std::string_view(s + from, to - from));
+    };
+    // The bytes of interest of one block starting at base: "<" or ">" (angle) and the places
+    // where a CR is not followed by an LF or an LF does not follow a CR (lone). A lone place k
+    // is a lone LF at k, or, when the byte before is a CR (afterCr), a lone CR at k - 1.
+    const auto block = [&](size_t base, std::uint64_t angle, std::uint64_t lone,
+                           std::uint64_t afterCr) {
+        for (std::uint64_t events = angle | lone; events != 0; events &= events - 1) {
+            const int k = std::countr_zero(events);
+            const std::uint64_t bit = std::uint64_t{1} << k;
+            const size_t i = base + static_cast<size_t>(k);
+            if ((lone & bit) && !inTag) {
+                const size_t at = (afterCr & bit) ? i - 1 : i;  // the lone CR or LF
+                give(runStart, at);
+                sink(kBreak);
+                runStart = at + 1;
+            }
+            if (angle & bit) {
+                if (inTag) {
+                    if (s[i] == '>') {
+                        inTag = false;
+                        runStart = i + 1;
+                    }
+                } else if (s[i] == '<' && i < lastGt) {
+                    give(runStart, i);
+                    inTag = true;
+                }
+            }
+        }
+    };
+    std::uint64_t carry = 0;  // a CR at the last byte of the block before
+    size_t base = 0;
+    for (; base + 64 <= n; base += 64) {
+        const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(u + base);
+        const std::uint64_t afterCr = (m.cr << 1) | carry;
+        carry = m.cr >> 63;
+        block(base, m.angle, afterCr ^ m.lf, afterCr);
+    }
+    // The last bytes, fewer than 64, padded with zero bytes, which are no byte of interest;
+    // a CR at the very end so shows as lone at place n.
+    unsigned char last[64] = {};
+    std::memcpy(last, u + base, n - base);
+    const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(last);
+    const std::uint64_t afterCr = (m.cr << 1) | carry;
+    block(base, m.angle, afterCr ^ m.lf, afterCr);
+    give(runStart, n);  // every tag has closed: lastGt ends the last one
+    if (raw.back() != '\r' && raw.back() != '\n') sink(kBreak);
 }
 
 // The engine's whole text: the runs of ForEachTextSpan joined.
