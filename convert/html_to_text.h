@@ -51,16 +51,17 @@ void ForEachTextSpan(std::string_view document, Sink&& sink) {
 
 namespace html_to_text_detail {
 
-// Where 64 bytes hold a "<" or ">" (angle), a CR and an LF: bit k for byte k.
+// Where 64 bytes hold a "<", a ">", a CR and an LF: bit k for byte k.
 struct BlockMasks {
-    std::uint64_t angle = 0, cr = 0, lf = 0;
+    std::uint64_t lt = 0, gt = 0, cr = 0, lf = 0;
 };
 
 inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
     BlockMasks m;
     for (int k = 0; k < 64; ++k) {
         const std::uint64_t bit = std::uint64_t{1} << k;
-        if (p[k] == '<' || p[k] == '>') m.angle |= bit;
+        if (p[k] == '<') m.lt |= bit;
+        if (p[k] == '>') m.gt |= bit;
         if (p[k] == '\r') m.cr |= bit;
         if (p[k] == '\n') m.lf |= bit;
     }
@@ -69,18 +70,17 @@ inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
 
 inline BlockMasks BlockMasksOf(const unsigned char* p) {
 #if defined(__SSE2__)
-    // "<" and ">" differ only in the bit of value 2: setting it makes ">" of both and of no other.
-    const __m128i two = _mm_set1_epi8(2);
+    const __m128i lt = _mm_set1_epi8('<');
     const __m128i gt = _mm_set1_epi8('>');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const auto mask = [](__m128i eq) { return std::uint64_t(unsigned(_mm_movemask_epi8(eq))); };
     BlockMasks m;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const auto mask = [](__m128i eq) {
-            return std::uint64_t(unsigned(_mm_movemask_epi8(eq)));
-        };
-        m.angle |= mask(_mm_cmpeq_epi8(_mm_or_si128(v, two), gt)) << (16 * k);
+        m.lt |= mask(_mm_cmpeq_epi8(v, lt)) << (16 * k);
+        m.gt |= mask(_mm_cmpeq_epi8(v, gt)) << (16 * k);
         m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
         m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
     }
@@ -112,57 +112,63 @@ void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
     const size_t n = source.size();
     // A "<" opens a tag only when a ">" follows it: every "<" after the last ">" is text.
     const void* lastGtHit = memrchr(s, '>', n);
-    const size_t lastGt = lastGtHit ? static_cast<size_t>(static_cast<const char*>(lastGtHit) - s) : 0;
+    const size_t lastGt =
+        lastGtHit ? static_cast<size_t>(static_cast<const char*>(lastGtHit) - s) : 0;
 
     size_t runStart = 0;  // where the text not yet given to sink begins
     bool inTag = false;
-    const auto give = [&](size_t from, size_t to) {
-        if (to > from) sink(std::string_view(s + from, to - from));
-    };
-    // The bytes of interest of one block starting at base: "<" or ">" (angle) and the places
-    // where a CR is not followed by an LF or an LF does not follow a CR (lone). A lone place k
-    // is a lone LF at k, or, when the byte before is a CR (afterCr), a lone CR at k - 1.
-    const auto block = [&](size_t base, std::uint64_t angle, std::uint64_t lone,
-                           std::uint64_t afterCr) {
-        for (std::uint64_t events = angle | lone; events != 0; events &= events - 1) {
+    std::uint64_t carry = 0;  // a CR at the last byte of the block before
+    unsigned char last[64];
+    for (size_t base = 0;; base += 64) {
+        // The last bytes, fewer than 64, are read padded with zero bytes, which are no byte
+        // of interest; a CR at the very end so shows as lone at place n.
+        const bool full = base + 64 <= n;
+        const unsigned char* p = u + base;
+        if (!full) {
+            std::memset(last, 0, sizeof last);
+            std::memcpy(last, p, n - base);
+            p = last;
+        }
+        const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(p);
+        // Place k is lone when a CR is not followed by an LF there or an LF does not follow a
+        // CR: a lone LF at k, or, when the byte before is a CR (afterCr), a lone CR at k - 1.
+        const std::uint64_t afterCr = (m.cr << 1) | carry;
+        carry = m.cr >> 63;
+        const std::uint64_t lone = afterCr ^ m.lf;
+        std::uint64_t opens = m.lt;  // the "<" before lastGt
+        if (lastGt <= base)
+            opens = 0;
+        else if (lastGt - base < 64)
+            opens &= (std::uint64_t{1} << (lastGt - base)) - 1;
+        // In a tag only its ">" matters; in text a lone break and a "<" that opens a tag.
+        std::uint64_t ahead = ~std::uint64_t{0};  // the places not yet passed
+        for (;;) {
+            const std::uint64_t events = ahead & (inTag ? m.gt : opens | lone);
+            if (events == 0) break;
             const int k = std::countr_zero(events);
             const std::uint64_t bit = std::uint64_t{1} << k;
             const size_t i = base + static_cast<size_t>(k);
-            if ((lone & bit) && !inTag) {
+            ahead = ~((std::uint64_t{2} << k) - 1);
+            if (inTag) {
+                inTag = false;
+                runStart = i + 1;
+                continue;
+            }
+            if (lone & bit) {
                 const size_t at = (afterCr & bit) ? i - 1 : i;  // the lone CR or LF
-                give(runStart, at);
+                if (at > runStart) sink(std::string_view(s + runStart, at - runStart));
                 sink(kBreak);
                 runStart = at + 1;
             }
-            if (angle & bit) {
-                if (inTag) {
-                    if (s[i] == '>') {
-                        inTag = false;
-                        runStart = i + 1;
-                    }
-                } else if (s[i] == '<' && i < lastGt) {
-                    give(runStart, i);
-                    inTag = true;
-                }
+            if (opens & bit) {
+                if (i > runStart) sink(std::string_view(s + runStart, i - runStart));
+                inTag = true;
             }
         }
-    };
-    std::uint64_t carry = 0;  // a CR at the last byte of the block before
-    size_t base = 0;
-    for (; base + 64 <= n; base += 64) {
-        const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(u + base);
-        const std::uint64_t afterCr = (m.cr << 1) | carry;
-        carry = m.cr >> 63;
-        block(base, m.angle, afterCr ^ m.lf, afterCr);
+        if (!full) break;
     }
-    // The last bytes, fewer than 64, padded with zero bytes, which are no byte of interest;
-    // a CR at the very end so shows as lone at place n.
-    unsigned char last[64] = {};
-    std::memcpy(last, u + base, n - base);
-    const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(last);
-    const std::uint64_t afterCr = (m.cr << 1) | carry;
-    block(base, m.angle, afterCr ^ m.lf, afterCr);
-    give(runStart, n);  // every tag has closed: lastGt ends the last one
+    // Every tag has closed by lastGt.
+    if (n > runStart) sink(std::string_view(s + runStart, n - runStart));
     if (raw.back() != '\r' && raw.back() != '\n') sink(kBreak);
 }
 

@@ -205,11 +205,16 @@ TEST(HtmlToTextJoiningLines, BlockMasksMatchTheBytes) {
         for (unsigned char& b : block) b = bytes[rng() % sizeof bytes];
         const auto fast = html_to_text_detail::BlockMasksOf(block);
         const auto plain = html_to_text_detail::ScalarBlockMasks(block);
-        ASSERT_EQ(fast.angle, plain.angle);
+        ASSERT_EQ(fast.lt, plain.lt);
+        ASSERT_EQ(fast.gt, plain.gt);
         ASSERT_EQ(fast.cr, plain.cr);
         ASSERT_EQ(fast.lf, plain.lf);
-        for (int k = 0; k < 64; ++k)
-            ASSERT_EQ((plain.angle >> k) & 1, block[k] == '<' || block[k] == '>');
+        for (int k = 0; k < 64; ++k) {
+            ASSERT_EQ((plain.lt >> k) & 1, block[k] == '<');
+            ASSERT_EQ((plain.gt >> k) & 1, block[k] == '>');
+            ASSERT_EQ((plain.cr >> k) & 1, block[k] == '\r');
+            ASSERT_EQ((plain.lf >> k) & 1, block[k] == '\n');
+        }
     }
 }
 
