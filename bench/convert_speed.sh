@@ -67,6 +67,8 @@ if "$convert" text --help >/dev/null 2>&1; then
   row "vantorel-convert text > /dev/null" "$work/page.htm" "$convert" text "$work/page.htm"
   text=$secs
   read -r _ text_kb < <(measure "$convert" text "$work/page.htm")
+  tr -d '\r' <"$work/page.htm" >"$work/page-lf.htm"
+  row "vantorel-convert text, LF lines" "$work/page-lf.htm" "$convert" text "$work/page-lf.htm"
   row "cmark (UTF-8 page)" "$work/page.utf8.htm" cmark "$work/page.utf8.htm"
   cmark_page=$secs
   row "wc -l" "$work/page.htm" wc -l "$work/page.htm"

@@ -58,14 +58,6 @@ std::optional<TextArgs> parseArgs(std::span<char*> args, std::string& why) {
     return a;
 }
 
-// True when every line of bytes but the last ends with CR LF and the last has no break at all.
-bool lacksOnlyFinalBreak(std::string_view bytes) {
-    if (bytes.empty() || bytes.back() == '\r' || bytes.back() == '\n') return false;
-    const size_t lastLine = bytes.rfind('\n') + 1;  // 0 when there is no LF
-    const std::string_view tail = bytes.substr(lastLine);
-    return tail.find('\r') == std::string_view::npos && IsJoinedCrLf(bytes.substr(0, lastLine));
-}
-
 int runText(std::span<char*> args) {
     std::string why;
     const std::optional<TextArgs> a = parseArgs(args, why);
@@ -80,23 +72,20 @@ int runText(std::span<char*> args) {
     }
     auto input = Input::Open(a->input);
     if (!input) return kFailed;
-    // Read as an HTML file is opened: every line ends in CR LF. The pages this program writes
-    // end with "</html>" and no break; reading adds one, which is text after the last tag and
-    // so simply ends the result. Adding it there spares a copy of the page.
-    const bool breakAdded = lacksOnlyFinalBreak(input->bytes());
-    std::string joined;
-    const std::string_view page = breakAdded ? input->bytes() : JoinedText(*input, joined);
+    // The page is read as an HTML file is opened, every line ended by CR LF, but the lines
+    // are joined on the way out, piece by piece, so the page is never copied. The tags that
+    // make a page HTML hold no line break and a joined page has the same first character,
+    // so the bytes as they are give the joined page's answer.
+    const std::string_view page = input->bytes();
     if (!IsHtmlText(page)) {
         Say(kNotHtmlMessage);
         return kRefused;
     }
-    constexpr std::string_view kAddedBreak = "\r\n";
     if (a->output.empty() || a->output == "-") {
-        // Standard output takes the text as it is found, run by run through one buffer,
+        // Standard output takes the text as it is found, piece by piece through one buffer,
         // so the text is never held whole.
         BufferedWriter out(1);
-        ForEachTextSpan(page, [&out](std::string_view run) { out.put(run); });
-        if (breakAdded) out.put(kAddedBreak);
+        ForEachTextSpanJoiningLines(page, [&out](std::string_view piece) { out.put(piece); });
         if (!out.finish()) {
             SayNotWritten(a->output);
             return kFailed;
@@ -104,10 +93,10 @@ int runText(std::span<char*> args) {
         return kDone;
     }
     // A file is written whole and atomically once the input is let go.
-    std::string text = HtmlToText(page);
-    if (breakAdded) text += kAddedBreak;
+    std::string text;
+    text.reserve(page.size() + page.size() / 32 + 2);  // LF lines grow by a byte each
+    ForEachTextSpanJoiningLines(page, [&text](std::string_view piece) { text.append(piece); });
     input->release();
-    joined = std::string();
     return WriteOutput(a->output, text) ? kDone : kFailed;
 }
 

@@ -1,9 +1,15 @@
 // HTML to text: keeps what stands between the tags of a page's body.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantorel {
 
@@ -41,6 +47,129 @@ void ForEachRunBetweenTags(std::string_view source, Sink&& sink) {
 template <class Sink>
 void ForEachTextSpan(std::string_view document, Sink&& sink) {
     ForEachRunBetweenTags(HtmlTextSource(document), sink);
+}
+
+namespace html_to_text_detail {
+
+// Where 64 bytes hold a "<", a ">", a CR and an LF: bit k for byte k.
+struct BlockMasks {
+    std::uint64_t lt = 0, gt = 0, cr = 0, lf = 0;
+};
+
+inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
+    BlockMasks m;
+    for (int k = 0; k < 64; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << k;
+        if (p[k] == '<') m.lt |= bit;
+        if (p[k] == '>') m.gt |= bit;
+        if (p[k] == '\r') m.cr |= bit;
+        if (p[k] == '\n') m.lf |= bit;
+    }
+    return m;
+}
+
+inline BlockMasks BlockMasksOf(const unsigned char* p) {
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto mask = [](__m128i eq) { return std::uint64_t(unsigned(_mm_movemask_epi8(eq))); };
+    BlockMasks m;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.lt |= mask(_mm_cmpeq_epi8(v, lt)) << (16 * k);
+        m.gt |= mask(_mm_cmpeq_epi8(v, gt)) << (16 * k);
+        m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
+        m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+    }
+    return m;
+#else
+    return ScalarBlockMasks(p);
+#endif
+}
+
+}  // namespace html_to_text_detail
+
+// The text of a page as a file holds it: what HtmlToText keeps of the page read as an HTML
+// file is read (JoinLinesCrLf: a line ends at CR LF, at a lone CR and at a lone LF, each
+// written CR LF, and a last line without a break gets one). Done in one pass over raw, the
+// joined page never built. Calls sink(std::string_view) with each piece in order, every piece
+// a non-empty part of raw or the break "\r\n".
+//
+// Joining and stripping commute piece by piece: "<" and ">" are no line break, so the tags
+// and the "<body" found in raw are those of the joined page, and a break is never split by a
+// tag; a line break inside a tag goes with it. What joining does to a break depends only on
+// its neighbour bytes in raw: "\r<b>\n" is two breaks.
+template <class Sink>
+void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
+    if (raw.empty()) return;
+    constexpr std::string_view kBreak = "\r\n";
+    const std::string_view source = HtmlTextSource(raw);
+    const char* const s = source.data();
+    const auto* const u = reinterpret_cast<const unsigned char*>(s);
+    const size_t n = source.size();
+    // A "<" opens a tag only when a ">" follows it: every "<" after the last ">" is text.
+    const void* lastGtHit = memrchr(s, '>', n);
+    const size_t lastGt =
+        lastGtHit ? static_cast<size_t>(static_cast<const char*>(lastGtHit) - s) : 0;
+
+    size_t runStart = 0;  // where the text not yet given to sink begins
+    bool inTag = false;
+    std::uint64_t carry = 0;  // a CR at the last byte of the block before
+    unsigned char last[64];
+    for (size_t base = 0;; base += 64) {
+        // The last bytes, fewer than 64, are read padded with zero bytes, which are no byte
+        // of interest; a CR at the very end so shows as lone at place n.
+        const bool full = base + 64 <= n;
+        const unsigned char* p = u + base;
+        if (!full) {
+            std::memset(last, 0, sizeof last);
+            std::memcpy(last, p, n - base);
+            p = last;
+        }
+        const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(p);
+        // Place k is lone when a CR is not followed by an LF there or an LF does not follow a
+        // CR: a lone LF at k, or, when the byte before is a CR (afterCr), a lone CR at k - 1.
+        const std::uint64_t afterCr = (m.cr << 1) | carry;
+        carry = m.cr >> 63;
+        const std::uint64_t lone = afterCr ^ m.lf;
+        std::uint64_t opens = m.lt;  // the "<" before lastGt
+        if (lastGt <= base)
+            opens = 0;
+        else if (lastGt - base < 64)
+            opens &= (std::uint64_t{1} << (lastGt - base)) - 1;
+        // In a tag only its ">" matters; in text a lone break and a "<" that opens a tag.
+        std::uint64_t ahead = ~std::uint64_t{0};  // the places not yet passed
+        for (;;) {
+            const std::uint64_t events = ahead & (inTag ? m.gt : opens | lone);
+            if (events == 0) break;
+            const int k = std::countr_zero(events);
+            const std::uint64_t bit = std::uint64_t{1} << k;
+            const size_t i = base + static_cast<size_t>(k);
+            ahead = ~((std::uint64_t{2} << k) - 1);
+            if (inTag) {
+                inTag = false;
+                runStart = i + 1;
+                continue;
+            }
+            if (lone & bit) {
+                const size_t at = (afterCr & bit) ? i - 1 : i;  // the lone CR or LF
+                if (at > runStart) sink(std::string_view(s + runStart, at - runStart));
+                sink(kBreak);
+                runStart = at + 1;
+            }
+            if (opens & bit) {
+                if (i > runStart) sink(std::string_view(s + runStart, i - runStart));
+                inTag = true;
+            }
+        }
+        if (!full) break;
+    }
+    // Every tag has closed by lastGt.
+    if (n > runStart) sink(std::string_view(s + runStart, n - runStart));
+    if (raw.back() != '\r' && raw.back() != '\n') sink(kBreak);
 }
 
 // The engine's whole text: the runs of ForEachTextSpan joined.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "core/files.h"
 #include "core/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
@@ -120,6 +124,96 @@ TEST(HtmlToText, TextNeverOutgrowsItsPage) {
             at = page.find(c, at);
             ASSERT_NE(at, std::string::npos) << page;
             ++at;
+        }
+    }
+}
+
+// The text of raw read as a file, through the one-pass path; every piece checked to be a
+// non-empty part of raw, in order, or the break it writes.
+std::string JoinedTextOf(std::string_view raw) {
+    std::string text;
+    const char* after = raw.data();  // where the last piece taken from raw ended
+    ForEachTextSpanJoiningLines(raw, [&](std::string_view piece) {
+        EXPECT_FALSE(piece.empty());
+        const bool fromRaw =
+            piece.data() >= raw.data() && piece.data() + piece.size() <= raw.data() + raw.size();
+        if (fromRaw) {
+            EXPECT_GE(piece.data(), after);
+            after = piece.data() + piece.size();
+        } else {
+            EXPECT_EQ(piece, "\r\n");
+        }
+        text += piece;
+    });
+    return text;
+}
+
+TEST(HtmlToTextJoiningLines, GivesTheTextOfTheJoinedPage) {
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"only breaks", "\r\n\n\r\r", "\r\n\r\n\r\n\r\n"},
+        {"a lone CR and a lone LF around a tag are two breaks", "\r<b>\n", "\r\n\r\n"},
+        {"CR LF around a tag", "\r\n<b>\r\n", "\r\n\r\n"},
+        {"a CR before a tag, an LF after another", "a\r<b>c<i>\nd", "a\r\nc\r\nd\r\n"},
+        {"breaks inside a tag go with it", "a<b\r\n\r\n>c<i\r>\nd<x\n>", "ac\r\nd\r\n"},
+        {"LF lines", "<html>\n<body>\n<p>a</p>\nb\n</body>\n</html>\n", "\r\na\r\nb\r\n\r\n\r\n"},
+        {"a page ending with a tag gets the final break", "x<html><body>a</body>", "a\r\n"},
+        {"a page ending with a lone CR", "x<html><body>a\r", "a\r\n"},
+        {"a page ending with a CR after a tag", "x<html><body>a</p>\r", "a\r\n"},
+        {"a \"<\" without \">\" keeps its breaks, joined", "x<body>a<i>b < c\nd\re\r\n",
+         "ab < c\r\nd\r\ne\r\n"},
+        {"a \"<\" at the very end", "x<body>a<", "a<\r\n"},
+        {"breaks between \"<\" and a later \">\" go", "x<body>a<\n\r>b", "ab\r\n"},
+        {"\"<body\" broken by a line break is no body tag", "x<i>y<bo\ndy>a", "xya\r\n"},
+        {"a line break after \"<body\" leaves it a body tag", "x<i>y<body\r>a", "a\r\n"},
+        {"\"<body\" right after a lone CR", "\r<BODY>a\n", "a\r\n"},
+        {"\"<body\" at the first character is not seen", "<body>\na", "\r\na\r\n"},
+        {"NUL bytes are text", "x<body>\0\r\0<b\0>\0\n"s, "\0\r\n\0\0\r\n"s},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(JoinedTextOf(r.page), r.text) << r.what;
+        EXPECT_EQ(JoinedTextOf(r.page), HtmlToText(JoinLinesCrLf(r.page))) << r.what;
+    }
+}
+
+TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
+    // Short pieces of the bytes that matter, so that breaks, tags and "<body" meet in every
+    // way, and pages long enough to cross several blocks of 64 bytes.
+    const std::vector<std::string> pieces = {"<",  ">",  "\r", "\n", "\r\n", "b",     "o",
+                                             "d",  "y",  "x",  "\0"s, "<body", "<BODY", "<bo",
+                                             "dy", "\r\n\r\n", std::string(70, 'x')};
+    std::mt19937 rng(20261222);
+    for (int round = 0; round < 4000; ++round) {
+        const size_t count = rng() % (round % 4 == 0 ? 200 : 40);
+        std::string raw;
+        for (size_t k = 0; k < count; ++k) raw += pieces[rng() % pieces.size()];
+        ASSERT_EQ(JoinedTextOf(raw), HtmlToText(JoinLinesCrLf(raw))) << testing::PrintToString(raw);
+        // Whether the page is HTML comes out the same before and after joining.
+        const std::string html = (rng() % 2 ? "<html>" : "<HEAD>") + raw;
+        for (const std::string& page : {raw, "\n" + html, "x" + html})
+            ASSERT_EQ(IsHtmlText(page), IsHtmlText(JoinLinesCrLf(page)))
+                << testing::PrintToString(page);
+    }
+}
+
+TEST(HtmlToTextJoiningLines, BlockMasksMatchTheBytes) {
+    std::mt19937 rng(64);
+    // Besides the bytes of interest, those that differ from them by one bit.
+    const unsigned char bytes[] = {'<', '>', '\r', '\n', 'a', 0, 0xBC, 0xBE, '=', '?', 0x0E, 0x0B};
+    for (int round = 0; round < 500; ++round) {
+        unsigned char block[64];
+        for (unsigned char& b : block) b = bytes[rng() % sizeof bytes];
+        const auto fast = html_to_text_detail::BlockMasksOf(block);
+        const auto plain = html_to_text_detail::ScalarBlockMasks(block);
+        ASSERT_EQ(fast.lt, plain.lt);
+        ASSERT_EQ(fast.gt, plain.gt);
+        ASSERT_EQ(fast.cr, plain.cr);
+        ASSERT_EQ(fast.lf, plain.lf);
+        for (int k = 0; k < 64; ++k) {
+            ASSERT_EQ((plain.lt >> k) & 1, block[k] == '<');
+            ASSERT_EQ((plain.gt >> k) & 1, block[k] == '>');
+            ASSERT_EQ((plain.cr >> k) & 1, block[k] == '\r');
+            ASSERT_EQ((plain.lf >> k) & 1, block[k] == '\n');
         }
     }
 }

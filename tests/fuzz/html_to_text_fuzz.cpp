@@ -1,17 +1,19 @@
 // HTML to text on any bytes: never fails, keeps only the page's own bytes in order, and
-// leaves no tag behind (no ">" after the first kept "<").
+// leaves no tag behind (no ">" after the first kept "<"). The one-pass reading of a page
+// file gives what joining its lines and then converting gives, and the page is HTML or not
+// alike before and after joining.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "convert/html_to_text.h"
+#include "core/files.h"
 #include "core/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);
     const std::string text = vantorel::HtmlToText(page);
-    (void)vantorel::IsHtmlText(page);
 
     size_t at = 0;
     for (char c : text) {
@@ -22,5 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const size_t firstOpen = text.find('<');
     if (firstOpen != std::string::npos && text.find('>', firstOpen) != std::string::npos)
         std::abort();
+
+    const std::string joined = vantorel::JoinLinesCrLf(page);
+    std::string streamed;
+    vantorel::ForEachTextSpanJoiningLines(page, [&streamed](std::string_view piece) {
+        if (piece.empty()) std::abort();
+        streamed.append(piece);
+    });
+    if (streamed != vantorel::HtmlToText(joined)) std::abort();
+    if (vantorel::IsHtmlText(page) != vantorel::IsHtmlText(joined)) std::abort();
     return 0;
 }
