@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/cp1251.h"
+#include "core/files.h"
 
 namespace vantorel {
 namespace {
@@ -56,40 +57,10 @@ bool hasUnrepresentable(const QString& text) {
     return false;
 }
 
-// True when every CR is followed by LF and every LF follows a CR. Two vectorised scans,
-// much cheaper than rebuilding the text.
-bool hasOnlyCrLf(std::string_view bytes) {
-    if (bytes.empty()) return true;  // memchr must not see an empty view's null pointer
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    size_t crs = 0;
-    while (const void* hit = std::memchr(p, '\r', static_cast<size_t>(end - p))) {
-        const char* cr = static_cast<const char*>(hit);
-        if (cr + 1 == end || cr[1] != '\n') return false;
-        ++crs;
-        p = cr + 2;
-    }
-    size_t lfs = 0;
-    for (p = bytes.data(); const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
-         p = static_cast<const char*>(hit) + 1)
-        ++lfs;
-    return crs == lfs;
-}
-
-// Every line break of the document text as CR LF.
+// Every line break of the document text as CR LF, with no break added after the last line.
 std::string normalizeLineBreaks(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + 16);
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        size_t j = i;
-        while (j < n && bytes[j] != '\r' && bytes[j] != '\n') ++j;
-        out.append(bytes.data() + i, j - i);
-        if (j == n) break;
-        out += "\r\n";
-        i = (bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ? j + 2 : j + 1;
-    }
+    std::string out = JoinLinesCrLf(bytes);
+    if (!bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n') out.resize(out.size() - 2);
     return out;
 }
 
@@ -252,7 +223,7 @@ void DocumentEditor::replaceUnrepresentable() {
 void DocumentEditor::setText(std::string_view text) {
     // assign keeps the mirror's memory: a page replacing a page of like size costs no new
     // allocation.
-    if (hasOnlyCrLf(text))
+    if (HasOnlyCrLfBreaks(text))
         mirror_.assign(text);
     else
         mirror_ = normalizeLineBreaks(text);
@@ -291,7 +262,7 @@ void DocumentEditor::replaceSelection(std::string_view t) {
     QTextCursor c = textCursor();
     const Pos start = documentPosition(c.selectionStart());
     const Pos end = documentPosition(c.selectionEnd());
-    const std::string bytes = hasOnlyCrLf(t) ? std::string(t) : normalizeLineBreaks(t);
+    const std::string bytes = HasOnlyCrLfBreaks(t) ? std::string(t) : normalizeLineBreaks(t);
     // The widget gets exactly these characters back, so the mirror is spliced directly.
     settingText_ = true;
     c.insertText(toWidgetText(bytes));

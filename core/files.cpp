@@ -109,10 +109,14 @@ std::string JoinLinesCrLf(std::string_view raw) {
 }
 
 bool IsJoinedCrLf(std::string_view raw) {
+    return raw.empty() || (raw.ends_with("\r\n") && HasOnlyCrLfBreaks(raw));
+}
+
+bool HasOnlyCrLfBreaks(std::string_view raw) {
     if (raw.empty()) return true;
     const auto* s = reinterpret_cast<const unsigned char*>(raw.data());
     const size_t n = raw.size();
-    if (n < 2 || s[0] == '\n' || s[n - 2] != '\r' || s[n - 1] != '\n') return false;
+    if (s[0] == '\n' || s[n - 1] == '\r') return false;
     // Every CR is followed by an LF and every LF follows a CR: the places of the LFs are
     // those of the CRs moved on by one. Compared 64 places at a time as bit masks.
     size_t i = 0;

@@ -31,6 +31,10 @@ std::string JoinLinesCrLf(std::string_view raw);
 // as it stands instead of copying it.
 bool IsJoinedCrLf(std::string_view raw);
 
+// True when every line break of raw is CR LF: no CR without an LF after it, no LF without
+// a CR before it. The last line may lack its break.
+bool HasOnlyCrLfBreaks(std::string_view raw);
+
 // Reads a file as a text file or an HTML file is read: the bytes, lines joined by
 // JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
 ReadResult ReadTextFile(const std::filesystem::path& path);

@@ -29,6 +29,9 @@ TEST(Files, IsJoinedCrLfAgreesWithJoinLinesCrLf) {
         for (int i = 0; i < lines; ++i) raw += std::string(rng() % 9, 'x') + "\r\n";
         if (round % 2 && !raw.empty()) raw[rng() % raw.size()] = "\r\nx"[rng() % 3];
         EXPECT_EQ(IsJoinedCrLf(raw), JoinLinesCrLf(raw) == raw) << round;
+        // Without the rule for the last line: a text whose last line lacks its break.
+        const std::string open = raw + "x";
+        EXPECT_EQ(HasOnlyCrLfBreaks(open), JoinLinesCrLf(open) == open + "\r\n") << round;
     }
 }
 
