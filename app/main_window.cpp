@@ -218,7 +218,7 @@ void MainWindow::runCloseSequence(bool interactive) {
     closed_ = true;
     DeletePreviewFile(locations_);
     if (SaveSettings(state_->settings, locations_.settingsFile)) return;
-    const std::string message = std::string(kCannotWriteMessage) + locations_.settingsFile.string();
+    const std::string message = CannotWriteMessage(locations_.settingsFile.string());
     if (interactive)
         ui_->showNotice(message);
     else

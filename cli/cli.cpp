@@ -53,7 +53,7 @@ std::optional<std::string> ReadInput(std::string_view name) {
             Say("Это папка, а не файл: " + std::string(name));
             break;
         case ReadStatus::Unreadable:
-            Say(std::string(kCannotReadMessage) + std::string(name));
+            Say(CannotReadMessage(name));
             break;
     }
     return std::nullopt;
@@ -63,7 +63,7 @@ void SayNotWritten(std::string_view file) {
     if (file.empty() || file == "-")
         Say("Не удалось записать стандартный вывод");
     else
-        Say(std::string(kCannotWriteMessage) + std::string(file));
+        Say(CannotWriteMessage(file));
 }
 
 bool WriteOutput(std::string_view file, std::string_view bytes) {

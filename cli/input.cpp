@@ -30,7 +30,7 @@ extern "C" void onBusError(int) {
 }
 
 void guardMapping(std::string_view name) {
-    const std::string text = std::string(kCannotReadMessage) + std::string(name) + "\n";
+    const std::string text = CannotReadMessage(name) + "\n";
     gUnreadableLength = std::min(text.size(), sizeof gUnreadableMessage);
     std::memcpy(gUnreadableMessage, text.data(), gUnreadableLength);
     struct sigaction action {};
@@ -76,7 +76,7 @@ std::optional<Input> Input::Open(std::string_view name) {
         }
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Say(std::string(kCannotReadMessage) + path);
+            Say(CannotReadMessage(path));
             return std::nullopt;
         }
     }
@@ -104,7 +104,7 @@ std::optional<Input> Input::Open(std::string_view name) {
     if (!standardInput) ::close(fd);
     if (!bytes) {
         Say(standardInput ? std::string("Не удалось прочитать стандартный ввод")
-                          : std::string(kCannotReadMessage) + std::string(name));
+                          : CannotReadMessage(name));
         return std::nullopt;
     }
     in.copy_ = std::move(*bytes);

@@ -69,14 +69,6 @@ void convertMany(ProgramState& state, std::string_view list) {
 
 }  // namespace
 
-std::string CannotReadMessage(std::string_view file) {
-    return std::string(kCannotReadMessage) + std::string(file);
-}
-
-std::string CannotWriteMessage(std::string_view file) {
-    return std::string(kCannotWriteMessage) + std::string(file);
-}
-
 std::string PageFileNameFor(std::string_view name) {
     const size_t slash = name.rfind('/');
     const size_t ownStart = slash == std::string_view::npos ? 0 : slash + 1;

@@ -19,10 +19,6 @@ struct ProgramState;
 inline constexpr std::string_view kTextFileFilter = "Текстовые файлы TXT|*.txt|Все файлы|*.*";
 inline constexpr std::string_view kBatchDoneMessage = "Обработка файлов закончена.";
 
-// The message for a file that exists but cannot be read, or cannot be written.
-std::string CannotReadMessage(std::string_view file);
-std::string CannotWriteMessage(std::string_view file);
-
 // The .htm name for a text file name (a UTF-8 path): everything after the last "." of the
 // file's own name is replaced by "htm" ("story.txt" gives "story.htm", "report.final.text"
 // gives "report.final.htm"); a name whose own part holds no "." gets ".htm" appended. The

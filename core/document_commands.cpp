@@ -28,7 +28,7 @@ std::optional<std::filesystem::path> writableTarget(const std::filesystem::path&
 void writeDocument(ProgramState& state, const std::string& file) {
     const auto target = writableTarget(std::filesystem::path(file));
     if (!target || !WriteFileAtomic(*target, state.editor.textView()))
-        state.ui.showNotice(std::string(kCannotWriteMessage) + file);
+        state.ui.showNotice(CannotWriteMessage(file));
 }
 
 // Clipboard text from other programs ends its lines with LF; the document wants CR LF.
@@ -61,7 +61,7 @@ void OpenHtmlFileCommand(ProgramState& state) {
     if (std::filesystem::is_regular_file(file, ec)) read = ReadTextFile(file);
     if (!read.ok()) {
         // Emptying the editor here would lose the user's document for a file's fault.
-        state.ui.showNotice(std::string(kCannotReadMessage) + chosen.text);
+        state.ui.showNotice(CannotReadMessage(chosen.text));
         return;
     }
     state.DocumentText = std::move(read.bytes);

@@ -235,6 +235,14 @@ bool CommitStagedFile(const StagedFile& staged) {
 
 void DiscardStagedFile(const StagedFile& staged) { ::unlink(staged.temp.c_str()); }
 
+std::string CannotReadMessage(std::string_view file) {
+    return "Не удалось прочитать файл " + std::string(file);
+}
+
+std::string CannotWriteMessage(std::string_view file) {
+    return "Не удалось записать файл " + std::string(file);
+}
+
 bool IsExistingFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto st = std::filesystem::status(path, ec);

@@ -98,9 +98,9 @@ void DiscardStagedFile(const StagedFile& staged);
 bool SyncStagedFile(const StagedFile& staged);
 bool PlaceStagedFile(const StagedFile& staged);
 
-// The messages for a file that cannot be read or written, followed by its name.
-inline constexpr std::string_view kCannotReadMessage = "Не удалось прочитать файл ";
-inline constexpr std::string_view kCannotWriteMessage = "Не удалось записать файл ";
+// The messages for a file that cannot be read or written, naming it.
+std::string CannotReadMessage(std::string_view file);
+std::string CannotWriteMessage(std::string_view file);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);
