@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/cp1251.h"
 #include "core/find.h"
 
 namespace vantorel {
@@ -37,6 +38,11 @@ bool IsHtmlText(std::string_view text) {
 bool IsHtmlDocument(ProgramState& state) {
     DeletePreviewFile(state.locations);
     return IsHtmlText(state.editor.textView());
+}
+
+std::string AskDocumentValue(ProgramState& state, std::string_view caption,
+                             std::string_view question) {
+    return Utf8ToCp1251(state.ui.askValue(caption, question));
 }
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }

@@ -34,6 +34,11 @@ struct ProgramState {
 // Puts the whole document into UndoBuffer, replacing what was there.
 void TakeUndoSnapshot(ProgramState& state);
 
+// Asks for one value through the Ui and gives the answer as Windows-1251 document text;
+// empty when cancelled.
+std::string AskDocumentValue(ProgramState& state, std::string_view caption,
+                             std::string_view question);
+
 // Deletes the preview file while one exists, with a bounded number of attempts.
 void DeletePreviewFile(const Locations& locations);
 

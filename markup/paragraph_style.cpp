@@ -60,7 +60,7 @@ void SetParagraphStyle(ProgramState& state, std::string_view property, std::stri
 
 void AskParagraphStyle(ProgramState& state, std::string_view property, std::string_view caption,
                        std::string_view question, std::string_view suffix) {
-    std::string value = Utf8ToCp1251(state.ui.askValue(caption, question));
+    std::string value = AskDocumentValue(state, caption, question);
     value += suffix;
     SetParagraphStyle(state, property, value);
 }

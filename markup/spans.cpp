@@ -53,12 +53,12 @@ void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::st
 }
 
 void SpanFontSizeOther(ProgramState& state) {
-    const std::string size = Utf8ToCp1251(state.ui.askValue(kSpanSizeCaption, kSpanSizeQuestion));
+    const std::string size = AskDocumentValue(state, kSpanSizeCaption, kSpanSizeQuestion);
     WrapSelectionInSpan(state, "font-size:", size + "pt");
 }
 
 void SpanFontNameOther(ProgramState& state) {
-    const std::string name = Utf8ToCp1251(state.ui.askValue(kSpanNameCaption, kSpanNameQuestion));
+    const std::string name = AskDocumentValue(state, kSpanNameCaption, kSpanNameQuestion);
     WrapSelectionInSpan(state, "font-family:", name);
 }
 

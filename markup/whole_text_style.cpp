@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "core/cp1251.h"
 #include "core/program_state.h"
 #include "core/text.h"
 #include "markup/element_location.h"
@@ -47,13 +46,9 @@ std::optional<Stretch> styleContent(const Editor& editor) {
     return block;
 }
 
-std::string utf8Answer(ProgramState& state, std::string_view caption, std::string_view question) {
-    return Utf8ToCp1251(state.ui.askValue(caption, question));
-}
-
 void askInPoints(ProgramState& state, std::string_view property, std::string_view caption,
                  std::string_view question) {
-    SetPageStyle(state, property, utf8Answer(state, caption, question) + "pt");
+    SetPageStyle(state, property, AskDocumentValue(state, caption, question) + "pt");
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ void AskPageFontSize(ProgramState& state) {
 
 void AskPageFontName(ProgramState& state) {
     SetPageStyle(state,
-                 "font-family:", utf8Answer(state, "Ввод имени шрифта", "Введите имя шрифта:"));
+                 "font-family:", AskDocumentValue(state, "Ввод имени шрифта", "Введите имя шрифта:"));
 }
 
 void ChoosePageFontColor(ProgramState& state) {
