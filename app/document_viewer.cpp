@@ -9,9 +9,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "core/files.h"
 #include "core/help_documents.h"
-#include "core/ui.h"
 #include "core/web_addresses.h"
 
 namespace vantorel {
@@ -202,17 +200,9 @@ void DocumentViewer::keepWithinLimit(int position, int /*removed*/, int added) {
     trimming_ = false;
 }
 
-void ShowHelpDocument(const Locations& locations, std::string_view fileName, Ui& ui) {
-    const auto path = FindHelpDocument(locations, fileName);
-    if (!path) {
-        ui.showNotice(MissingHelpDocumentMessage(fileName));
-        return;
-    }
-    // A file that cannot be read shows as an empty document, as one that is not RTF shows
-    // whatever text the reader finds in it.
-    const ReadResult file = ReadFileBytes(*path);
+void ShowHelpViewer(const RtfDocument& document) {
     DocumentViewer viewer;
-    viewer.setDocument(ReadRtf(file.bytes));
+    viewer.setDocument(document);
     viewer.exec();
 }
 

@@ -1,18 +1,15 @@
-// The window that shows a help document, and the command of the three help entries.
+// The window that shows a help document.
 #pragma once
 
 #include <QDialog>
 #include <string_view>
 
-#include "core/locations.h"
 #include "core/rtf_reader.h"
 
 class QTextDocument;
 class QTextEdit;
 
 namespace vantorel {
-
-class Ui;
 
 // A modal window with one editable rich-text box filling it. It belongs to the application,
 // not to the main window, and opens at 196, 121 with the outer size 544 x 375. Web addresses
@@ -44,9 +41,7 @@ private:
 // characters (a paragraph break counts one).
 void FillTextDocument(QTextDocument& text, const RtfDocument& document, int limit);
 
-// The command of a help entry: finds fileName in the program directory and then in the help
-// folders, and shows it in a fresh modal DocumentViewer until the user closes it; when no
-// folder holds it, shows the three-line message naming it through ui.
-void ShowHelpDocument(const Locations& locations, std::string_view fileName, Ui& ui);
+// Shows document in a fresh modal DocumentViewer until the user closes it.
+void ShowHelpViewer(const RtfDocument& document);
 
 }  // namespace vantorel

@@ -11,16 +11,13 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/document_editor.h"
-#include "app/document_viewer.h"
 #include "app/pictures.h"
 #include "app/qt_ui.h"
-#include "app/settings_dialog.h"
-#include "convert/page_template.h"
-#include "core/document_commands.h"
-#include "core/program_state.h"
-#include "settings/settings.h"
+#include "commands/program_commands.h"
+#include "commands/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -64,18 +61,9 @@ MainWindow::MainWindow(Locations where, QWidget* parent)
     move(168, 128);
     resize(544, 375);
     buildControls();
-    shellCommands_ = {
-        {"Установки", [this](ProgramState& s) { ShowSettingsDialog(this, s); }},
-        {"Справка > О программе",
-         [](ProgramState& s) { ShowHelpDocument(s.locations, "about.rtf", s.ui); }},
-        {"Справка > Работа с программой",
-         [](ProgramState& s) { ShowHelpDocument(s.locations, "helpfor.rtf", s.ui); }},
-        {"Справка > Кратко об Html",
-         [](ProgramState& s) { ShowHelpDocument(s.locations, "abouthtml.rtf", s.ui); }},
-    };
     buildMainMenu();
     contextMenu_ = new QMenu(this);
-    buildMenu(contextMenu_, ContextMenuTable(), {});
+    buildMenu(contextMenu_, ContextMenuTable());
     connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         contextMenu_->popup(editor_->viewport()->mapToGlobal(pos));
     });
@@ -138,8 +126,7 @@ void MainWindow::buildControls() {
     stripHeight_ = std::max(40, kButtonTop + buttonHeight + 7);
 }
 
-QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry, const std::string& path) {
-    const std::string here = path.empty() ? entry.caption : path + " > " + entry.caption;
+QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
     QAction* action = nullptr;
     if (entry.isSeparator()) {
         action = new QAction(menu);
@@ -147,40 +134,29 @@ QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry, const std::
         menu->addAction(action);
     } else if (entry.isSubmenu()) {
         auto* sub = new QMenu(qs(entry.caption), menu);
-        buildMenu(sub, entry.children, here);
+        buildMenu(sub, entry.children);
         action = sub->menuAction();
         menu->addAction(action);
     } else {
         action = new QAction(qs(entry.caption), menu);
-        Command command = entry.command;
-        if (!command) {
-            const auto shell = shellCommands_.find(here);
-            if (shell != shellCommands_.end()) command = shell->second;
-        }
-        connect(action, &QAction::triggered, this, [this, c = std::move(command)] { run(c); });
+        connect(action, &QAction::triggered, this, [this, c = entry.command] { run(c); });
         menu->addAction(action);
     }
     action->setVisible(entry.visible);
     return action;
 }
 
-void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries,
-                           const std::string& path) {
-    for (const MenuEntry& e : entries) addEntry(menu, e, path);
+void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) addEntry(menu, e);
 }
 
 void MainWindow::buildMainMenu() {
-    for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e, {});
+    for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e);
 }
 
 void MainWindow::startUp() {
-    state_->settings = LoadSettings(locations_.settingsFile);
-    state_->pageTemplate = BuildPageTemplate();
     LayOutMainWindow();
-    ui_->setStatusText("Добро пожаловать!");
-    editor_->setText({});
-    state_->SourceFileName.clear();
-    state_->CurrentFileName.clear();
+    StartUp(*state_);
 }
 
 void MainWindow::run(const Command& command) {
@@ -216,13 +192,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::runCloseSequence(bool interactive) {
     if (closed_) return;
     closed_ = true;
-    DeletePreviewFile(locations_);
-    if (SaveSettings(state_->settings, locations_.settingsFile)) return;
-    const std::string message = CannotWriteMessage(locations_.settingsFile.string());
+    const std::optional<std::string> failure = CloseProgram(*state_);
+    if (!failure) return;
     if (interactive)
-        ui_->showNotice(message);
+        ui_->showNotice(*failure);
     else
-        std::fprintf(stderr, "%s\n", message.c_str());
+        std::fprintf(stderr, "%s\n", failure->c_str());
 }
 
 void MainWindow::closeQuietly() {

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <QMainWindow>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/locations.h"
-#include "core/menus.h"
+#include "commands/menus.h"
 
 class QLabel;
 class QMenu;
@@ -56,9 +55,8 @@ protected:
 
 private:
     void buildMainMenu();
-    // path: the captions from the top of the tree, joined by " > ".
-    QAction* addEntry(QWidget* menu, const MenuEntry& entry, const std::string& path);
-    void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries, const std::string& path);
+    QAction* addEntry(QWidget* menu, const MenuEntry& entry);
+    void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void buildControls();
     void startUp();
     void run(const Command& command);
@@ -71,9 +69,6 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QMenu* contextMenu_ = nullptr;
-    // Commands that need the window itself (its dialogs), by menu path; they take the
-    // place of a table entry that has no command of its own.
-    std::map<std::string, Command> shellCommands_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;
     Locations locations_;

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/document_viewer.h"
+#include "app/settings_dialog.h"
 #include "app/value_prompt.h"
 
 namespace vantorel {
@@ -120,5 +122,9 @@ void QtUi::setClipboardText(std::string_view text) {
 void QtUi::openInBrowser(const std::filesystem::path& file) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
 }
+
+void QtUi::showHelpDocument(const RtfDocument& document) { ShowHelpViewer(document); }
+
+void QtUi::runSettingsDialog(ConversionSettings& settings) { ShowSettingsDialog(owner_, settings); }
 
 }  // namespace vantorel

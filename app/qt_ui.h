@@ -34,6 +34,8 @@ public:
     std::string clipboardText() override;
     void setClipboardText(std::string_view text) override;
     void openInBrowser(const std::filesystem::path& file) override;
+    void showHelpDocument(const RtfDocument& document) override;
+    void runSettingsDialog(ConversionSettings& settings) override;
 
     QFileDialog* fileDialog() const { return dialog_; }
 

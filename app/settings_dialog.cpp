@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include "app/value_prompt.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -325,10 +324,6 @@ void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings) {
         if (!owner) unownedDialog() = dialog;
     }
     if (dialog->run() != CloseResult::Cancelled) settings = StoreSettingsForm(dialog->form());
-}
-
-void ShowSettingsDialog(QWidget* owner, ProgramState& state) {
-    ShowSettingsDialog(owner, state.settings);
 }
 
 }  // namespace vantorel

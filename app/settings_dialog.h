@@ -19,8 +19,6 @@ class QPushButton;
 
 namespace vantorel {
 
-struct ProgramState;
-
 class SettingsDialog : public ClosingDialog {
     Q_OBJECT
 public:
@@ -67,7 +65,6 @@ private:
 // "Применить" or the title-bar button. owner is the main window; the dialog lives as long as
 // it does (with no owner, to the end of the run).
 void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings);
-void ShowSettingsDialog(QWidget* owner, ProgramState& state);
 
 // The dialog built by ShowSettingsDialog for owner, or null while it has not been used.
 SettingsDialog* BuiltSettingsDialog(QWidget* owner);

@@ -9,7 +9,6 @@
 #include "cli/input.h"
 #include "convert/html_to_text.h"
 #include "core/files.h"
-#include "core/program_state.h"
 
 namespace vantorel::cli {
 namespace {

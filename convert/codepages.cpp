@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "core/cp1251.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -194,15 +193,6 @@ TextEncoding AutoRecode(std::string& text) {
     const TextEncoding found = RecogniseEncoding(text);
     if (const auto page = convertedPageOf(found)) RecodeToWindows1251(text, *page);
     return found;
-}
-
-void AutoRecode(ProgramState& state) { AutoRecode(state.DocumentText); }
-
-void RecodeCommand(ProgramState& state, CodePage source) {
-    TakeUndoSnapshot(state);
-    state.DocumentText = state.editor.text();
-    RecodeToWindows1251(state.DocumentText, source);
-    state.editor.setText(state.DocumentText);
 }
 
 std::string Utf8TextToCp1251(std::string_view bytes) {

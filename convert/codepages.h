@@ -9,8 +9,6 @@
 
 namespace vantorel {
 
-struct ProgramState;
-
 // The code pages the program converts from.
 enum class CodePage { Dos, Koi, Mac, Iso };
 
@@ -36,13 +34,6 @@ TextEncoding RecogniseEncoding(std::string_view text);
 // converts it to Windows-1251. Windows-1251, plain ASCII, UTF-8 and anything not recognised
 // stay as they are. Returns what was recognised.
 TextEncoding AutoRecode(std::string& text);
-
-// AutoRecode on the program's working text: no message, no snapshot.
-void AutoRecode(ProgramState& state);
-
-// The four "Кодировка" commands: snapshot, convert the editor's whole text from source, and
-// put it back into the editor.
-void RecodeCommand(ProgramState& state, CodePage source);
 
 // Text bytes as they are read from a file, made Windows-1251: valid UTF-8 holding multi-byte
 // characters is converted whatever recognise says (a leading byte-order mark dropped,

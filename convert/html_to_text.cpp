@@ -2,7 +2,6 @@
 
 #include "core/big_buffer.h"
 #include "core/find.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 
@@ -12,6 +11,14 @@ std::string_view HtmlTextSource(std::string_view document) {
     return b < 0 ? document : document.substr(static_cast<size_t>(b));
 }
 
+bool IsHtmlText(std::string_view text) {
+    // A tag at the very first character is not seen: the finds start at position 1.
+    const Pos last = static_cast<Pos>(text.size()) - 1;
+    return FindIgnoreCase(text, "<head>", 1, last) >= 1 ||
+           FindIgnoreCase(text, "</head>", 1, last) >= 1 ||
+           FindIgnoreCase(text, "<html>", 1, last) >= 1;
+}
+
 std::string HtmlToText(std::string_view document) {
     const std::string_view source = HtmlTextSource(document);
     std::string out;
@@ -19,20 +26,6 @@ std::string HtmlToText(std::string_view document) {
     AdviseHugePages(out);
     ForEachRunBetweenTags(source, [&out](std::string_view run) { out.append(run); });
     return out;
-}
-
-void ConvertHtmlToText(ProgramState& state) {
-    std::string text = HtmlToText(state.editor.textView());
-    state.editor.setText(text);
-}
-
-void HtmlToTextCommand(ProgramState& state) {
-    if (!IsHtmlDocument(state)) {
-        state.ui.showNotice(kNotHtmlMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    ConvertHtmlToText(state);
 }
 
 }  // namespace vantorel

@@ -13,8 +13,6 @@
 
 namespace vantorel {
 
-struct ProgramState;
-
 inline constexpr std::string_view kNotHtmlMessage = "Этот текст не является текстом HTML!";
 
 // Where the text is taken from: document from its first "<body" after the first character
@@ -172,14 +170,11 @@ void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
     if (raw.back() != '\r' && raw.back() != '\n') sink(kBreak);
 }
 
+// Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first character
+// of text: the test of a document being a page.
+bool IsHtmlText(std::string_view text);
+
 // The engine's whole text: the runs of ForEachTextSpan joined.
 std::string HtmlToText(std::string_view document);
-
-// Replaces the editor's page by its text.
-void ConvertHtmlToText(ProgramState& state);
-
-// The "Html-->Text" button and its hidden menu item: snapshot and convert when the document
-// is HTML, otherwise the message.
-void HtmlToTextCommand(ProgramState& state);
 
 }  // namespace vantorel

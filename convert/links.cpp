@@ -7,7 +7,6 @@
 
 #include "core/cp1251.h"
 #include "core/find.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -127,25 +126,6 @@ std::string MarkUpLinksInText(std::string_view text, std::string_view prefix, Po
     std::string out(text);
     MarkUpLinksInPlace(out, prefix, start);
     return out;
-}
-
-void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start) {
-    std::string text = editor.text();
-    const size_t caret = linkAddresses(text, prefix, start);
-    if (caret == 0) return;
-    editor.setText(text);
-    // As after replacing each address in turn: the caret stands after the last link.
-    editor.setSelectionStart(static_cast<Pos>(caret));
-}
-
-void MakeLinkFromSelection(ProgramState& state, std::string_view message) {
-    const std::string selected = state.editor.selectedText();
-    if (selected.empty()) {
-        state.ui.showNotice(message);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    state.editor.replaceSelection(LinkFor(selected));
 }
 
 }  // namespace vantorel

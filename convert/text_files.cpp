@@ -6,68 +6,8 @@
 #include "convert/codepages.h"
 #include "convert/links.h"
 #include "convert/text_to_html.h"
-#include "core/program_state.h"
 
 namespace vantorel {
-namespace {
-
-constexpr std::string_view kProcessingFile = "Обработка файла ";
-
-// One name of the dialog's list: its status texts, its reading and its page.
-void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last) {
-    const std::string shown = file.string();
-    if (!last) state.ui.setStatusText(std::string(kProcessingFile) + shown);
-    ReadResult read = ReadTextFileAsText(file, state.settings.check1);
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
-    if (read.status == ReadStatus::Unreadable) {
-        state.ui.showNotice(CannotReadMessage(shown));
-        return;
-    }
-    state.DocumentText = std::move(read.bytes);
-    state.ui.setStatusText(std::string(kProcessingFile) + shown + " размером " +
-                           std::to_string(state.DocumentText.size()) + " байт");
-    // A refused text (an empty file) gets no page: an empty file written over the name
-    // could replace a page the user already has. The conversion has shown its message.
-    if (!ConvertTextToHtml(state)) return;
-    if (state.settings.check2) MarkUpPageLinks(state.DocumentText, state.pageTemplate);
-    // The page also stays in the undo snapshot, so Undo can bring it into the editor.
-    state.UndoBuffer.setText(state.DocumentText);
-    const std::string page = PageFileNameFor(shown);
-    if (!WriteFileAtomic(page, state.DocumentText)) state.ui.showNotice(CannotWriteMessage(page));
-}
-
-void openOne(ProgramState& state, const std::string& path) {
-    state.CurrentFileName = PageFileNameFor(path);
-    ReadResult read = ReadTextFileAsText(path, state.settings.check1);
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
-    if (read.status == ReadStatus::Unreadable) {
-        // The editor keeps its text: emptying it would lose the user's work for nothing.
-        state.ui.showNotice(CannotReadMessage(path));
-        return;
-    }
-    state.DocumentText = std::move(read.bytes);
-    state.editor.setText(state.DocumentText);
-}
-
-// The dialog's list: the folder, then the names, separated by CR.
-void convertMany(ProgramState& state, std::string_view list) {
-    const size_t firstCr = list.find('\r');
-    const std::filesystem::path folder(std::string(list.substr(0, firstCr)));
-    std::string_view names = list.substr(firstCr + 1);
-    for (;;) {
-        const size_t cr = names.find('\r');
-        const std::string_view name = names.substr(0, cr);
-        // The list is used up name by name; the name last taken stays behind.
-        state.SourceFileName = std::string(name);
-        convertOneOfMany(state, folder / std::string(name), cr == std::string_view::npos);
-        if (cr == std::string_view::npos) break;
-        names.remove_prefix(cr + 1);
-    }
-    state.ui.setStatusText(" ");
-    state.ui.showNotice(kBatchDoneMessage);
-}
-
-}  // namespace
 
 std::string PageFileNameFor(std::string_view name) {
     const size_t slash = name.rfind('/');
@@ -140,17 +80,6 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
     PageResult result = StageTextFilePage(file, settings, pageTemplate, staged);
     if (staged && !CommitStagedFile(*staged)) result.outcome = PageOutcome::WriteFailed;
     return result;
-}
-
-void OpenTextFiles(ProgramState& state) {
-    DeletePreviewFile(state.locations);
-    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kTextFileFilter);
-    if (!chosen.confirmed) return;
-    state.SourceFileName = chosen.text;
-    if (chosen.text.find('\r') == std::string::npos)
-        openOne(state, chosen.text);
-    else
-        convertMany(state, chosen.text);
 }
 
 }  // namespace vantorel

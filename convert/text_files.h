@@ -1,5 +1,5 @@
-// Text files: reading them as the program reads text, the page name for a text file, the
-// "Открыть текстовый файл" command and the conversion of many files into pages beside them.
+// Text files: reading them as the program reads text, the page name for a text file, and the
+// conversion of a text file into a page beside it.
 #pragma once
 
 #include <filesystem>
@@ -12,12 +12,6 @@
 #include "settings/settings.h"
 
 namespace vantorel {
-
-struct ProgramState;
-
-// The filter list of the "Открыть текстовый файл" dialog.
-inline constexpr std::string_view kTextFileFilter = "Текстовые файлы TXT|*.txt|Все файлы|*.*";
-inline constexpr std::string_view kBatchDoneMessage = "Обработка файлов закончена.";
 
 // The .htm name for a text file name (a UTF-8 path): everything after the last "." of the
 // file's own name is replaced by "htm" ("story.txt" gives "story.htm", "report.final.text"
@@ -65,10 +59,5 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
 // the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
                              const PageTemplate& pageTemplate, std::optional<StagedFile>& staged);
-
-// "Файл" > "Открыть текстовый файл": one chosen file is loaded into the editor, and Save will
-// write its page under PageFileNameFor; several chosen files are converted one by one into
-// pages beside them with the current settings, the editor left as it was.
-void OpenTextFiles(ProgramState& state);
 
 }  // namespace vantorel

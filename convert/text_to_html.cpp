@@ -4,7 +4,6 @@
 
 #include "convert/links.h"
 #include "core/big_buffer.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -330,58 +329,6 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
         for (std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
     }
     return page;
-}
-
-bool ConvertTextToHtml(ProgramState& state) {
-    DeletePreviewFile(state.locations);
-    TakeUndoSnapshot(state);
-    std::string page;
-    const auto progress = [&state](int percent) { state.ui.setProgress(percent); };
-    if (!TextToHtmlPage(state.DocumentText, state.settings, state.pageTemplate, page, progress)) {
-        state.ui.showNotice(kNotConvertibleMessage);
-        return false;
-    }
-    state.DocumentText = std::move(page);
-    if (!state.settings.pre) state.ui.setProgress(0);
-    return true;
-}
-
-void TextToHtmlCommand(ProgramState& state) {
-    if (IsHtmlDocument(state)) {
-        state.ui.showNotice(kAlreadyHtmlMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    state.DocumentText = state.editor.text();
-    state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
-                           std::to_string(state.DocumentText.size()) + " байт");
-    const bool converted = ConvertTextToHtml(state);
-    if (!state.settings.check2) {
-        state.editor.setText(state.DocumentText);
-    } else {
-        // The links start at the body tag of the page just made (the whole text when it
-        // was refused), never in its head: an address in the title stays plain, and none
-        // at the top of the body is missed because an earlier page's head was longer.
-        std::string shown = state.DocumentText;
-        const Pos start = converted ? BodyTagPosition(state.pageTemplate, shown) : 0;
-        Pos caret = 0;
-        for (std::string_view prefix : kLinkPrefixes)
-            if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
-        state.editor.setText(shown);
-        // As after replacing each address in the editor: the caret follows the last link.
-        if (caret > 0) state.editor.setSelectionStart(caret);
-    }
-    state.ui.setStatusText("Ожидание");
-    state.BodyStart = FindBody(state.editor);
-}
-
-void ConvertDocumentTextCommand(ProgramState& state) {
-    if (IsHtmlDocument(state)) {
-        state.ui.showNotice(kAlreadyHtmlMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    ConvertTextToHtml(state);
 }
 
 }  // namespace vantorel

@@ -11,8 +11,6 @@
 
 namespace vantorel {
 
-struct ProgramState;
-
 // The message shown when a text cannot be converted.
 inline constexpr std::string_view kNotConvertibleMessage =
     "Этот текст не годится для перевода в HTML";
@@ -29,19 +27,5 @@ bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const Pa
 std::optional<std::string> TextFileToPage(std::string_view text, const ConversionSettings& s,
                                           const PageTemplate& t);
 
-// The message of the "Text-->Html" button for a document that is already HTML.
-inline constexpr std::string_view kAlreadyHtmlMessage = "Этот текст является текстом HTML!";
-
-// Converts state.DocumentText in place. Deletes the preview file and takes the undo
-// snapshot first; on refusal shows the message and leaves DocumentText as it was.
-// Returns whether the text was converted.
-bool ConvertTextToHtml(ProgramState& state);
-
-// The "Text-->Html" button: refuses HTML, converts the editor's text, puts the page back,
-// marks up links when check2 is on, and records BodyStart.
-void TextToHtmlCommand(ProgramState& state);
-
-// The hidden menu item "Преобразовать Text-->Html": converts DocumentText as it stands.
-void ConvertDocumentTextCommand(ProgramState& state);
 
 }  // namespace vantorel

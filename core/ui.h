@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/rtf_reader.h"
+
 namespace vantorel {
+
+// The settings record; the Ui hands it to the settings dialog and knows nothing of its fields.
+struct ConversionSettings;
 
 enum class FileDialogMode { Open, Save };
 
@@ -37,6 +42,11 @@ public:
     virtual void setClipboardText(std::string_view text) = 0;
     // Opens a file in the desktop's default program for its type; does not wait.
     virtual void openInBrowser(const std::filesystem::path& file) = 0;
+    // Shows a help document in its own modal window until the user closes it.
+    virtual void showHelpDocument(const RtfDocument& document) = 0;
+    // Runs the settings dialog on settings: what the user applies is stored into them, a
+    // cancelled dialog leaves them as they were.
+    virtual void runSettingsDialog(ConversionSettings& settings) = 0;
 };
 
 }  // namespace vantorel

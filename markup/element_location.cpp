@@ -1,7 +1,6 @@
 #include "markup/element_location.h"
 
 #include "core/editor.h"
-#include "core/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -108,19 +107,8 @@ std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor,
 std::optional<Stretch> StyleBlockStretch(const Editor& editor) {
     const Pos b = editor.find("<STYLE", 1, editor.textLength());
     const Pos d = editor.find("</STYLE>", 1, editor.textLength());
-    if (b < 0 || d < 0 || d < b + 23) return std::nullopt;
-    return Stretch{b + 23, d - (b + 23)};
-}
-
-std::string SelectStretch(Editor& editor, const Stretch& stretch) {
-    editor.setSelectionStart(stretch.start);
-    editor.setSelectionLength(stretch.length);
-    return editor.selectedText();
-}
-
-bool ParagraphIsEditable(const ProgramState& state, Pos cursor) {
-    const Pos p = FindLastTagBefore(state.editor, "<p", cursor);
-    return p >= 0 && p >= state.BodyStart;
+    if (b < 0 || d < 0 || d < b + kStyleOpeningTagLength) return std::nullopt;
+    return Stretch{b + kStyleOpeningTagLength, d - (b + kStyleOpeningTagLength)};
 }
 
 bool CursorInHeading(const Editor& editor, Pos cursor) {

@@ -17,7 +17,6 @@
 namespace vantorel {
 
 class Editor;
-struct ProgramState;
 
 struct Stretch {
     Pos start = 0;
@@ -70,20 +69,15 @@ std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos curso
 // follows. Nothing when FindLastTagBefore gives -1 or selectionEnd lies before the start.
 std::optional<Stretch> JoinedParagraphsStretch(const Editor& editor, Pos cursor, Pos selectionEnd);
 
+// The length of the template's opening tag of the style block, "<STYLE TYPE=\"text/css\">".
+inline constexpr Pos kStyleOpeningTagLength = 23;
+
 // The content of the page's style block: from 23 characters after the first "<STYLE" (the
 // length of the template's opening tag) to just before the first "</STYLE>", both found from
 // position 1 with case ignored. Nothing when either is missing or the end lies before the
 // start.
 std::optional<Stretch> StyleBlockStretch(const Editor& editor);
 
-// Selects the stretch in the editor and returns the selected text.
-std::string SelectStretch(Editor& editor, const Stretch& stretch);
-
-// Guards shared by the commands; cursor is the selection start.
-//
-// The paragraph commands may work when the last "<p" (or the body tag) before the cursor
-// exists and is not below BodyStart.
-bool ParagraphIsEditable(const ProgramState& state, Pos cursor);
 // The cursor is in a heading: a body tag lies before it, and the last "<h" after that body
 // tag lies after the last "<p".
 bool CursorInHeading(const Editor& editor, Pos cursor);

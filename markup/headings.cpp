@@ -1,7 +1,6 @@
 #include "markup/headings.h"
 
-#include "core/cp1251.h"
-#include "core/program_state.h"
+#include "core/editor.h"
 #include "markup/element_location.h"
 #include "markup/style_attribute.h"
 
@@ -26,19 +25,6 @@ std::optional<std::string_view> elementContent(std::string_view element, size_t 
 constexpr size_t kHeadingClosingLength = 5;    // "</h2>"
 constexpr size_t kParagraphClosingLength = 4;  // "</p>"
 
-// The heading (or paragraph) with its closing tag that holds the cursor, when its opening
-// tag ends before the closing tag so that its content can be taken.
-std::optional<Stretch> wholeElement(const Editor& editor, Pos cursor, bool heading) {
-    const std::optional<Stretch> s = heading ? HeadingWithClosingStretch(editor, cursor)
-                                             : ParagraphWithClosingStretch(editor, cursor);
-    if (!s) return std::nullopt;
-    const std::string_view text =
-        editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
-    if (!elementContent(text, heading ? kHeadingClosingLength : kParagraphClosingLength))
-        return std::nullopt;
-    return s;
-}
-
 }  // namespace
 
 std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration) {
@@ -62,57 +48,31 @@ std::string RestyleHeadingTag(std::string_view stretch, std::string_view declara
     return out;
 }
 
-void MakeHeading(ProgramState& state, char level) {
-    Editor& editor = state.editor;
-    TakeUndoSnapshot(state);
-    const Pos cursor = editor.selectionStart();
-    const Pos p = FindLastTagBefore(editor, "<p", cursor);
-    const Pos h = FindLastTagBefore(editor, "<h", cursor);
-    const bool inHeading = p < h;
-    const std::optional<Stretch> stretch = wholeElement(editor, cursor, inHeading);
-    if (!stretch) return;
-    const std::string element = SelectStretch(editor, *stretch);
+std::optional<Stretch> WholeElementStretch(const Editor& editor, Pos cursor, bool heading) {
+    const std::optional<Stretch> s = heading ? HeadingWithClosingStretch(editor, cursor)
+                                             : ParagraphWithClosingStretch(editor, cursor);
+    if (!s) return std::nullopt;
+    const std::string_view text =
+        editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
+    if (!elementContent(text, heading ? kHeadingClosingLength : kParagraphClosingLength))
+        return std::nullopt;
+    return s;
+}
+
+std::string HeadingFromElement(std::string_view element, bool heading, char level) {
     const std::string_view content =
-        *elementContent(element, inHeading ? kHeadingClosingLength : kParagraphClosingLength);
+        elementContent(element, heading ? kHeadingClosingLength : kParagraphClosingLength)
+            .value_or(std::string_view{});
     std::string out = "<h";
     out.append(1, level).append(">").append(content).append("</h").append(1, level).append(">");
-    editor.replaceSelection(out);
+    return out;
 }
 
-void HeadingToParagraph(ProgramState& state) {
-    Editor& editor = state.editor;
-    const Pos cursor = editor.selectionStart();
-    editor.setSelectionStart(cursor);
-    const std::optional<Stretch> stretch =
-        CursorInHeading(editor, cursor) ? wholeElement(editor, cursor, true) : std::nullopt;
-    if (!stretch) {
-        state.ui.showNotice(kPutCursorOnHeadingMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    const std::string element = SelectStretch(editor, *stretch);
+std::string ParagraphFromHeading(std::string_view element) {
     std::string out = "<p>";
-    out.append(*elementContent(element, kHeadingClosingLength)).append("</p>");
-    editor.replaceSelection(out);
-}
-
-void SetHeadingStyle(ProgramState& state, std::string_view declaration) {
-    Editor& editor = state.editor;
-    const Pos cursor = editor.selectionStart();
-    const std::optional<Stretch> stretch =
-        CursorInHeading(editor, cursor) ? HeadingStretch(editor, cursor) : std::nullopt;
-    if (!stretch) {
-        state.ui.showNotice(kPutCursorOnHeadingMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    const std::string heading = SelectStretch(editor, *stretch);
-    editor.replaceSelection(RestyleHeadingTag(heading, declaration));
-}
-
-void ChooseHeadingColor(ProgramState& state) {
-    const std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
-    SetHeadingStyle(state, "color:" + code);
+    out.append(elementContent(element, kHeadingClosingLength).value_or(std::string_view{}))
+        .append("</p>");
+    return out;
 }
 
 }  // namespace vantorel

@@ -1,11 +1,7 @@
 #include "markup/paragraph_structure.h"
 
-#include <filesystem>
 #include <optional>
 
-#include "convert/background.h"
-#include "core/files.h"
-#include "core/program_state.h"
 #include "core/text.h"
 #include "markup/element_location.h"
 
@@ -85,43 +81,6 @@ JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAf
     return result;
 }
 
-void JoinParagraphs(ProgramState& state, JoinMode mode) {
-    Editor& editor = state.editor;
-    const Pos selectionLength = editor.selectionLength();
-    if (selectionLength == 0) {
-        state.ui.showNotice(kNothingToJoinMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    const Pos selectionEnd = editor.selectionStart() + selectionLength;
-    // With no paragraph or body tag before the cursor there is no stretch to join.
-    const std::optional<Stretch> stretch =
-        JoinedParagraphsStretch(editor, editor.selectionStart(), selectionEnd);
-    if (!stretch || stretch->start < state.BodyStart) return;
-    // A stretch that stops before the end of the text stops at a "</p>".
-    const bool closedAfter = stretch->end() < editor.textLength();
-    const JoinedStretch joined = JoinStretch(SelectStretch(editor, *stretch), mode, closedAfter);
-    if (joined.paragraphTags < 2) {
-        state.ui.showNotice(kTooFewParagraphsMessage);
-        return;
-    }
-    if (mode == JoinMode::AuthorFormat && closedAfter)
-        editor.setSelectionLength(stretch->length + static_cast<Pos>(kParagraphClose.size()));
-    editor.replaceSelection(joined.text);
-}
-
-void SplitParagraph(ProgramState& state) {
-    Editor& editor = state.editor;
-    const Pos cursor = editor.selectionStart();
-    if (cursor < state.BodyStart + 5) {
-        state.ui.showNotice(kSplitPlaceMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    editor.setSelectionStart(cursor);
-    editor.replaceSelection("</p><p>");
-}
-
 std::string PictureBlock(std::string_view wrapper, std::string_view pathCp1251) {
     std::string out;
     out.reserve(wrapper.size() + pathCp1251.size() + 32);
@@ -134,28 +93,6 @@ std::string PictureBlock(std::string_view wrapper, std::string_view pathCp1251) 
     }
     out.append("\"></div>").append(LineBreak);
     return out;
-}
-
-void InsertPicture(ProgramState& state, std::string_view wrapper) {
-    Editor& editor = state.editor;
-    const Pos cursor = editor.selectionStart();
-    // The block goes before the paragraph (or body) tag before the cursor; with neither
-    // there is no place for it.
-    const Pos place = FindLastTagBefore(editor, "<p", cursor);
-    if (cursor < state.BodyStart + 5 || place < 0) {
-        state.ui.showNotice(kPicturePlaceMessage);
-        return;
-    }
-    TakeUndoSnapshot(state);
-    const FileDialogResult chosen =
-        state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
-    // The block holds one picture: a choice of several files (folder and names separated
-    // by CR) inserts nothing.
-    if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
-        return;
-    const std::string path = PathToCp1251(std::filesystem::path(chosen.text));
-    editor.setSelectionStart(place);
-    editor.replaceSelection(PictureBlock(wrapper, path));
 }
 
 }  // namespace vantorel

@@ -8,16 +8,6 @@
 
 namespace vantorel {
 
-struct ProgramState;
-
-inline constexpr std::string_view kNothingToJoinMessage =
-    "Нет выделенного текста!\r\nКомпьютер извиняется за то, что\r\nне знает, что нужно "
-    "объединять!";
-inline constexpr std::string_view kTooFewParagraphsMessage =
-    "Надо выбрать не меньше двух параграфов!";
-inline constexpr std::string_view kSplitPlaceMessage = "Установите курсор на место разъединения!";
-inline constexpr std::string_view kPicturePlaceMessage = "Выберите место для рисунка!";
-
 // The openings of the picture block, one per "Вставка > Рисунок" item.
 inline constexpr std::string_view kPictureCentred = "<div style=\"text-align:center\">";
 inline constexpr std::string_view kPictureFloatLeft = "<div style=\"float:left\">";
@@ -43,21 +33,8 @@ struct JoinedStretch {
 // so the text after it stays outside the block.
 JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAfter);
 
-// Joins the paragraphs from the one holding the cursor to the one holding the end of the
-// selection. Refuses an empty selection and a stretch with fewer than two paragraph tags
-// with a message, and a cursor with no paragraph or body tag at or after BodyStart before
-// it silently.
-void JoinParagraphs(ProgramState& state, JoinMode mode);
-
-// "Разъединить абзацы": closes the paragraph at the cursor and opens a plain new one there.
-void SplitParagraph(ProgramState& state);
-
 // The picture block: wrapper "<img src=\"" path "\"></div>" and a line break. A double quote
 // in the path is written as &quot; so that it cannot end the attribute.
 std::string PictureBlock(std::string_view wrapper, std::string_view pathCp1251);
-
-// "Вставка > Рисунок": asks for one picture file and puts its block on a line of its own
-// just before the tag of the paragraph holding the cursor.
-void InsertPicture(ProgramState& state, std::string_view wrapper);
 
 }  // namespace vantorel

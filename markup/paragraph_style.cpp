@@ -1,7 +1,5 @@
 #include "markup/paragraph_style.h"
 
-#include "core/cp1251.h"
-#include "core/program_state.h"
 #include "markup/element_location.h"
 #include "markup/style_attribute.h"
 
@@ -45,28 +43,6 @@ std::string RestyleParagraphTags(std::string_view stretch, std::string_view prop
     }
     out.append(stretch.substr(i));
     return out;
-}
-
-void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value) {
-    Editor& editor = state.editor;
-    const Pos cursor = editor.selectionStart();
-    if (!ParagraphIsEditable(state, cursor)) return;
-    const std::optional<Stretch> stretch = ParagraphStretch(editor, cursor);
-    if (!stretch) return;
-    TakeUndoSnapshot(state);
-    const std::string text = SelectStretch(editor, *stretch);
-    editor.replaceSelection(RestyleParagraphTags(text, property, value));
-}
-
-void AskParagraphStyle(ProgramState& state, std::string_view property, std::string_view caption,
-                       std::string_view question, std::string_view suffix) {
-    std::string value = AskDocumentValue(state, caption, question);
-    value += suffix;
-    SetParagraphStyle(state, property, value);
-}
-
-void ChooseParagraphColor(ProgramState& state) {
-    SetParagraphStyle(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
 }
 
 }  // namespace vantorel

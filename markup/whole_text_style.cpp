@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/program_state.h"
+#include "core/editor.h"
 #include "core/text.h"
 #include "markup/element_location.h"
 
@@ -10,8 +10,6 @@ namespace vantorel {
 namespace {
 
 constexpr std::string_view kRuleOpening = "p {";
-constexpr std::string_view kIndentCaption = "Ввод отступа";
-constexpr std::string_view kSpacingCaption = "Ввод размера интервала";
 
 bool isNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -30,15 +28,17 @@ Pos findDeclaration(std::string_view body, std::string_view property) {
     }
 }
 
+}  // namespace
+
 // The style block's content. The template's opening tag is 23 characters long and the
 // content starts right after it. Another opening tag ("<style>", or one with more
 // attributes) would put that start before or inside the tag's end, where a new rule would
 // cut into a rule or into the tag; the content then starts after the tag's ">" instead.
-std::optional<Stretch> styleContent(const Editor& editor) {
+std::optional<Stretch> PageStyleContent(const Editor& editor) {
     std::optional<Stretch> block = StyleBlockStretch(editor);
     if (!block) return block;
     const Pos end = block->end();
-    const Pos close = editor.find(">", block->start - 23, end - 1);
+    const Pos close = editor.find(">", block->start - kStyleOpeningTagLength, end - 1);
     if (close >= 0) {
         block->start = close + 1;
         block->length = end - block->start;
@@ -46,12 +46,6 @@ std::optional<Stretch> styleContent(const Editor& editor) {
     return block;
 }
 
-void askInPoints(ProgramState& state, std::string_view property, std::string_view caption,
-                 std::string_view question) {
-    SetPageStyle(state, property, AskDocumentValue(state, caption, question) + "pt");
-}
-
-}  // namespace
 
 std::string RebuildPageStyle(std::string_view content, std::string_view property,
                              std::string_view value) {
@@ -90,55 +84,6 @@ std::string RebuildPageStyle(std::string_view content, std::string_view property
     out += value;
     if (end != std::string_view::npos) out += old.substr(end);
     return out;
-}
-
-void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value) {
-    TakeUndoSnapshot(state);
-    Editor& editor = state.editor;
-    if (const std::optional<Stretch> content = styleContent(editor)) {
-        const std::string s = SelectStretch(editor, *content);
-        editor.replaceSelection(RebuildPageStyle(s, property, value));
-    }
-    state.BodyStart = FindBody(editor);
-}
-
-void AskPageFontSize(ProgramState& state) {
-    askInPoints(state, "font-size:", "Ввод размера шрифта", "Введите размер шрифта (1-2 цифры):");
-}
-
-void AskPageFontName(ProgramState& state) {
-    SetPageStyle(state,
-                 "font-family:", AskDocumentValue(state, "Ввод имени шрифта", "Введите имя шрифта:"));
-}
-
-void ChoosePageFontColor(ProgramState& state) {
-    state.settings.fontcolor = state.ui.chooseColorCode();
-    SetPageStyle(state, "color:", state.settings.fontcolor);
-}
-
-void AskPageFirstLineIndent(ProgramState& state) {
-    askInPoints(state, "text-indent:", kIndentCaption,
-                "Введите размер отступа первой строки абзаца:");
-}
-
-void AskPageLeftIndent(ProgramState& state) {
-    askInPoints(state, "margin-left:", kIndentCaption, "Введите размер отступа от левого края:");
-}
-
-void AskPageRightIndent(ProgramState& state) {
-    askInPoints(state, "margin-right:", kIndentCaption, "Введите размер отступа от правого края:");
-}
-
-void AskPageLineSpacing(ProgramState& state) {
-    askInPoints(state, "line-height:", kSpacingCaption, "Введите размер интервала между строками:");
-}
-
-void AskPageParagraphSpacing(ProgramState& state) {
-    const std::string answer =
-        state.ui.askValue(kSpacingCaption, "Введите размер интервала между абзацами:");
-    const std::string value = std::to_string(LeadingWholeNumber(answer) / 2) + "pt";
-    SetPageStyle(state, "margin-top:", value);
-    SetPageStyle(state, "margin-bottom:", value);
 }
 
 long long LeadingWholeNumber(std::string_view text) {

@@ -1,13 +1,18 @@
-// The "Весь текст" commands of the context menu: they restyle every paragraph of the page by
-// changing one declaration of the "p {" rule in the page's style block.
+// The whole page's paragraph style: one declaration of the "p {" rule in the page's style
+// block, which restyles every paragraph of the page.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "markup/element_location.h"
+
 namespace vantorel {
 
-struct ProgramState;
+// The style block's content: from just after its opening tag to just before "</STYLE>". The
+// template's opening tag is 23 characters long; another opening tag ends at its first ">".
+std::optional<Stretch> PageStyleContent(const Editor& editor);
 
 // The style block's content S with the declaration property + value set in its first "p {"
 // rule (exact, case-sensitive). property is a CSS name with its colon ("font-size:"); value
@@ -16,24 +21,6 @@ struct ProgramState;
 // Without a "p {" rule, a new one-declaration rule stands first, on its own line.
 std::string RebuildPageStyle(std::string_view content, std::string_view property,
                              std::string_view value);
-
-// Takes the undo snapshot and sets property + value in the page's "p {" rule (both
-// Windows-1251). A page without a style block is left as it was. Refreshes BodyStart.
-void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value);
-
-// The menu entries that ask for their value first. A cancelled prompt gives an empty answer,
-// which is used as it is: the sizes and indents then write "pt" alone.
-void AskPageFontSize(ProgramState& state);  // "Размер шрифта" > "Другой"
-void AskPageFontName(ProgramState& state);  // "Имя шрифта" > "Другое"
-void ChoosePageFontColor(ProgramState& state);  // "Цвет шрифта" > "Другой"; also fontcolor
-void AskPageFirstLineIndent(ProgramState& state);  // "Отступы" > "Начала абзаца"
-void AskPageLeftIndent(ProgramState& state);   // "Отступы" > "От левого края"
-void AskPageRightIndent(ProgramState& state);  // "Отступы" > "От правого края"
-void AskPageLineSpacing(ProgramState& state);  // "Отступы" > "Междустрочный интервал"
-// "Отступы" > "Интервал между абзацами": half the answer (a whole number read from its start,
-// rounded toward zero) as both the top and the bottom margin, each set by its own
-// SetPageStyle call.
-void AskPageParagraphSpacing(ProgramState& state);
 
 // The whole number at the start of an answer: an optional sign, then digits up to the first
 // other character; 0 without digits. Very long numbers stop growing near a billion billion.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/prompts.h"
+
 namespace vantorel {
 
 // One run of the check over an entry box's text (UTF-8; lengths count characters, not
@@ -19,7 +21,7 @@ std::string NumericEntryFilter(std::string_view text);
 
 // The font-name question: a prompt asking it takes any text. Every other question's entry is
 // checked by NumericEntryFilter.
-inline constexpr std::string_view FontNameQuestion = "Введите имя шрифта:";
+inline constexpr std::string_view FontNameQuestion = kFontNamePrompt.question;
 
 // Whether a prompt showing this question runs NumericEntryFilter on its entry (exact,
 // case-sensitive comparison with the font-name question).

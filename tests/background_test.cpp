@@ -1,9 +1,9 @@
-#include "convert/background.h"
+#include "markup/background.h"
 
 #include <gtest/gtest.h>
 
-#include "core/menus.h"
-#include "core/program_state.h"
+#include "commands/menus.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
+#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

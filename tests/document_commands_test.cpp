@@ -1,10 +1,10 @@
-#include "core/document_commands.h"
+#include "commands/document_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "core/files.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 

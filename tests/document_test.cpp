@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 

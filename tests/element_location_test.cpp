@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/markup_page.h"
+#include "commands/paragraph_commands.h"
 
 namespace vantorel {
 namespace {

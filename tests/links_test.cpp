@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
+#include "commands/conversion_commands.h"
+#include "commands/selection_commands.h"
 
 namespace vantorel {
 namespace {

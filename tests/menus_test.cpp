@@ -1,11 +1,12 @@
-#include "core/menus.h"
+#include "commands/menus.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "convert/page_template.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
+#include "core/help_documents.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -59,6 +60,46 @@ TEST(Menus, EveryCommandRunsWithoutAWindow) {
             EXPECT_LE(ui.notices.size(), 1u) << path;
         }
     }
+}
+
+// "Установки" and the three "Справка" entries carry their own commands: the settings dialog
+// runs on the program's settings, and each help entry shows its own document.
+TEST(Menus, SettingsAndHelpEntriesRunTheirCommands) {
+    test::TempDir dir;
+    TextBuffer editor;
+    test::FakeUi ui;
+    ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
+    state.locations.helpDirs = {dir.path()};
+    const auto main = MainMenuTable();
+
+    ui.settingsDialog = [](ConversionSettings& s) { s.fontsize = "14"; };
+    const MenuEntry* settings = FindMenuEntry(main, {"Установки"});
+    ASSERT_TRUE(settings && settings->command);
+    settings->command(state);
+    EXPECT_EQ(ui.settingsDialogs, 1);
+    EXPECT_EQ(state.settings.fontsize, "14");
+
+    const struct {
+        const char* caption;
+        const char* file;
+    } help[] = {{"О программе", "about.rtf"},
+                {"Работа с программой", "helpfor.rtf"},
+                {"Кратко об Html", "abouthtml.rtf"}};
+    for (const auto& row : help) {
+        const MenuEntry* entry = FindMenuEntry(main, {"Справка", row.caption});
+        ASSERT_TRUE(entry && entry->command) << row.caption;
+        ui.notices.clear();
+        entry->command(state);
+        ASSERT_EQ(ui.notices.size(), 1u) << row.caption;
+        EXPECT_EQ(ui.notices[0], MissingHelpDocumentMessage(row.file));
+        // The document itself, once it is there.
+        test::WriteBytes(dir.path() / row.file, std::string("{\\rtf1 ") + row.file + "}");
+        entry->command(state);
+        ASSERT_FALSE(ui.helpDocuments.empty());
+        ASSERT_EQ(ui.helpDocuments.back().paragraphs.size(), 1u);
+        EXPECT_EQ(ui.helpDocuments.back().paragraphs[0].text(), row.file);
+    }
+    EXPECT_EQ(ui.helpDocuments.size(), 3u);
 }
 
 TEST(Menus, ACaptionLeadsToItsEntry) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/menus.h"
+#include "commands/menus.h"
 #include "markup/element_location.h"
 #include "tests/support/markup_page.h"
+#include "commands/paragraph_commands.h"
 
 namespace vantorel {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/menus.h"
+#include "commands/menus.h"
 #include "tests/support/markup_page.h"
+#include "commands/paragraph_commands.h"
 
 namespace vantorel {
 namespace {

@@ -6,9 +6,10 @@
 
 #include "convert/codepages.h"
 #include "convert/text_to_html.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
+#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "convert/page_template.h"
-#include "core/menus.h"
-#include "core/program_state.h"
+#include "commands/menus.h"
+#include "commands/program_state.h"
 #include "settings/numeric_entry.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

@@ -23,7 +23,7 @@
 #include "app/main_window.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "core/text_buffer.h"
 
 namespace {

@@ -9,7 +9,6 @@
 
 #include "convert/html_to_text.h"
 #include "core/files.h"
-#include "core/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const std::string_view page(reinterpret_cast<const char*>(data), size);

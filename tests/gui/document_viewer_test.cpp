@@ -18,6 +18,9 @@
 #include "core/help_documents.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
+#include "commands/program_commands.h"
+#include "commands/program_state.h"
+#include "core/text_buffer.h"
 
 namespace vantorel {
 namespace {
@@ -195,22 +198,25 @@ TEST(DocumentViewer, TextLimitHoldsForLoadingAndTyping) {
     EXPECT_EQ(doc->toPlainText(), "abcx");
 }
 
+// The help entries' command, shown in the real viewer.
 class ShowHelpDocumentTest : public ::testing::Test {
 protected:
     ShowHelpDocumentTest() {
-        locations_.programDir = dir_ / "bin";
-        locations_.helpDirs = {dir_ / "bin", dir_ / "share"};
+        state_.locations.programDir = dir_ / "bin";
+        state_.locations.helpDirs = {dir_ / "bin", dir_ / "share"};
         std::filesystem::create_directories(dir_ / "bin");
         std::filesystem::create_directories(dir_ / "share");
+        ui_.helpViewer = ShowHelpViewer;
     }
     test::TempDir dir_;
-    Locations locations_;
+    TextBuffer editor_;
     test::FakeUi ui_;
+    ProgramState state_{editor_, ui_, Locations{}};
 };
 
 TEST_F(ShowHelpDocumentTest, EachMissingDocumentIsNamedInItsMessage) {
     for (const auto name : {kAboutDocument, kGuideDocument, kHtmlIntroDocument})
-        ShowHelpDocument(locations_, name, ui_);
+        ShowHelpCommand(state_, name);
     ASSERT_EQ(ui_.notices.size(), 3u);
     EXPECT_EQ(ui_.notices[0], MissingHelpDocumentMessage("about.rtf"));
     EXPECT_EQ(ui_.notices[1], MissingHelpDocumentMessage("helpfor.rtf"));
@@ -237,7 +243,7 @@ TEST_F(ShowHelpDocumentTest, EachRequestOpensAFreshViewerAndTypingSavesNothing) 
             viewer->move(10, 10);
             viewer->resize(200, 100);
         });
-        ShowHelpDocument(locations_, kGuideDocument, ui_);
+        ShowHelpCommand(state_, kGuideDocument);
     }
     EXPECT_EQ(shown, 2);
     EXPECT_TRUE(ui_.notices.empty());
@@ -250,7 +256,7 @@ TEST_F(ShowHelpDocumentTest, ProgramDirectoryComesFirstAndBadRtfShowsWhatItCan) 
     QString text;
     OnModalWindow(
         [&](QWidget* w) { text = qobject_cast<DocumentViewer*>(w)->editor()->toPlainText(); });
-    ShowHelpDocument(locations_, kAboutDocument, ui_);
+    ShowHelpCommand(state_, kAboutDocument);
     EXPECT_EQ(text, "not rtf at all bold");
 }
 

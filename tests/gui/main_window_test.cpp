@@ -22,9 +22,10 @@
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/files.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "settings/settings.h"
 #include "tests/support/test_support.h"
+#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/document_commands.h"
+#include "commands/document_commands.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {

@@ -3,10 +3,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/ui.h"
+#include "settings/settings.h"
 
 namespace vantorel::test {
 
@@ -26,6 +28,12 @@ public:
     std::vector<std::filesystem::path> opened;
     std::string clipboard;
     int colorDialogs = 0;
+    std::vector<RtfDocument> helpDocuments;
+    int settingsDialogs = 0;
+    // What the settings dialog does to the settings; by default nothing (a cancelled dialog).
+    std::function<void(ConversionSettings&)> settingsDialog;
+    // Where a help document is shown besides being recorded; by default nowhere.
+    std::function<void(const RtfDocument&)> helpViewer;
 
     void showNotice(std::string_view text) override { notices.emplace_back(text); }
     std::string askValue(std::string_view caption, std::string_view question) override {
@@ -48,6 +56,14 @@ public:
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string_view text) override { clipboard = text; }
     void openInBrowser(const std::filesystem::path& file) override { opened.push_back(file); }
+    void showHelpDocument(const RtfDocument& document) override {
+        helpDocuments.push_back(document);
+        if (helpViewer) helpViewer(document);
+    }
+    void runSettingsDialog(ConversionSettings& settings) override {
+        ++settingsDialogs;
+        if (settingsDialog) settingsDialog(settings);
+    }
 
 private:
     static std::string pop(std::deque<std::string>& q) {

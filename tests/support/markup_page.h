@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/cp1251.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

@@ -5,10 +5,13 @@
 #include <string_view>
 
 #include "convert/page_template.h"
+#include "core/text.h"
 #include "core/editor.h"
 #include "core/locations.h"
 #include "core/text_buffer.h"
 #include "core/ui.h"
+#include "markup/element_location.h"
+#include "settings/prompts.h"
 #include "settings/settings.h"
 
 namespace vantorel {
@@ -36,8 +39,7 @@ void TakeUndoSnapshot(ProgramState& state);
 
 // Asks for one value through the Ui and gives the answer as Windows-1251 document text;
 // empty when cancelled.
-std::string AskDocumentValue(ProgramState& state, std::string_view caption,
-                             std::string_view question);
+std::string AskDocumentValue(ProgramState& state, const Prompt& prompt);
 
 // Deletes the preview file while one exists, with a bounded number of attempts.
 void DeletePreviewFile(const Locations& locations);
@@ -46,10 +48,10 @@ void DeletePreviewFile(const Locations& locations);
 // character of the document. Deletes the preview file first.
 bool IsHtmlDocument(ProgramState& state);
 
-// The test of IsHtmlDocument on a text held outside the editor, with no side effect.
-bool IsHtmlText(std::string_view text);
-
 // The editor position of the first "<body" from position 1 on, letter case ignored; -1.
 Pos FindBody(const Editor& editor);
+
+// Selects the stretch in the editor and returns the selected text.
+std::string SelectStretch(Editor& editor, const Stretch& stretch);
 
 }  // namespace vantorel

@@ -1,11 +1,12 @@
-#include "core/document_commands.h"
+#include "commands/document_commands.h"
 
 #include <optional>
 #include <system_error>
 
+#include "convert/html_to_text.h"
 #include "core/cp1251.h"
 #include "core/files.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 
 namespace vantorel {
 namespace {
@@ -120,7 +121,7 @@ void SelectAllCommand(ProgramState& state) {
 void PreviewCommand(ProgramState& state) {
     DeletePreviewFile(state.locations);
     if (!IsHtmlDocument(state)) {
-        state.ui.showNotice(kPreviewNotHtmlMessage);
+        state.ui.showNotice(kNotHtmlMessage);
         return;
     }
     // The browser shows an older copy or nothing when the file cannot be written; the

@@ -15,7 +15,6 @@ inline constexpr std::string_view kHtmlFileFilter =
     "Файлы HTML|*.htm;*.html;*.dhtml;*.shtml;*.phtml";
 inline constexpr std::string_view kSaveAsFilter = "Текстовый файл|*.txt|Файл HTML|*.htm";
 inline constexpr std::string_view kNoHtmlTextMessage = "Отсутствует HTML текст!";
-inline constexpr std::string_view kPreviewNotHtmlMessage = "Этот текст не является текстом HTML!";
 
 // True when name can be written to as one file: more than four characters and not the
 // CR-separated list that choosing several files leaves.

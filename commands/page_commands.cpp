@@ -1,20 +1,17 @@
-#include "convert/background.h"
+#include "commands/page_commands.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
+#include "commands/paragraph_commands.h"
+#include "commands/program_state.h"
 #include "core/files.h"
-#include "core/program_state.h"
-#include "core/text.h"
+#include "markup/background.h"
+#include "markup/whole_text_style.h"
 
 namespace vantorel {
 namespace {
-
-std::string bgColorAttribute(std::string_view color) {
-    std::string a = "bgcolor=\"";
-    a += color;
-    a += '"';
-    return a;
-}
 
 // The position of "</style>" that closes the stylesheet, or -1: the background rule is looked
 // for only before it, so that a "body {" in the page's own text is never taken for the rule.
@@ -42,27 +39,35 @@ void placeBackgroundRule(Editor& editor, std::string_view rule) {
 
 }  // namespace
 
-std::string BodyTagWithBgColor(std::string_view tag, std::string_view color) {
-    const std::string attribute = bgColorAttribute(color);
-    std::string out;
-    if (const Pos q = TextPos(tag, "bgcolor"); q > 0) {
-        out = LeftPart(tag, q - 1);
-        out += attribute;
-        const Pos blank = CharPos(TailFrom(tag, q), ' ');
-        if (blank > 0)
-            out += TailFrom(tag, q + blank - 1);
-        else
-            out += '>';
-    } else if (const Pos blank = CharPos(tag, ' '); blank > 0) {
-        out = LeftPart(tag, blank);
-        out += attribute;
-        out += TailFrom(tag, blank);
-    } else {
-        out = "<body ";
-        out += attribute;
-        out += '>';
+void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value) {
+    TakeUndoSnapshot(state);
+    Editor& editor = state.editor;
+    if (const std::optional<Stretch> content = PageStyleContent(editor)) {
+        const std::string s = SelectStretch(editor, *content);
+        editor.replaceSelection(RebuildPageStyle(s, property, value));
     }
-    return out;
+    state.BodyStart = FindBody(editor);
+}
+
+void AskPageValueInPoints(ProgramState& state, std::string_view property, const Prompt& prompt) {
+    SetPageStyle(state, property, AskDocumentValue(state, prompt) + "pt");
+}
+
+void AskPageFontName(ProgramState& state) {
+    SetPageStyle(state, "font-family:", AskDocumentValue(state, kFontNamePrompt));
+}
+
+void ChoosePageFontColor(ProgramState& state) {
+    state.settings.fontcolor = state.ui.chooseColorCode();
+    SetPageStyle(state, "color:", state.settings.fontcolor);
+}
+
+void AskPageParagraphSpacing(ProgramState& state) {
+    const std::string answer =
+        state.ui.askValue(kParagraphSpacingPrompt.caption, kParagraphSpacingPrompt.question);
+    const std::string value = std::to_string(LeadingWholeNumber(answer) / 2) + "pt";
+    SetPageStyle(state, "margin-top:", value);
+    SetPageStyle(state, "margin-bottom:", value);
 }
 
 void SetBodyBgColor(ProgramState& state, std::string_view color) {
@@ -93,11 +98,7 @@ void SetBackgroundPicture(ProgramState& state) {
     if (chosen.text.empty() || chosen.text.find('\r') != std::string::npos) return;
     TakeUndoSnapshot(state);
     state.settings.bgimage = PathToCp1251(std::filesystem::path(chosen.text));
-    std::string rule = "body {background-image:url(";
-    rule += state.settings.bgimage;
-    rule += ")}";
-    rule += LineBreak;
-    placeBackgroundRule(state.editor, rule);
+    placeBackgroundRule(state.editor, BackgroundPictureRule(state.settings.bgimage));
 }
 
 }  // namespace vantorel

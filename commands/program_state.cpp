@@ -1,11 +1,11 @@
-#include "core/program_state.h"
+#include "commands/program_state.h"
 
 #include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "core/cp1251.h"
-#include "core/find.h"
+#include "convert/html_to_text.h"
 
 namespace vantorel {
 
@@ -27,24 +27,21 @@ void DeletePreviewFile(const Locations& locations) {
     }
 }
 
-bool IsHtmlText(std::string_view text) {
-    // A tag at the very first character is not seen: the finds start at position 1.
-    const Pos last = static_cast<Pos>(text.size()) - 1;
-    return FindIgnoreCase(text, "<head>", 1, last) >= 1 ||
-           FindIgnoreCase(text, "</head>", 1, last) >= 1 ||
-           FindIgnoreCase(text, "<html>", 1, last) >= 1;
-}
-
 bool IsHtmlDocument(ProgramState& state) {
     DeletePreviewFile(state.locations);
     return IsHtmlText(state.editor.textView());
 }
 
-std::string AskDocumentValue(ProgramState& state, std::string_view caption,
-                             std::string_view question) {
-    return Utf8ToCp1251(state.ui.askValue(caption, question));
+std::string AskDocumentValue(ProgramState& state, const Prompt& prompt) {
+    return Utf8ToCp1251(state.ui.askValue(prompt.caption, prompt.question));
 }
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }
+
+std::string SelectStretch(Editor& editor, const Stretch& stretch) {
+    editor.setSelectionStart(stretch.start);
+    editor.setSelectionLength(stretch.length);
+    return editor.selectedText();
+}
 
 }  // namespace vantorel

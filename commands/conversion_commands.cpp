@@ -1,0 +1,166 @@
+#include "commands/conversion_commands.h"
+
+#include <filesystem>
+#include <string>
+
+#include "commands/program_state.h"
+#include "convert/html_to_text.h"
+#include "convert/links.h"
+#include "convert/text_files.h"
+#include "convert/text_to_html.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view kProcessingFile = "Обработка файла ";
+
+// One name of the dialog's list: its status texts, its reading and its page.
+void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last) {
+    const std::string shown = file.string();
+    if (!last) state.ui.setStatusText(std::string(kProcessingFile) + shown);
+    ReadResult read = ReadTextFileAsText(file, state.settings.check1);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
+    if (read.status == ReadStatus::Unreadable) {
+        state.ui.showNotice(CannotReadMessage(shown));
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.ui.setStatusText(std::string(kProcessingFile) + shown + " размером " +
+                           std::to_string(state.DocumentText.size()) + " байт");
+    // A refused text (an empty file) gets no page: an empty file written over the name
+    // could replace a page the user already has. The conversion has shown its message.
+    if (!ConvertTextToHtml(state)) return;
+    if (state.settings.check2) MarkUpPageLinks(state.DocumentText, state.pageTemplate);
+    // The page also stays in the undo snapshot, so Undo can bring it into the editor.
+    state.UndoBuffer.setText(state.DocumentText);
+    const std::string page = PageFileNameFor(shown);
+    if (!WriteFileAtomic(page, state.DocumentText)) state.ui.showNotice(CannotWriteMessage(page));
+}
+
+void openOne(ProgramState& state, const std::string& path) {
+    state.CurrentFileName = PageFileNameFor(path);
+    ReadResult read = ReadTextFileAsText(path, state.settings.check1);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
+    if (read.status == ReadStatus::Unreadable) {
+        // The editor keeps its text: emptying it would lose the user's work for nothing.
+        state.ui.showNotice(CannotReadMessage(path));
+        return;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.editor.setText(state.DocumentText);
+}
+
+// The dialog's list: the folder, then the names, separated by CR.
+void convertMany(ProgramState& state, std::string_view list) {
+    const size_t firstCr = list.find('\r');
+    const std::filesystem::path folder(std::string(list.substr(0, firstCr)));
+    std::string_view names = list.substr(firstCr + 1);
+    for (;;) {
+        const size_t cr = names.find('\r');
+        const std::string_view name = names.substr(0, cr);
+        // The list is used up name by name; the name last taken stays behind.
+        state.SourceFileName = std::string(name);
+        convertOneOfMany(state, folder / std::string(name), cr == std::string_view::npos);
+        if (cr == std::string_view::npos) break;
+        names.remove_prefix(cr + 1);
+    }
+    state.ui.setStatusText(" ");
+    state.ui.showNotice(kBatchDoneMessage);
+}
+
+}  // namespace
+
+bool ConvertTextToHtml(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    TakeUndoSnapshot(state);
+    std::string page;
+    const auto progress = [&state](int percent) { state.ui.setProgress(percent); };
+    if (!TextToHtmlPage(state.DocumentText, state.settings, state.pageTemplate, page, progress)) {
+        state.ui.showNotice(kNotConvertibleMessage);
+        return false;
+    }
+    state.DocumentText = std::move(page);
+    if (!state.settings.pre) state.ui.setProgress(0);
+    return true;
+}
+
+void TextToHtmlCommand(ProgramState& state) {
+    if (IsHtmlDocument(state)) {
+        state.ui.showNotice(kAlreadyHtmlMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    state.DocumentText = state.editor.text();
+    state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
+                           std::to_string(state.DocumentText.size()) + " байт");
+    const bool converted = ConvertTextToHtml(state);
+    if (!state.settings.check2) {
+        state.editor.setText(state.DocumentText);
+    } else {
+        // The links start at the body tag of the page just made (the whole text when it
+        // was refused), never in its head: an address in the title stays plain, and none
+        // at the top of the body is missed because an earlier page's head was longer.
+        std::string shown = state.DocumentText;
+        const Pos start = converted ? BodyTagPosition(state.pageTemplate, shown) : 0;
+        Pos caret = 0;
+        for (std::string_view prefix : kLinkPrefixes)
+            if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
+        state.editor.setText(shown);
+        // As after replacing each address in the editor: the caret follows the last link.
+        if (caret > 0) state.editor.setSelectionStart(caret);
+    }
+    state.ui.setStatusText("Ожидание");
+    state.BodyStart = FindBody(state.editor);
+}
+
+void ConvertDocumentTextCommand(ProgramState& state) {
+    if (IsHtmlDocument(state)) {
+        state.ui.showNotice(kAlreadyHtmlMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    ConvertTextToHtml(state);
+}
+
+void ConvertHtmlToText(ProgramState& state) {
+    std::string text = HtmlToText(state.editor.textView());
+    state.editor.setText(text);
+}
+
+void HtmlToTextCommand(ProgramState& state) {
+    if (!IsHtmlDocument(state)) {
+        state.ui.showNotice(kNotHtmlMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    ConvertHtmlToText(state);
+}
+
+void RecodeCommand(ProgramState& state, CodePage source) {
+    TakeUndoSnapshot(state);
+    state.DocumentText = state.editor.text();
+    RecodeToWindows1251(state.DocumentText, source);
+    state.editor.setText(state.DocumentText);
+}
+
+void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start) {
+    std::string text = editor.text();
+    const Pos caret = MarkUpLinksInPlace(text, prefix, start);
+    if (caret == 0) return;
+    editor.setText(text);
+    // As after replacing each address in turn: the caret stands after the last link.
+    editor.setSelectionStart(caret);
+}
+
+void OpenTextFiles(ProgramState& state) {
+    DeletePreviewFile(state.locations);
+    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kTextFileFilter);
+    if (!chosen.confirmed) return;
+    state.SourceFileName = chosen.text;
+    if (chosen.text.find('\r') == std::string::npos)
+        openOne(state, chosen.text);
+    else
+        convertMany(state, chosen.text);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,59 @@
+#include "commands/heading_commands.h"
+
+#include <string>
+
+#include "commands/program_state.h"
+#include "core/cp1251.h"
+#include "markup/element_location.h"
+#include "markup/headings.h"
+
+namespace vantorel {
+
+void MakeHeading(ProgramState& state, char level) {
+    Editor& editor = state.editor;
+    TakeUndoSnapshot(state);
+    const Pos cursor = editor.selectionStart();
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    const Pos h = FindLastTagBefore(editor, "<h", cursor);
+    const bool inHeading = p < h;
+    const std::optional<Stretch> stretch = WholeElementStretch(editor, cursor, inHeading);
+    if (!stretch) return;
+    const std::string element = SelectStretch(editor, *stretch);
+    editor.replaceSelection(HeadingFromElement(element, inHeading, level));
+}
+
+void HeadingToParagraph(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    editor.setSelectionStart(cursor);
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? WholeElementStretch(editor, cursor, true) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string element = SelectStretch(editor, *stretch);
+    editor.replaceSelection(ParagraphFromHeading(element));
+}
+
+void SetHeadingStyle(ProgramState& state, std::string_view declaration) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    const std::optional<Stretch> stretch =
+        CursorInHeading(editor, cursor) ? HeadingStretch(editor, cursor) : std::nullopt;
+    if (!stretch) {
+        state.ui.showNotice(kPutCursorOnHeadingMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const std::string heading = SelectStretch(editor, *stretch);
+    editor.replaceSelection(RestyleHeadingTag(heading, declaration));
+}
+
+void ChooseHeadingColor(ProgramState& state) {
+    const std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
+    SetHeadingStyle(state, "color:" + code);
+}
+
+}  // namespace vantorel

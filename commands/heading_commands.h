@@ -1,0 +1,31 @@
+// "Заголовки" and "Вставка > Заголовок": the element at the cursor made a heading and back,
+// and one CSS declaration written into the current heading's tag.
+#pragma once
+
+#include <string_view>
+
+namespace vantorel {
+
+struct ProgramState;
+
+// The message of the heading commands when the cursor is not on a heading.
+inline constexpr std::string_view kPutCursorOnHeadingMessage = "Установите курсор на заголовок!";
+
+// Takes the undo snapshot, then turns the heading or paragraph holding the cursor, with its
+// closing tag, into "<hN>" content "</hN>" (level '1' to '6'); the old tag's attributes go.
+// Does nothing when no whole paragraph or heading after the body tag holds the cursor.
+void MakeHeading(ProgramState& state, char level);
+
+// Turns the heading holding the cursor into "<p>" content "</p>". Refuses with the message
+// when the cursor is not in a whole heading; the snapshot is taken only when it proceeds.
+void HeadingToParagraph(ProgramState& state);
+
+// Writes the declaration into the heading tag before the cursor; refuses with the message
+// when the cursor is not in a heading.
+void SetHeadingStyle(ProgramState& state, std::string_view declaration);
+
+// "Изменить цвет шрифта" > "Другой": "color:" and the colour dialog's code (empty when
+// cancelled).
+void ChooseHeadingColor(ProgramState& state);
+
+}  // namespace vantorel

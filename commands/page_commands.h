@@ -1,0 +1,42 @@
+// The commands on the whole page: "Весь текст" in the context menu (one declaration of the
+// page's "p {" rule) and the background of "Вставка" (the body tag's bgcolor attribute and the
+// stylesheet's background-picture rule).
+#pragma once
+
+#include <string_view>
+
+#include "settings/prompts.h"
+
+namespace vantorel {
+
+struct ProgramState;
+
+// Takes the undo snapshot and sets property + value in the page's "p {" rule (both
+// Windows-1251). A page without a style block is left as it was. Refreshes BodyStart.
+void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value);
+
+// The entries that ask for their value first and write it in points. A cancelled prompt gives
+// an empty answer, which is used as it is: "pt" alone.
+void AskPageValueInPoints(ProgramState& state, std::string_view property, const Prompt& prompt);
+void AskPageFontName(ProgramState& state);      // "Имя шрифта" > "Другое"
+void ChoosePageFontColor(ProgramState& state);  // "Цвет шрифта" > "Другой"; also fontcolor
+// "Отступы" > "Интервал между абзацами": half the answer (a whole number read from its start,
+// rounded toward zero) as both the top and the bottom margin, each set by its own
+// SetPageStyle call.
+void AskPageParagraphSpacing(ProgramState& state);
+
+// Sets the bgcolor attribute of the first "<body" tag after the first character to color
+// (ASCII, inserted as given, possibly empty). Without such a tag, or when the tag is never
+// closed by a ">", nothing changes and no snapshot is taken.
+void SetBodyBgColor(ProgramState& state, std::string_view color);
+
+// "Выбрать цвет": the colour dialog's answer (empty when cancelled) becomes the bgcolor
+// setting and the page's background colour.
+void ChooseBodyBgColor(ProgramState& state);
+
+// "Рисунок фона": asks for a picture file; its path becomes the bgimage setting and the
+// stylesheet's "body {background-image:url(...)}" rule, replacing the old rule of the
+// stylesheet or, when there is none, added as its last line.
+void SetBackgroundPicture(ProgramState& state);
+
+}  // namespace vantorel

@@ -1,0 +1,106 @@
+#include "commands/paragraph_commands.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "commands/program_state.h"
+#include "core/cp1251.h"
+#include "core/files.h"
+#include "markup/element_location.h"
+#include "markup/paragraph_style.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view kParagraphClose = "</p>";
+
+}  // namespace
+
+bool ParagraphIsEditable(const ProgramState& state, Pos cursor) {
+    const Pos p = FindLastTagBefore(state.editor, "<p", cursor);
+    return p >= 0 && p >= state.BodyStart;
+}
+
+void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    if (!ParagraphIsEditable(state, cursor)) return;
+    const std::optional<Stretch> stretch = ParagraphStretch(editor, cursor);
+    if (!stretch) return;
+    TakeUndoSnapshot(state);
+    const std::string text = SelectStretch(editor, *stretch);
+    editor.replaceSelection(RestyleParagraphTags(text, property, value));
+}
+
+void AskParagraphStyle(ProgramState& state, std::string_view property, const Prompt& prompt,
+                       std::string_view suffix) {
+    std::string value = AskDocumentValue(state, prompt);
+    value += suffix;
+    SetParagraphStyle(state, property, value);
+}
+
+void ChooseParagraphColor(ProgramState& state) {
+    SetParagraphStyle(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
+}
+
+void JoinParagraphs(ProgramState& state, JoinMode mode) {
+    Editor& editor = state.editor;
+    const Pos selectionLength = editor.selectionLength();
+    if (selectionLength == 0) {
+        state.ui.showNotice(kNothingToJoinMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const Pos selectionEnd = editor.selectionStart() + selectionLength;
+    // With no paragraph or body tag before the cursor there is no stretch to join.
+    const std::optional<Stretch> stretch =
+        JoinedParagraphsStretch(editor, editor.selectionStart(), selectionEnd);
+    if (!stretch || stretch->start < state.BodyStart) return;
+    // A stretch that stops before the end of the text stops at a "</p>".
+    const bool closedAfter = stretch->end() < editor.textLength();
+    const JoinedStretch joined = JoinStretch(SelectStretch(editor, *stretch), mode, closedAfter);
+    if (joined.paragraphTags < 2) {
+        state.ui.showNotice(kTooFewParagraphsMessage);
+        return;
+    }
+    if (mode == JoinMode::AuthorFormat && closedAfter)
+        editor.setSelectionLength(stretch->length + static_cast<Pos>(kParagraphClose.size()));
+    editor.replaceSelection(joined.text);
+}
+
+void SplitParagraph(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    if (cursor < state.BodyStart + 5) {
+        state.ui.showNotice(kSplitPlaceMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    editor.setSelectionStart(cursor);
+    editor.replaceSelection("</p><p>");
+}
+
+void InsertPicture(ProgramState& state, std::string_view wrapper) {
+    Editor& editor = state.editor;
+    const Pos cursor = editor.selectionStart();
+    // The block goes before the paragraph (or body) tag before the cursor; with neither
+    // there is no place for it.
+    const Pos place = FindLastTagBefore(editor, "<p", cursor);
+    if (cursor < state.BodyStart + 5 || place < 0) {
+        state.ui.showNotice(kPicturePlaceMessage);
+        return;
+    }
+    TakeUndoSnapshot(state);
+    const FileDialogResult chosen =
+        state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
+    // The block holds one picture: a choice of several files (folder and names separated
+    // by CR) inserts nothing.
+    if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
+        return;
+    const std::string path = PathToCp1251(std::filesystem::path(chosen.text));
+    editor.setSelectionStart(place);
+    editor.replaceSelection(PictureBlock(wrapper, path));
+}
+
+}  // namespace vantorel

@@ -1,0 +1,55 @@
+// "Абзац", "Объединить абзацы", "Разъединить абзацы", "Выделенный текст" > "Авторский формат"
+// and "Вставка > Рисунок": the commands on the paragraph that holds the cursor.
+#pragma once
+
+#include <string_view>
+
+#include "core/text.h"
+#include "markup/paragraph_structure.h"
+#include "settings/prompts.h"
+
+namespace vantorel {
+
+struct ProgramState;
+
+inline constexpr std::string_view kNothingToJoinMessage =
+    "Нет выделенного текста!\r\nКомпьютер извиняется за то, что\r\nне знает, что нужно "
+    "объединять!";
+inline constexpr std::string_view kTooFewParagraphsMessage =
+    "Надо выбрать не меньше двух параграфов!";
+inline constexpr std::string_view kSplitPlaceMessage = "Установите курсор на место разъединения!";
+inline constexpr std::string_view kPicturePlaceMessage = "Выберите место для рисунка!";
+
+// The filter list of the picture file dialogs (pictures and the page background).
+inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
+
+// The paragraph commands may work when the last "<p" (or the body tag) before the cursor
+// exists and is not below BodyStart.
+bool ParagraphIsEditable(const ProgramState& state, Pos cursor);
+
+// "Абзац": one declaration written into the style attribute of the paragraph tags of the
+// paragraph holding the cursor. Nothing when the paragraph start lies before BodyStart (or
+// there is none); otherwise takes the undo snapshot and restyles the paragraph's stretch.
+void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value);
+
+// The members that ask first. The answer (UTF-8 from the prompt, empty when cancelled) is
+// used as typed, with suffix appended ("pt" for sizes and indents).
+void AskParagraphStyle(ProgramState& state, std::string_view property, const Prompt& prompt,
+                       std::string_view suffix);
+// "Цвет шрифта" > "Другой": the colour dialog's code, empty when cancelled.
+void ChooseParagraphColor(ProgramState& state);
+
+// Joins the paragraphs from the one holding the cursor to the one holding the end of the
+// selection. Refuses an empty selection and a stretch with fewer than two paragraph tags
+// with a message, and a cursor with no paragraph or body tag at or after BodyStart before
+// it silently.
+void JoinParagraphs(ProgramState& state, JoinMode mode);
+
+// "Разъединить абзацы": closes the paragraph at the cursor and opens a plain new one there.
+void SplitParagraph(ProgramState& state);
+
+// "Вставка > Рисунок": asks for one picture file and puts its block on a line of its own
+// just before the tag of the paragraph holding the cursor.
+void InsertPicture(ProgramState& state, std::string_view wrapper);
+
+}  // namespace vantorel

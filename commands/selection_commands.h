@@ -1,0 +1,38 @@
+// The commands on the selected text: "Выделенный текст" wraps it in a span with one CSS
+// declaration, "Вставка > Ссылка" makes it a link.
+#pragma once
+
+#include <string_view>
+
+namespace vantorel {
+
+struct ProgramState;
+
+inline constexpr std::string_view kNoSelectionMessage = "Нет выделенного текста!";
+inline constexpr std::string_view kTagsInSelectionMessage =
+    "Неверно выделен текст. Внутри\r\nне должно быть тегов!";
+inline constexpr std::string_view kUnpairedSpansMessage =
+    "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!";
+
+// The messages of "Вставка > Ссылка" > "HTTP и FTP адрес" and "E-mail адрес" for an empty
+// selection.
+inline constexpr std::string_view kSelectHttpAddressMessage = "Выделите адрес HTTP!";
+inline constexpr std::string_view kSelectEmailAddressMessage = "Выделите адрес E-Mail!";
+
+// Wraps the selection in a span with the declaration property + value (Windows-1251, e.g.
+// "font-size:" and "8pt"). Refuses an empty selection, a selection that starts before
+// BodyStart (silently), one that reaches the first "</p" after its start or has no "</p"
+// after it, and one whose span tags do not pair up. The caret ends after the new "</span>".
+void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::string_view value);
+
+// The "Другой" / "Другое" items: ask for the value first, then wrap. A cancelled prompt
+// goes on with the empty answer ("pt" alone for the size).
+void SpanFontSizeOther(ProgramState& state);
+void SpanFontNameOther(ProgramState& state);
+void SpanColorOther(ProgramState& state);
+
+// The two "Вставка > Ссылка" commands: wraps the selection in a link, or shows message when
+// nothing is selected. Takes the undo snapshot before the change.
+void MakeLinkFromSelection(ProgramState& state, std::string_view message);
+
+}  // namespace vantorel
