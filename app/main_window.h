@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/locations.h"
 #include "commands/menus.h"
+#include "core/locations.h"
 
 class QLabel;
 class QMenu;

@@ -16,22 +16,24 @@ int main(int argc, char** argv) {
     }
     const std::string_view first = argv[1];
     if (first == "--help" || first == "-h") {
-        std::fputs("vantorel-convert: turns Russian text into the HTML pages of Vantorel and back.\n",
-                   stdout);
+        std::fputs(
+            "vantorel-convert: turns Russian text into the HTML pages of Vantorel and back.\n",
+            stdout);
         PrintUsage(stdout);
-        std::fputs("\nPages and texts are Windows-1251 bytes; -o writes the file atomically.\n"
-                   "Exit status: 0 done, 1 refused by the conversion's rules, 2 bad usage or a\n"
-                   "file that cannot be read or written.\n"
-                   "\nbatch writes each FILE's page beside it (story.txt gives story.htm, a name\n"
-                   "without a dot gets .htm added) on N worker threads (-j, default: the number\n"
-                   "of cores), prints one line per file in the order given and a summary. No\n"
-                   "page is written for a text the conversion refuses. Status: 0 every page\n"
-                   "written, 1 some texts refused, 2 some files missing, unreadable, folders\n"
-                   "or pages not written.\n"
-                   "recode works on the bytes as given, line ends untouched; --from auto\n"
-                   "recognises the code page and leaves Windows-1251 and anything it cannot\n"
-                   "name unchanged.\n",
-                   stdout);
+        std::fputs(
+            "\nPages and texts are Windows-1251 bytes; -o writes the file atomically.\n"
+            "Exit status: 0 done, 1 refused by the conversion's rules, 2 bad usage or a\n"
+            "file that cannot be read or written.\n"
+            "\nbatch writes each FILE's page beside it (story.txt gives story.htm, a name\n"
+            "without a dot gets .htm added) on N worker threads (-j, default: the number\n"
+            "of cores), prints one line per file in the order given and a summary. No\n"
+            "page is written for a text the conversion refuses. Status: 0 every page\n"
+            "written, 1 some texts refused, 2 some files missing, unreadable, folders\n"
+            "or pages not written.\n"
+            "recode works on the bytes as given, line ends untouched; --from auto\n"
+            "recognises the code page and leaves Windows-1251 and anything it cannot\n"
+            "name unchanged.\n",
+            stdout);
         return kDone;
     }
     const Subcommand* command = FindSubcommand(first);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/program_state.h"
 #include "convert/html_to_text.h"
 #include "core/cp1251.h"
 #include "core/files.h"
-#include "commands/program_state.h"
 
 namespace vantorel {
 namespace {

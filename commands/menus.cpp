@@ -86,10 +86,11 @@ constexpr AskedDeclaration kIndents[] = {
 };
 
 constexpr Choice kBackgrounds[] = {
-    {"Белый", "#ffffff"},          {"Светло-серый", "#e6e6e6"},      {"Серый", "#c0c0c0"},
-    {"Темно-серый", "#a0a0a0"},    {"Светло-голубой", "#00ffff"},    {"Голубой", "#00c0ff"},
-    {"Светло-зеленый", "#80ff80"}, {"Зеленый", "#00ff00"},           {"Сине-зеленый", "#40e0d0"},
-    {"Светло-фиолетовый", "#f0f8ff"},
+    {"Белый", "#ffffff"},          {"Светло-серый", "#e6e6e6"},
+    {"Серый", "#c0c0c0"},          {"Темно-серый", "#a0a0a0"},
+    {"Светло-голубой", "#00ffff"}, {"Голубой", "#00c0ff"},
+    {"Светло-зеленый", "#80ff80"}, {"Зеленый", "#00ff00"},
+    {"Сине-зеленый", "#40e0d0"},   {"Светло-фиолетовый", "#f0f8ff"},
 };
 
 struct PictureChoice {
@@ -202,8 +203,8 @@ Entries alignments(const StyleFamily& f, size_t count = std::size(kAlignments)) 
 Entries headingLevels() {
     Entries e;
     for (const char level : std::string_view("123456"))
-        e.push_back(cmd(std::string("H") + level,
-                        [level](ProgramState& st) { MakeHeading(st, level); }));
+        e.push_back(
+            cmd(std::string("H") + level, [level](ProgramState& st) { MakeHeading(st, level); }));
     return e;
 }
 
@@ -235,7 +236,8 @@ Entries headingMenu() {
     Entries sizes, colors, styles, names, aligns;
     for (const std::string_view size : kHeadingFontSizes)
         sizes.push_back(cmd(size, style("font-size:", size)));
-    for (const Choice& c : kHeadingColors) colors.push_back(cmd(c.caption, style("color:", c.value)));
+    for (const Choice& c : kHeadingColors)
+        colors.push_back(cmd(c.caption, style("color:", c.value)));
     colors.push_back(cmd(kOther, ChooseHeadingColor));
     for (const Declaration& d : kHeadingFontStyles)
         styles.push_back(cmd(d.caption, style(d.property, d.value)));
@@ -256,8 +258,8 @@ Entries headingMenu() {
 
 // "Выделенный текст": each item wraps the selection in a span with one declaration.
 Entries selectedTextMenu() {
-    const StyleFamily f{WrapSelectionInSpan, inlineFontName, SpanFontSizeOther,
-                        SpanFontNameOther, SpanColorOther};
+    const StyleFamily f{WrapSelectionInSpan, inlineFontName, SpanFontSizeOther, SpanFontNameOther,
+                        SpanColorOther};
     Entries e = fontMenus(f);
     e.push_back(cmd("Авторский формат",
                     [](ProgramState& st) { JoinParagraphs(st, JoinMode::AuthorFormat); }));
@@ -305,9 +307,8 @@ Entries editorMenu() {
 Entries insertMenu() {
     Entries pictures, backgrounds;
     for (const PictureChoice& p : kPictures)
-        pictures.push_back(cmd(p.caption, [wrapper = p.wrapper](ProgramState& st) {
-            InsertPicture(st, wrapper);
-        }));
+        pictures.push_back(cmd(
+            p.caption, [wrapper = p.wrapper](ProgramState& st) { InsertPicture(st, wrapper); }));
     for (const Choice& c : kBackgrounds)
         backgrounds.push_back(
             cmd(c.caption, [color = c.value](ProgramState& st) { SetBodyBgColor(st, color); }));
@@ -349,12 +350,9 @@ Entries helpMenu() {
 
 std::vector<MenuEntry> MainMenuTable() {
     return {
-        sub("Файл", fileMenu()),
-        sub("Редактор", editorMenu()),
-        sub("Вставка", insertMenu()),
-        hidden(inert("Обработка")),
-        cmd("Установки", SettingsCommand),
-        sub("Кодировка", recodeMenu()),
+        sub("Файл", fileMenu()),           sub("Редактор", editorMenu()),
+        sub("Вставка", insertMenu()),      hidden(inert("Обработка")),
+        cmd("Установки", SettingsCommand), sub("Кодировка", recodeMenu()),
         sub("Справка", helpMenu()),
     };
 }

@@ -18,7 +18,7 @@ void SetPageStyle(ProgramState& state, std::string_view property, std::string_vi
 // The entries that ask for their value first and write it in points. A cancelled prompt gives
 // an empty answer, which is used as it is: "pt" alone.
 void AskPageValueInPoints(ProgramState& state, std::string_view property, const Prompt& prompt);
-void AskPageFontName(ProgramState& state);      // "Имя шрифта" > "Другое"
+void AskPageFontName(ProgramState& state);  // "Имя шрифта" > "Другое"
 void ChoosePageFontColor(ProgramState& state);  // "Цвет шрифта" > "Другой"; also fontcolor
 // "Отступы" > "Интервал между абзацами": half the answer (a whole number read from its start,
 // rounded toward zero) as both the top and the bottom margin, each set by its own

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
-#include "core/cp1251.h"
 #include "convert/html_to_text.h"
+#include "core/cp1251.h"
 
 namespace vantorel {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "convert/page_template.h"
-#include "core/text.h"
 #include "core/editor.h"
 #include "core/locations.h"
+#include "core/text.h"
 #include "core/text_buffer.h"
 #include "core/ui.h"
 #include "markup/element_location.h"

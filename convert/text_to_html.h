@@ -27,5 +27,4 @@ bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const Pa
 std::optional<std::string> TextFileToPage(std::string_view text, const ConversionSettings& s,
                                           const PageTemplate& t);
 
-
 }  // namespace vantorel

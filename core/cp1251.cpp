@@ -45,7 +45,6 @@ struct ReverseTable {
 };
 constexpr ReverseTable kReverse;
 
-
 // Decodes one UTF-8 character at s[i]; returns its length, or 0 when the bytes there are
 // not a valid, shortest-form UTF-8 character.
 size_t decodeUtf8(std::string_view s, size_t i, char32_t& ch) {

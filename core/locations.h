@@ -7,9 +7,9 @@
 namespace vantorel {
 
 struct Locations {
-    std::filesystem::path programDir;   // the directory of the running executable
-    std::filesystem::path settingsFile; // "vtrl.ini"
-    std::filesystem::path previewFile;  // "mytempfile.htm"
+    std::filesystem::path programDir;    // the directory of the running executable
+    std::filesystem::path settingsFile;  // "vtrl.ini"
+    std::filesystem::path previewFile;   // "mytempfile.htm"
     // Folders searched for the help documents, in order.
     std::vector<std::filesystem::path> helpDirs;
 

@@ -46,7 +46,6 @@ std::optional<Stretch> PageStyleContent(const Editor& editor) {
     return block;
 }
 
-
 std::string RebuildPageStyle(std::string_view content, std::string_view property,
                              std::string_view value) {
     std::string out;

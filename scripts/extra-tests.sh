@@ -8,7 +8,7 @@ san="$base-sanitize"
 fuzz_seconds=${VANTOREL_FUZZ_SECONDS:-20}
 
 CC=clang CXX=clang++ cmake -S . -B "$san" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVANTOREL_SANITIZE=ON -DVANTOREL_FUZZ=ON -DVANTOREL_GUI=OFF -DVANTOREL_BENCH=OFF >/dev/null
+  -DVANTOREL_SANITIZE=ON -DVANTOREL_FUZZ=ON -DVANTOREL_WERROR=ON -DVANTOREL_GUI=OFF -DVANTOREL_BENCH=OFF >/dev/null
 cmake --build "$san" -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$san" --output-on-failure -j "$(nproc)"

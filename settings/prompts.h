@@ -19,8 +19,7 @@ inline constexpr Prompt kFontSizePrompt{"Ввод размера шрифта",
 inline constexpr Prompt kFontNamePrompt{"Ввод имени шрифта", "Введите имя шрифта:"};
 inline constexpr Prompt kFirstLineIndentPrompt{kIndentCaption,
                                                "Введите размер отступа первой строки абзаца:"};
-inline constexpr Prompt kLeftIndentPrompt{kIndentCaption,
-                                          "Введите размер отступа от левого края:"};
+inline constexpr Prompt kLeftIndentPrompt{kIndentCaption, "Введите размер отступа от левого края:"};
 inline constexpr Prompt kRightIndentPrompt{kIndentCaption,
                                            "Введите размер отступа от правого края:"};
 inline constexpr Prompt kLineSpacingPrompt{kSpacingCaption,

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/files.h"
 #include "commands/program_state.h"
+#include "core/files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 

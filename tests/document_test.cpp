@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/files.h"
 #include "commands/program_state.h"
+#include "core/files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -21,12 +21,8 @@ TEST(Document, IsHtmlDocumentNeedsATagAfterTheFirstCharacter) {
         bool html;
     };
     const Row rows[] = {
-        {"<html>no head tags", false},
-        {" <html>", true},
-        {"x<HEAD>", true},
-        {"page </Head> end", true},
-        {"plain text", false},
-        {"", false},
+        {"<html>no head tags", false}, {" <html>", true},     {"x<HEAD>", true},
+        {"page </Head> end", true},    {"plain text", false}, {"", false},
         {"<body>only", false},
     };
     for (const auto& r : rows) {

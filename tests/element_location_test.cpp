@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/markup_page.h"
 #include "commands/paragraph_commands.h"
+#include "tests/support/markup_page.h"
 
 namespace vantorel {
 namespace {

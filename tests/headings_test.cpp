@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/heading_commands.h"
 #include "commands/menus.h"
 #include "tests/support/markup_page.h"
-#include "commands/heading_commands.h"
 
 namespace vantorel {
 namespace {

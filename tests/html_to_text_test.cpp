@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/files.h"
+#include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "core/files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
-#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {
@@ -180,9 +180,23 @@ TEST(HtmlToTextJoiningLines, GivesTheTextOfTheJoinedPage) {
 TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
     // Short pieces of the bytes that matter, so that breaks, tags and "<body" meet in every
     // way, and pages long enough to cross several blocks of 64 bytes.
-    const std::vector<std::string> pieces = {"<",  ">",  "\r", "\n", "\r\n", "b",     "o",
-                                             "d",  "y",  "x",  "\0"s, "<body", "<BODY", "<bo",
-                                             "dy", "\r\n\r\n", std::string(70, 'x')};
+    const std::vector<std::string> pieces = {"<",
+                                             ">",
+                                             "\r",
+                                             "\n",
+                                             "\r\n",
+                                             "b",
+                                             "o",
+                                             "d",
+                                             "y",
+                                             "x",
+                                             "\0"s,
+                                             "<body",
+                                             "<BODY",
+                                             "<bo",
+                                             "dy",
+                                             "\r\n\r\n",
+                                             std::string(70, 'x')};
     std::mt19937 rng(20261222);
     for (int round = 0; round < 4000; ++round) {
         const size_t count = rng() % (round % 4 == 0 ? 200 : 40);

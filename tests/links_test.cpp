@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "commands/selection_commands.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
-#include "commands/conversion_commands.h"
-#include "commands/selection_commands.h"
 
 namespace vantorel {
 namespace {

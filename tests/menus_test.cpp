@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "convert/page_template.h"
 #include "commands/program_state.h"
+#include "convert/page_template.h"
 #include "core/help_documents.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/menus.h"
+#include "commands/paragraph_commands.h"
 #include "markup/element_location.h"
 #include "tests/support/markup_page.h"
-#include "commands/paragraph_commands.h"
 
 namespace vantorel {
 namespace {

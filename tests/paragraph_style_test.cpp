@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/menus.h"
-#include "tests/support/markup_page.h"
 #include "commands/paragraph_commands.h"
+#include "tests/support/markup_page.h"
 
 namespace vantorel {
 namespace {

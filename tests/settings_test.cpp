@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "settings/settings.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "settings/settings.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -55,15 +55,15 @@ TEST(SettingsFile, ReadingRules) {
         "fontsize:12\r\nhfontsize=20\r\nfontname=Arial \r\ncheck5=True\r\ncheck4=yes\r\n"
         "check1=false true\r\nmargintop = 5\r\ntextalign";
     const ConversionSettings s = ParseSettingsText(text);
-    EXPECT_EQ(s.fontsize, "12");       // the character after the key is skipped unexamined
-    EXPECT_EQ(s.hfontsize, "20");      // a longer key does not shadow the shorter one
-    EXPECT_EQ(s.fontname, "Arial ");   // nothing is trimmed
-    EXPECT_FALSE(s.check5);            // only lower-case "true" counts
+    EXPECT_EQ(s.fontsize, "12");      // the character after the key is skipped unexamined
+    EXPECT_EQ(s.hfontsize, "20");     // a longer key does not shadow the shorter one
+    EXPECT_EQ(s.fontname, "Arial ");  // nothing is trimmed
+    EXPECT_FALSE(s.check5);           // only lower-case "true" counts
     EXPECT_FALSE(s.check4);
-    EXPECT_TRUE(s.check1);             // "true" anywhere on the line
+    EXPECT_TRUE(s.check1);  // "true" anywhere on the line
     EXPECT_EQ(s.margintop, "= 5");
-    EXPECT_EQ(s.textalign, "");        // the last line lacks its line end and its value
-    EXPECT_EQ(s.bgcolor, "");          // an absent key is empty, not its default
+    EXPECT_EQ(s.textalign, "");  // the last line lacks its line end and its value
+    EXPECT_EQ(s.bgcolor, "");    // an absent key is empty, not its default
     EXPECT_FALSE(s.pre);
 }
 
@@ -92,8 +92,8 @@ TEST(SettingsFile, BadFilesNeverCrash) {
     // A settings file that cannot be written leaves the old one untouched.
     std::filesystem::create_directory(dir / "ro");
     test::WriteBytes(dir / "ro" / "vtrl.ini", "old");
-    std::filesystem::permissions(dir / "ro", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
         EXPECT_FALSE(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini"));
         EXPECT_EQ(test::ReadBytes(dir / "ro" / "vtrl.ini"), "old");

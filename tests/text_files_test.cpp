@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands/conversion_commands.h"
+#include "commands/program_state.h"
 #include "convert/codepages.h"
 #include "convert/text_to_html.h"
-#include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
-#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

@@ -1,8 +1,9 @@
+#include "core/text.h"
+
 #include <gtest/gtest.h>
 
 #include "core/cp1251.h"
 #include "core/find.h"
-#include "core/text.h"
 #include "core/text_buffer.h"
 #include "tests/support/test_support.h"
 

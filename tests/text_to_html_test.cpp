@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
-#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "convert/page_template.h"
 #include "commands/menus.h"
 #include "commands/program_state.h"
+#include "convert/page_template.h"
 #include "settings/numeric_entry.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

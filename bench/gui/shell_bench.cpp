@@ -21,9 +21,9 @@
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
+#include "commands/program_state.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
-#include "commands/program_state.h"
 #include "core/text_buffer.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include <QUrl>
 #include <functional>
 
-#include "core/help_documents.h"
-#include "tests/support/fake_ui.h"
-#include "tests/support/test_support.h"
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
+#include "core/help_documents.h"
 #include "core/text_buffer.h"
+#include "tests/support/fake_ui.h"
+#include "tests/support/test_support.h"
 
 namespace vantorel {
 namespace {

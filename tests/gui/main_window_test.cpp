@@ -18,14 +18,14 @@
 #include <functional>
 
 #include "app/document_editor.h"
+#include "commands/conversion_commands.h"
+#include "commands/program_state.h"
 #include "convert/html_to_text.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/files.h"
-#include "commands/program_state.h"
 #include "settings/settings.h"
 #include "tests/support/test_support.h"
-#include "commands/conversion_commands.h"
 
 namespace vantorel {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/cp1251.h"
 #include "commands/program_state.h"
+#include "core/cp1251.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
