@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <span>
 
 #include "app/value_prompt.h"
 
@@ -29,6 +30,13 @@ QComboBox* makeList(QWidget* parent, const char* name, const List& entries, int 
     for (std::string_view entry : entries) list->addItem(fromUtf8(entry));
     list->setMinimumWidth(minWidth);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return list;
+}
+
+QComboBox* makeChoiceList(QWidget* parent, const char* name, std::span<const ListChoice> entries,
+                          int minWidth) {
+    auto* list = makeList(parent, name, std::array<std::string_view, 0>{}, minWidth);
+    for (const ListChoice& entry : entries) list->addItem(fromUtf8(entry.name));
     return list;
 }
 
@@ -85,7 +93,7 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     page->setObjectName("PageGroup");
     page->setMinimumWidth(521);
     comboBox_[1] = makeList(page, "ComboBox1", FontSizePresets, 49);
-    comboBox_[2] = makeList(page, "ComboBox2", FontStyleNames, 113);
+    comboBox_[2] = makeChoiceList(page, "ComboBox2", FontStyleChoices, 113);
     comboBox_[3] = makeList(page, "ComboBox3", FontNames, 113);
     comboBox_[4] = makeColorList(page, "ComboBox4", false);
     editBox_[1] = makeNumberBox(page, "EditBox1");
@@ -119,7 +127,7 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
         new QGroupBox(QStringLiteral("Установки фона и выравнивания текста в абзацах"), this);
     background->setObjectName("BackgroundGroup");
     comboBox_[5] = makeColorList(background, "ComboBox5", true);
-    comboBox_[6] = makeList(background, "ComboBox6", AlignmentNames, 121);
+    comboBox_[6] = makeChoiceList(background, "ComboBox6", AlignmentChoices, 121);
     editBox_[5] = new QLineEdit(background);
     editBox_[5]->setObjectName("EditBox5");
     editBox_[5]->setMinimumWidth(361);
@@ -163,8 +171,8 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     comboBox_[7] = makeList(heading, "ComboBox7", HeadingSizePresets, 49);
     comboBox_[8] = makeList(heading, "ComboBox8", FontNames, 113);
     comboBox_[9] = makeColorList(heading, "ComboBox9", false);
-    comboBox_[10] = makeList(heading, "ComboBox10", HeadingAlignmentNames, 121);
-    comboBox_[11] = makeList(heading, "ComboBox11", HeadingStyleNames, 113);
+    comboBox_[10] = makeChoiceList(heading, "ComboBox10", HeadingAlignmentChoices, 121);
+    comboBox_[11] = makeChoiceList(heading, "ComboBox11", HeadingStyleChoices, 113);
     auto* headingGrid = new QGridLayout(heading);
     auto* headingRow = new QHBoxLayout;
     headingRow->addWidget(comboBox_[7]);

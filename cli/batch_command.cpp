@@ -27,7 +27,7 @@ std::string lineFor(const std::string& file, const PageResult& r) {
         case PageOutcome::Written:
             return file + " -> " + r.page.string();
         case PageOutcome::Missing:
-            return "Файл не найден: " + file;
+            return NotFoundMessage(file);
         case PageOutcome::Unreadable:
             return CannotReadMessage(file);
         case PageOutcome::Refused:

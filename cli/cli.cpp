@@ -27,6 +27,26 @@ void Say(std::string_view text) {
     std::fputc('\n', stderr);
 }
 
+std::string NotFoundMessage(std::string_view file) {
+    return "Файл не найден: " + std::string(file);
+}
+
+void SayNotRead(std::string_view file, ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Ok:
+            break;
+        case ReadStatus::Missing:
+            Say(NotFoundMessage(file));
+            break;
+        case ReadStatus::IsDirectory:
+            Say("Это папка, а не файл: " + std::string(file));
+            break;
+        case ReadStatus::Unreadable:
+            Say(CannotReadMessage(file));
+            break;
+    }
+}
+
 std::optional<std::string> ReadInput(std::string_view name) {
     if (name.empty() || name == "-") {
         std::string bytes;
@@ -35,7 +55,7 @@ std::optional<std::string> ReadInput(std::string_view name) {
             const ssize_t n = ::read(0, buffer, sizeof buffer);
             if (n == 0) break;
             if (n < 0) {
-                Say("Не удалось прочитать стандартный ввод");
+                Say(kStandardInputUnreadable);
                 return std::nullopt;
             }
             bytes.append(buffer, static_cast<size_t>(n));
@@ -43,25 +63,14 @@ std::optional<std::string> ReadInput(std::string_view name) {
         return bytes;
     }
     ReadResult r = ReadFileBytes(std::string(name));
-    switch (r.status) {
-        case ReadStatus::Ok:
-            return std::move(r.bytes);
-        case ReadStatus::Missing:
-            Say("Файл не найден: " + std::string(name));
-            break;
-        case ReadStatus::IsDirectory:
-            Say("Это папка, а не файл: " + std::string(name));
-            break;
-        case ReadStatus::Unreadable:
-            Say(CannotReadMessage(name));
-            break;
-    }
+    if (r.status == ReadStatus::Ok) return std::move(r.bytes);
+    SayNotRead(name, r.status);
     return std::nullopt;
 }
 
 void SayNotWritten(std::string_view file) {
     if (file.empty() || file == "-")
-        Say("Не удалось записать стандартный вывод");
+        Say(kStandardOutputUnwritable);
     else
         Say(CannotWriteMessage(file));
 }

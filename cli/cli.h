@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/files.h"
 #include "settings/settings.h"
 
 namespace vantorel::cli {
@@ -29,6 +30,17 @@ struct Subcommand {
 
 // Prints a message line to standard error.
 void Say(std::string_view text);
+
+inline constexpr std::string_view kStandardInputUnreadable =
+    "Не удалось прочитать стандартный ввод";
+inline constexpr std::string_view kStandardOutputUnwritable =
+    "Не удалось записать стандартный вывод";
+
+// The message for a named file that is not there.
+std::string NotFoundMessage(std::string_view file);
+
+// Says why the named file could not be read, for a status other than Ok.
+void SayNotRead(std::string_view file, ReadStatus status);
 
 // Reads input ("-" or empty for standard input) as bytes. On failure says why and returns
 // nothing.

@@ -69,18 +69,10 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
 // back on other values silently.
 std::optional<ConversionSettings> settingsOf(const Options& o) {
     if (!o.settingsFile.empty()) {
-        switch (ReadFileBytes(o.settingsFile).status) {
-            case ReadStatus::Ok:
-                break;
-            case ReadStatus::Missing:
-                Say("Файл не найден: " + o.settingsFile);
-                return std::nullopt;
-            case ReadStatus::IsDirectory:
-                Say("Это папка, а не файл: " + o.settingsFile);
-                return std::nullopt;
-            case ReadStatus::Unreadable:
-                Say("Не удалось прочитать файл " + o.settingsFile);
-                return std::nullopt;
+        const ReadStatus status = ReadFileBytes(o.settingsFile).status;
+        if (status != ReadStatus::Ok) {
+            SayNotRead(o.settingsFile, status);
+            return std::nullopt;
         }
     }
     return SettingsFor(o.settingsFile);

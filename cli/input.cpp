@@ -67,11 +67,11 @@ std::optional<Input> Input::Open(std::string_view name) {
         std::error_code ec;
         const auto st = std::filesystem::status(path, ec);
         if (ec || !std::filesystem::exists(st)) {
-            Say("Файл не найден: " + path);
+            SayNotRead(path, ReadStatus::Missing);
             return std::nullopt;
         }
         if (std::filesystem::is_directory(st)) {
-            Say("Это папка, а не файл: " + path);
+            SayNotRead(path, ReadStatus::IsDirectory);
             return std::nullopt;
         }
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -103,8 +103,7 @@ std::optional<Input> Input::Open(std::string_view name) {
     auto bytes = readAll(fd);
     if (!standardInput) ::close(fd);
     if (!bytes) {
-        Say(standardInput ? std::string("Не удалось прочитать стандартный ввод")
-                          : CannotReadMessage(name));
+        Say(standardInput ? std::string(kStandardInputUnreadable) : CannotReadMessage(name));
         return std::nullopt;
     }
     in.copy_ = std::move(*bytes);

@@ -23,6 +23,22 @@ std::string_view shown(const std::array<std::string_view, N>& list, int index) {
                                                         : std::string_view{};
 }
 
+// The index of the choice whose value equals value; fallback when none does.
+template <size_t N>
+int choiceOf(const std::array<ListChoice, N>& list, std::string_view value, int fallback) {
+    for (size_t i = 0; i < N; ++i)
+        if (list[i].value == value) return static_cast<int>(i);
+    return fallback;
+}
+
+// The value of the choice at index; fallback when nothing is selected.
+template <size_t N>
+std::string_view valueAt(const std::array<ListChoice, N>& list, int index,
+                         std::string_view fallback) {
+    return index >= 0 && static_cast<size_t>(index) < N ? list[static_cast<size_t>(index)].value
+                                                        : fallback;
+}
+
 std::string_view presetValue(int index) {
     return index >= 0 && static_cast<size_t>(index) < ColorPresets.size()
                ? ColorPresets[static_cast<size_t>(index)].value
@@ -39,15 +55,12 @@ int presetOrFirst(std::string_view code) {
 SettingsForm FillSettingsForm(const ConversionSettings& s) {
     SettingsForm f;
     f.fontSize = indexOf(FontSizePresets, s.fontsize, 2);
-    f.fontStyle = s.fontstyle == "bold" ? 1 : s.fontstyle == "italic" ? 2 : 0;
+    f.fontStyle = choiceOf(FontStyleChoices, s.fontstyle, 0);
     f.fontName = s.fontname == "Arial" ? 0 : s.fontname == "Courier" ? 1 : 2;
     f.fontColor = presetOrFirst(s.fontcolor);
     const int background = FindColorPreset(s.bgcolor);
     f.background = background < 0 ? 0 : BackgroundPresetIndex(background);
-    f.alignment = s.textalign == "center"    ? 1
-                  : s.textalign == "right"   ? 2
-                  : s.textalign == "justify" ? 3
-                                             : 0;
+    f.alignment = choiceOf(AlignmentChoices, s.textalign, 0);
 
     f.firstLineIndent = "15";
     f.leftIndent = "12";
@@ -64,8 +77,8 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.headingSize = indexOf(HeadingSizePresets, s.hfontsize, 2);
     f.headingFontName = s.hfontname == "Arial" ? 0 : s.hfontname == "Courier" ? 1 : 2;
     f.headingColor = presetOrFirst(s.hcolor);
-    f.headingAlignment = s.htextalign == "left" ? 0 : s.htextalign == "right" ? 2 : 1;
-    f.headingStyle = s.hfontstyle == "underline" ? 2 : s.hfontstyle == "italic" ? 1 : 0;
+    f.headingAlignment = choiceOf(HeadingAlignmentChoices, s.htextalign, 1);
+    f.headingStyle = choiceOf(HeadingStyleChoices, s.hfontstyle, 0);
     return f;
 }
 
@@ -74,12 +87,8 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.fontsize = shown(FontSizePresets, f.fontSize);
     s.hfontsize = shown(HeadingSizePresets, f.headingSize);
 
-    const std::string_view style = shown(FontStyleNames, f.fontStyle);
-    s.fontstyle = style == "Утолщенный" ? "bold" : style == "Курсив" ? "italic" : "normal";
-    const std::string_view hstyle = shown(HeadingStyleNames, f.headingStyle);
-    s.hfontstyle = hstyle == "Подчеркнутый" ? "underline"
-                   : hstyle == "Курсив"     ? "italic"
-                                            : "normal";
+    s.fontstyle = valueAt(FontStyleChoices, f.fontStyle, "normal");
+    s.hfontstyle = valueAt(HeadingStyleChoices, f.headingStyle, "normal");
 
     s.fontname = shown(FontNames, f.fontName);
     s.hfontname = shown(FontNames, f.headingFontName);
@@ -88,15 +97,8 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.hcolor = presetValue(f.headingColor);
     s.bgcolor = presetValue(BackgroundPresetIndex(f.background));
 
-    const std::string_view align = shown(AlignmentNames, f.alignment);
-    s.textalign = align == "По правому краю" ? "right"
-                  : align == "По центру"     ? "center"
-                  : align == "По ширине"     ? "justify"
-                                             : "left";
-    const std::string_view halign = shown(HeadingAlignmentNames, f.headingAlignment);
-    s.htextalign = halign == "По правому краю" ? "right"
-                   : halign == "По центру"     ? "center"
-                                               : "left";
+    s.textalign = valueAt(AlignmentChoices, f.alignment, "left");
+    s.htextalign = valueAt(HeadingAlignmentChoices, f.headingAlignment, "left");
 
     s.check1 = f.autoRecode;
     s.check2 = f.autoUrls;

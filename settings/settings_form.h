@@ -20,14 +20,24 @@ inline constexpr std::array<std::string_view, 8> FontSizePresets{"8",  "9",  "10
                                                                  "12", "14", "16", "18"};
 inline constexpr std::array<std::string_view, 9> HeadingSizePresets{"10", "12", "14", "16", "18",
                                                                     "20", "24", "30", "36"};
-inline constexpr std::array<std::string_view, 3> FontStyleNames{"Обычный", "Утолщенный", "Курсив"};
-inline constexpr std::array<std::string_view, 3> HeadingStyleNames{"Обычный", "Курсив",
-                                                                   "Подчеркнутый"};
 inline constexpr std::array<std::string_view, 3> FontNames{"Arial", "Courier", "'Times New Roman'"};
-inline constexpr std::array<std::string_view, 4> AlignmentNames{"По левому краю", "По центру",
-                                                                "По правому краю", "По ширине"};
-inline constexpr std::array<std::string_view, 3> HeadingAlignmentNames{
-    "По левому краю", "По центру", "По правому краю"};
+
+// An entry of a list that shows a name and stores a value.
+struct ListChoice {
+    std::string_view name;   // as the list shows it (UTF-8)
+    std::string_view value;  // as the settings keep it
+};
+inline constexpr std::array<ListChoice, 3> FontStyleChoices{
+    {{"Обычный", "normal"}, {"Утолщенный", "bold"}, {"Курсив", "italic"}}};
+inline constexpr std::array<ListChoice, 3> HeadingStyleChoices{
+    {{"Обычный", "normal"}, {"Курсив", "italic"}, {"Подчеркнутый", "underline"}}};
+inline constexpr std::array<ListChoice, 4> AlignmentChoices{{{"По левому краю", "left"},
+                                                             {"По центру", "center"},
+                                                             {"По правому краю", "right"},
+                                                             {"По ширине", "justify"}}};
+// A heading is not justified: the first three alignments.
+inline constexpr std::array<ListChoice, 3> HeadingAlignmentChoices{
+    {AlignmentChoices[0], AlignmentChoices[1], AlignmentChoices[2]}};
 
 // The ColorPresets index that entry i of the background list stands for.
 constexpr int BackgroundPresetIndex(int entry) {
@@ -45,7 +55,7 @@ struct SettingsForm {
 
     // The page group.
     int fontSize = 0;              // ComboBox1, FontSizePresets
-    int fontStyle = 0;             // ComboBox2, FontStyleNames
+    int fontStyle = 0;             // ComboBox2, FontStyleChoices
     int fontName = 0;              // ComboBox3, FontNames
     int fontColor = 0;             // ComboBox4, ColorPresets in order
     std::string firstLineIndent;   // EditBox1
@@ -55,15 +65,15 @@ struct SettingsForm {
 
     // The background group.
     int background = 0;             // ComboBox5, ColorPresets in reverse order
-    int alignment = 0;              // ComboBox6, AlignmentNames
+    int alignment = 0;              // ComboBox6, AlignmentChoices
     std::string backgroundPicture;  // EditBox5
 
     // The heading group.
     int headingSize = 0;       // ComboBox7, HeadingSizePresets
     int headingFontName = 0;   // ComboBox8, FontNames
     int headingColor = 0;      // ComboBox9, ColorPresets in order
-    int headingAlignment = 0;  // ComboBox10, HeadingAlignmentNames
-    int headingStyle = 0;      // ComboBox11, HeadingStyleNames
+    int headingAlignment = 0;  // ComboBox10, HeadingAlignmentChoices
+    int headingStyle = 0;      // ComboBox11, HeadingStyleChoices
 
     bool operator==(const SettingsForm&) const = default;
 };
