@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace vantorel {
+#include "core/code_pages.h"
 
-// The code pages the program converts from.
-enum class CodePage { Dos, Koi, Mac, Iso };
+namespace vantorel {
 
 // Entry i is the code, in the source code page, of the i-th of the 64 Russian letters "А" to
 // "я" (without "Ё" and "ё"); it converts to Windows-1251 code 0xC0 + i.
