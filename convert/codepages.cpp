@@ -44,6 +44,33 @@ constexpr LetterTable kIso = {
 
 // clang-format on
 
+// The byte of the letter U+0410 + i in a code page's upper half. A letter missing from the
+// table stops the compile: the loop runs off its end in a constant expression.
+constexpr unsigned char byteOfLetter(const UpperHalf& half, int i) {
+    size_t b = 0;
+    while (half[b] != 0x0410 + i) ++b;
+    return static_cast<unsigned char>(0x80 + b);
+}
+
+constexpr LetterTable lettersOf(const UpperHalf& half) {
+    LetterTable letters{};
+    for (int i = 0; i < 64; ++i) letters[i] = byteOfLetter(half, i);
+    return letters;
+}
+
+// The letter tables of the code pages, made from their upper halves, in the order of CodePage.
+constexpr auto kLetterTables = [] {
+    std::array<LetterTable, std::size(kCyrillicCodePages)> tables{};
+    for (const CodePageInfo& row : kCyrillicCodePages)
+        tables[static_cast<size_t>(row.id)] = lettersOf(row.upperHalf);
+    return tables;
+}();
+
+static_assert(kLetterTables[static_cast<size_t>(CodePage::Dos)] == kDos);
+static_assert(kLetterTables[static_cast<size_t>(CodePage::Koi)] == kKoi);
+static_assert(kLetterTables[static_cast<size_t>(CodePage::Mac)] == kMac);
+static_assert(kLetterTables[static_cast<size_t>(CodePage::Iso)] == kIso);
+
 // A whole-byte map made from a letter table, so a conversion is one lookup per byte.
 struct ByteMap {
     std::array<unsigned char, 256> to{};
