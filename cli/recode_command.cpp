@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
-#include "convert/codepages.h"
+#include "convert/recode.h"
 
 namespace vantorel::cli {
 namespace {

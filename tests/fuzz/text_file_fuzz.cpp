@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert/codepages.h"
+#include "convert/recode.h"
 #include "convert/text_files.h"
 
 namespace {

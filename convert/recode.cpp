@@ -1,4 +1,4 @@
-#include "convert/codepages.h"
+#include "convert/recode.h"
 
 #include <enca.h>
 

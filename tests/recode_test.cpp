@@ -1,4 +1,4 @@
-#include "convert/codepages.h"
+#include "convert/recode.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -59,7 +59,7 @@ constexpr Page kPages[] = {
 
 const std::string kLettersUtf8 = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-TEST(CodePages, LetterTablesAreTheCodePagesOfIconv) {
+TEST(Recode, LetterTablesAreTheCodePagesOfIconv) {
     for (const auto& p : kPages) {
         Iconv toPage(p.iconvName, "UTF-8");
         ASSERT_TRUE(toPage.ok()) << p.iconvName;
@@ -72,7 +72,7 @@ TEST(CodePages, LetterTablesAreTheCodePagesOfIconv) {
     }
 }
 
-TEST(CodePages, RecodingConvertsTheLettersAndNothingElse) {
+TEST(Recode, RecodingConvertsTheLettersAndNothingElse) {
     std::string all(256, '\0');
     for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
     for (const auto& p : kPages) {
@@ -96,13 +96,13 @@ TEST(CodePages, RecodingConvertsTheLettersAndNothingElse) {
     }
 }
 
-TEST(CodePages, YoAndBoxDrawingPassThroughTheDosConversion) {
+TEST(Recode, YoAndBoxDrawingPassThroughTheDosConversion) {
     std::string text = "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n";
     RecodeToWindows1251(text, CodePage::Dos);
     EXPECT_EQ(text, "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n");
 }
 
-TEST(CodePages, KoiTwiceScramblesTheLetters) {
+TEST(Recode, KoiTwiceScramblesTheLetters) {
     Iconv toKoi("KOI8-R", "UTF-8");
     std::string text = *toKoi("Привет, мир");
     RecodeToWindows1251(text, CodePage::Koi);
@@ -111,7 +111,7 @@ TEST(CodePages, KoiTwiceScramblesTheLetters) {
     EXPECT_NE(text, test::W("Привет, мир"));
 }
 
-TEST(CodePages, RecodeCommandSnapshotsAndConvertsTheEditor) {
+TEST(Recode, RecodeCommandSnapshotsAndConvertsTheEditor) {
     test::TempDir dir;
     TextBuffer editor;
     test::FakeUi ui;
@@ -127,7 +127,7 @@ TEST(CodePages, RecodeCommandSnapshotsAndConvertsTheEditor) {
     EXPECT_TRUE(ui.notices.empty());
 }
 
-TEST(CodePages, DecodingTextBytes) {
+TEST(Recode, DecodingTextBytes) {
     struct Row {
         std::string in;
         bool recognise;
@@ -155,7 +155,7 @@ TEST(CodePages, DecodingTextBytes) {
     }
 }
 
-TEST(CodePages, ZeroBytesAreKeptAndIgnoredByRecognition) {
+TEST(Recode, ZeroBytesAreKeptAndIgnoredByRecognition) {
     Iconv toKoi("KOI8-R", "UTF-8");
     const std::string text =
         "Съешь же этих мягких французских булок, да выпей чаю. Широкая электрификация "
@@ -170,7 +170,7 @@ TEST(CodePages, ZeroBytesAreKeptAndIgnoredByRecognition) {
     EXPECT_EQ(koi, expected);
 }
 
-TEST(CodePages, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
+TEST(Recode, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
     // Ten or more "«", "»", "№" or "ё" once made Windows-1251 texts pass for DOS or ISO,
     // and KOI8-R texts with "ё" for DOS.
     std::string utf8;
@@ -266,7 +266,7 @@ private:
     std::map<std::string, std::string> cache_;
 };
 
-TEST(CodePages, RecognitionOfRealRussianText) {
+TEST(Recode, RecognitionOfRealRussianText) {
     const auto texts = fortuneTexts();
     if (texts.empty()) GTEST_SKIP() << "fortunes-ru is not installed";
 
@@ -322,7 +322,7 @@ TEST(CodePages, RecognitionOfRealRussianText) {
     }
 }
 
-TEST(CodePages, PlainLatinIsNeverChanged) {
+TEST(Recode, PlainLatinIsNeverChanged) {
     const std::string texts[] = {
         "The quick brown fox jumps over the lazy dog.\r\n",
         "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\r\n",
