@@ -55,6 +55,21 @@ constexpr auto kByteMaps = [] {
 // ---------------------------------------------------------------------------------------
 // Recognition.
 
+// What recognition calls a code page of the registry.
+constexpr TextEncoding encodingOf(CodePage page) {
+    switch (page) {
+        case CodePage::Dos:
+            return TextEncoding::Dos;
+        case CodePage::Koi:
+            return TextEncoding::Koi;
+        case CodePage::Mac:
+            return TextEncoding::Mac;
+        case CodePage::Iso:
+            return TextEncoding::Iso;
+    }
+    return TextEncoding::Unknown;
+}
+
 // Enough text for Enca to be sure; the rest of a long file adds nothing but time.
 constexpr size_t kSampleBytes = 256 * 1024;
 
@@ -63,6 +78,7 @@ constexpr size_t kSampleBytes = 256 * 1024;
 class Analyser {
 public:
     Analyser() : enca_(enca_analyser_alloc("ru")) {
+        pages_.fill(-1);
         if (!enca_) return;
         // A text file may hold any bytes; never let Enca give up on "garbage" characters
         // that are ordinary punctuation in the Cyrillic code pages.
@@ -71,11 +87,9 @@ public:
         enca_set_filtering(enca_, 1);
         enca_set_multibyte(enca_, 1);
         enca_set_interpreted_surfaces(enca_, 0);
-        koi_ = enca_parse_encoding_name("KOI8-R").charset;
+        for (const CodePageInfo& row : kCyrillicCodePages)
+            pages_[static_cast<size_t>(row.id)] = enca_parse_encoding_name(row.encaName).charset;
         win_ = enca_parse_encoding_name("CP1251").charset;
-        dos_ = enca_parse_encoding_name("IBM866").charset;
-        iso_ = enca_parse_encoding_name("ISO-8859-5").charset;
-        mac_ = enca_parse_encoding_name("maccyr").charset;
         utf8_ = enca_parse_encoding_name("UTF-8").charset;
         ascii_ = enca_parse_encoding_name("ASCII").charset;
     }
@@ -92,10 +106,8 @@ public:
         const int cs = e.charset;
         if (cs == ENCA_CS_UNKNOWN) return TextEncoding::Unknown;
         if (cs == win_) return TextEncoding::Windows1251;
-        if (cs == koi_) return TextEncoding::Koi;
-        if (cs == dos_) return TextEncoding::Dos;
-        if (cs == iso_) return TextEncoding::Iso;
-        if (cs == mac_) return TextEncoding::Mac;
+        for (const CodePageInfo& row : kCyrillicCodePages)
+            if (cs == pages_[static_cast<size_t>(row.id)]) return encodingOf(row.id);
         if (cs == utf8_) return TextEncoding::Utf8;
         if (cs == ascii_) return TextEncoding::Ascii;
         return TextEncoding::Unknown;
@@ -103,7 +115,9 @@ public:
 
 private:
     EncaAnalyser enca_;
-    int koi_ = -1, win_ = -1, dos_ = -1, iso_ = -1, mac_ = -1, utf8_ = -1, ascii_ = -1;
+    // Enca's charsets of the registry's code pages, in the order of CodePage.
+    std::array<int, std::size(kCyrillicCodePages)> pages_;
+    int win_ = -1, utf8_ = -1, ascii_ = -1;
 };
 
 bool isAscii(std::string_view text) {
@@ -126,18 +140,9 @@ std::string_view sampleOf(std::string_view text, std::string& buffer) {
 // The code page whose letters are converted for what was recognised; nothing for Windows-1251,
 // ASCII, UTF-8 (converted on reading by its own rule) and the unrecognised.
 std::optional<CodePage> convertedPageOf(TextEncoding found) {
-    switch (found) {
-        case TextEncoding::Dos:
-            return CodePage::Dos;
-        case TextEncoding::Koi:
-            return CodePage::Koi;
-        case TextEncoding::Mac:
-            return CodePage::Mac;
-        case TextEncoding::Iso:
-            return CodePage::Iso;
-        default:
-            return std::nullopt;
-    }
+    for (const CodePageInfo& row : kCyrillicCodePages)
+        if (encodingOf(row.id) == found) return row.id;
+    return std::nullopt;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
