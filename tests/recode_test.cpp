@@ -1,5 +1,6 @@
 #include "convert/recode.h"
 
+#include <enca.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -8,11 +9,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "core/code_pages.h"
+#include "core/cp1251.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -69,6 +73,34 @@ TEST(Recode, LetterTablesAreTheCodePagesOfIconv) {
         for (int i = 0; i < 64; ++i)
             EXPECT_EQ(table[i], static_cast<unsigned char>((*bytes)[i]))
                 << p.iconvName << " letter " << i;
+    }
+}
+
+// The tables made from the registry: each of the 64 letters is a byte of the upper half that the
+// registry's table reads as that letter, and Windows-1251 keeps the letter at 0xC0 + i.
+TEST(Recode, EveryRowsLetterTableLeadsToTheWindows1251Letter) {
+    for (const CodePageInfo& row : CyrillicCodePages()) {
+        const LetterTable& table = LetterTableFor(row.id);
+        for (int i = 0; i < 64; ++i) {
+            const unsigned char b = table[i];
+            ASSERT_GE(b, 0x80) << row.commandLineWord << " letter " << i;
+            const char32_t letter = row.upperHalf[b - 0x80];
+            EXPECT_EQ(letter, static_cast<char32_t>(0x0410 + i))
+                << row.commandLineWord << " letter " << i;
+            EXPECT_EQ(UnicodeToCp1251(letter), 0xC0 + i) << row.commandLineWord << " letter " << i;
+            EXPECT_EQ(Cp1251ToUnicode(static_cast<unsigned char>(0xC0 + i)), letter)
+                << row.commandLineWord << " letter " << i;
+        }
+    }
+}
+
+// Recognition asks Enca for each row by its name; a name Enca does not know would never match.
+TEST(Recode, EncaKnowsTheNameOfEveryRow) {
+    std::set<int> charsets;
+    for (const CodePageInfo& row : CyrillicCodePages()) {
+        const int charset = enca_parse_encoding_name(row.encaName).charset;
+        EXPECT_NE(charset, ENCA_CS_UNKNOWN) << row.encaName;
+        EXPECT_TRUE(charsets.insert(charset).second) << row.encaName;
     }
 }
 
