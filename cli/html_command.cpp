@@ -6,8 +6,8 @@
 
 #include "cli/cli.h"
 #include "cli/input.h"
-#include "convert/codepages.h"
 #include "convert/page_template.h"
+#include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
 

@@ -4,44 +4,48 @@
 #include <string_view>
 
 #include "cli/cli.h"
-#include "convert/codepages.h"
+#include "convert/recode.h"
+#include "core/code_pages.h"
 
 namespace vantorel::cli {
 namespace {
 
-enum class Source { Dos, Koi, Mac, Iso, Utf8, Auto };
+// What --from names: a code page of the registry, or one of the command line's own two words.
+struct Source {
+    enum class Kind { CodePage, Utf8, Auto };
+    Kind kind;
+    CodePage page = CodePage::Dos;  // for Kind::CodePage
+};
 
 std::optional<Source> sourceNamed(std::string_view name) {
-    if (name == "dos") return Source::Dos;
-    if (name == "koi") return Source::Koi;
-    if (name == "mac") return Source::Mac;
-    if (name == "iso") return Source::Iso;
-    if (name == "utf8") return Source::Utf8;
-    if (name == "auto") return Source::Auto;
+    if (const CodePageInfo* row = CodePageNamed(name))
+        return Source{Source::Kind::CodePage, row->id};
+    if (name == "utf8") return Source{Source::Kind::Utf8};
+    if (name == "auto") return Source{Source::Kind::Auto};
     return std::nullopt;
 }
 
+// "recode --from dos|koi|mac|iso|utf8|auto [INPUT|-] [-o OUTPUT]", the words from the registry.
+std::string usageLine() {
+    std::string words;
+    for (const CodePageInfo& row : CyrillicCodePages()) words.append(row.commandLineWord) += '|';
+    return "recode --from " + words + "utf8|auto [INPUT|-] [-o OUTPUT]";
+}
+
+const std::string kUsage = usageLine();
+
 // The bytes as given, line ends untouched.
-void recode(std::string& bytes, Source source) {
-    switch (source) {
-        case Source::Dos:
-            RecodeToWindows1251(bytes, CodePage::Dos);
+void recode(std::string& bytes, const Source& source) {
+    switch (source.kind) {
+        case Source::Kind::CodePage:
+            RecodeToWindows1251(bytes, source.page);
             break;
-        case Source::Koi:
-            RecodeToWindows1251(bytes, CodePage::Koi);
-            break;
-        case Source::Mac:
-            RecodeToWindows1251(bytes, CodePage::Mac);
-            break;
-        case Source::Iso:
-            RecodeToWindows1251(bytes, CodePage::Iso);
-            break;
-        case Source::Utf8:
+        case Source::Kind::Utf8:
             bytes = Utf8TextToCp1251(bytes);
             break;
         // As a text file is read: UTF-8 converted, a recognised code page converted, and
         // Windows-1251, ASCII or anything unrecognised left as it is.
-        case Source::Auto:
+        case Source::Kind::Auto:
             DecodeTextBytes(bytes, true);
             break;
     }
@@ -49,7 +53,7 @@ void recode(std::string& bytes, Source source) {
 
 int usage(std::string_view why) {
     Say("vantorel-convert recode: " + std::string(why));
-    Say("usage: vantorel-convert recode --from dos|koi|mac|iso|utf8|auto [INPUT|-] [-o OUTPUT]");
+    Say("usage: vantorel-convert " + kUsage);
     return kFailed;
 }
 
@@ -82,8 +86,7 @@ int run(std::span<char*> args) {
     return WriteOutput(output, *bytes) ? kDone : kFailed;
 }
 
-const Subcommand kRecode("recode", "recode --from dos|koi|mac|iso|utf8|auto [INPUT|-] [-o OUTPUT]",
-                         run);
+const Subcommand kRecode("recode", kUsage.c_str(), run);
 
 }  // namespace
 }  // namespace vantorel::cli

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "convert/codepages.h"
+#include "convert/recode.h"
 #include "core/text.h"
 
 namespace vantorel {

@@ -9,6 +9,7 @@
 #include "commands/paragraph_commands.h"
 #include "commands/program_commands.h"
 #include "commands/selection_commands.h"
+#include "core/code_pages.h"
 #include "core/help_documents.h"
 
 namespace vantorel {
@@ -111,17 +112,6 @@ constexpr HelpChoice kHelpDocuments[] = {
     {"О программе", kAboutDocument},
     {"Работа с программой", kGuideDocument},
     {"Кратко об Html", kHtmlIntroDocument},
-};
-
-struct CodePageChoice {
-    std::string_view caption;
-    CodePage page;
-};
-constexpr CodePageChoice kRecodings[] = {
-    {"DOS-->Windows-1251", CodePage::Dos},
-    {"KOI-->Windows-1251", CodePage::Koi},
-    {"MAC-->Windows-1251", CodePage::Mac},
-    {"ISO-->Windows-1251", CodePage::Iso},
 };
 
 constexpr std::string_view kFontSizeMenu = "Размер шрифта";
@@ -332,8 +322,9 @@ Entries insertMenu() {
 
 Entries recodeMenu() {
     Entries e;
-    for (const CodePageChoice& c : kRecodings)
-        e.push_back(cmd(c.caption, [page = c.page](ProgramState& st) { RecodeCommand(st, page); }));
+    for (const CodePageInfo& row : CyrillicCodePages())
+        e.push_back(
+            cmd(row.menuCaption, [page = row.id](ProgramState& st) { RecodeCommand(st, page); }));
     return e;
 }
 

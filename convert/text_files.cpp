@@ -3,8 +3,8 @@
 #include <optional>
 #include <system_error>
 
-#include "convert/codepages.h"
 #include "convert/links.h"
+#include "convert/recode.h"
 #include "convert/text_to_html.h"
 
 namespace vantorel {

@@ -6,7 +6,7 @@
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
-#include "convert/codepages.h"
+#include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert/codepages.h"
+#include "convert/recode.h"
 #include "convert/text_files.h"
 
 namespace {
@@ -46,10 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string recoded = bytes;
     vantorel::AutoRecode(recoded);
     check(recoded.size() == bytes.size());
-    for (const auto page : {vantorel::CodePage::Dos, vantorel::CodePage::Koi,
-                            vantorel::CodePage::Mac, vantorel::CodePage::Iso}) {
+    for (const vantorel::CodePageInfo& row : vantorel::CyrillicCodePages()) {
         std::string converted = bytes;
-        vantorel::RecodeToWindows1251(converted, page);
+        vantorel::RecodeToWindows1251(converted, row.id);
         check(converted.size() == bytes.size());
         // Bytes below 0x80 never change.
         for (size_t i = 0; i < bytes.size(); ++i)

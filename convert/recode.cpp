@@ -1,4 +1,4 @@
-#include "convert/codepages.h"
+#include "convert/recode.h"
 
 #include <enca.h>
 
@@ -9,69 +9,66 @@
 namespace vantorel {
 namespace {
 
-// clang-format off
 // ---------------------------------------------------------------------------------------
-// The letter tables: "А" to "Я", then "а" to "я", as each code page stores them.
+// The letter tables.
 
-constexpr LetterTable kDos = {
-    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
-    0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,
-    0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA, 0xAB, 0xAC, 0xAD, 0xAE, 0xAF,
-    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
-};
+// The byte of the letter U+0410 + i in a code page's upper half. A letter missing from the
+// table stops the compile: the loop runs off its end in a constant expression.
+constexpr unsigned char byteOfLetter(const UpperHalf& half, int i) {
+    size_t b = 0;
+    while (half[b] != 0x0410 + i) ++b;
+    return static_cast<unsigned char>(0x80 + b);
+}
 
-// KOI8-R keeps the letters in the order of the Latin letters they sound like.
-constexpr LetterTable kKoi = {
-    0xE1, 0xE2, 0xF7, 0xE7, 0xE4, 0xE5, 0xF6, 0xFA, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
-    0xF2, 0xF3, 0xF4, 0xF5, 0xE6, 0xE8, 0xE3, 0xFE, 0xFB, 0xFD, 0xFF, 0xF9, 0xF8, 0xFC, 0xE0, 0xF1,
-    0xC1, 0xC2, 0xD7, 0xC7, 0xC4, 0xC5, 0xD6, 0xDA, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF, 0xD0,
-    0xD2, 0xD3, 0xD4, 0xD5, 0xC6, 0xC8, 0xC3, 0xDE, 0xDB, 0xDD, 0xDF, 0xD9, 0xD8, 0xDC, 0xC0, 0xD1,
-};
+constexpr LetterTable lettersOf(const UpperHalf& half) {
+    LetterTable letters{};
+    for (int i = 0; i < 64; ++i) letters[i] = byteOfLetter(half, i);
+    return letters;
+}
 
-constexpr LetterTable kMac = {
-    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x8E, 0x8F,
-    0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0x9F,
-    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
-    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xDF,
-};
-
-constexpr LetterTable kIso = {
-    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF,
-    0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA, 0xCB, 0xCC, 0xCD, 0xCE, 0xCF,
-    0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF,
-    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF,
-};
-
-// clang-format on
+// The letter tables of the code pages, made from their upper halves, in the order of CodePage.
+constexpr auto kLetterTables = [] {
+    std::array<LetterTable, std::size(kCyrillicCodePages)> tables{};
+    for (const CodePageInfo& row : kCyrillicCodePages)
+        tables[static_cast<size_t>(row.id)] = lettersOf(row.upperHalf);
+    return tables;
+}();
 
 // A whole-byte map made from a letter table, so a conversion is one lookup per byte.
-struct ByteMap {
-    std::array<unsigned char, 256> to{};
-    constexpr explicit ByteMap(const LetterTable& letters) {
-        for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
-        // Walk backwards so that the first equal entry wins, should a table repeat a code.
-        for (int i = 63; i >= 0; --i) to[letters[i]] = static_cast<unsigned char>(0xC0 + i);
-    }
-};
+using ByteMap = std::array<unsigned char, 256>;
 
-constexpr ByteMap kDosMap(kDos), kKoiMap(kKoi), kMacMap(kMac), kIsoMap(kIso);
-
-const ByteMap& mapFor(CodePage source) {
-    switch (source) {
-        case CodePage::Dos:
-            return kDosMap;
-        case CodePage::Koi:
-            return kKoiMap;
-        case CodePage::Mac:
-            return kMacMap;
-        case CodePage::Iso:
-            return kIsoMap;
-    }
-    return kDosMap;
+constexpr ByteMap byteMapOf(const LetterTable& letters) {
+    ByteMap to{};
+    for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
+    // Walk backwards so that the first equal entry wins, should a table repeat a code.
+    for (int i = 63; i >= 0; --i) to[letters[i]] = static_cast<unsigned char>(0xC0 + i);
+    return to;
 }
+
+// The byte maps of the code pages, in the order of CodePage.
+constexpr auto kByteMaps = [] {
+    std::array<ByteMap, std::size(kLetterTables)> maps{};
+    for (size_t k = 0; k < maps.size(); ++k) maps[k] = byteMapOf(kLetterTables[k]);
+    return maps;
+}();
 
 // ---------------------------------------------------------------------------------------
 // Recognition.
+
+// What recognition calls a code page of the registry.
+constexpr TextEncoding encodingOf(CodePage page) {
+    switch (page) {
+        case CodePage::Dos:
+            return TextEncoding::Dos;
+        case CodePage::Koi:
+            return TextEncoding::Koi;
+        case CodePage::Mac:
+            return TextEncoding::Mac;
+        case CodePage::Iso:
+            return TextEncoding::Iso;
+    }
+    return TextEncoding::Unknown;
+}
 
 // Enough text for Enca to be sure; the rest of a long file adds nothing but time.
 constexpr size_t kSampleBytes = 256 * 1024;
@@ -81,6 +78,7 @@ constexpr size_t kSampleBytes = 256 * 1024;
 class Analyser {
 public:
     Analyser() : enca_(enca_analyser_alloc("ru")) {
+        pages_.fill(-1);
         if (!enca_) return;
         // A text file may hold any bytes; never let Enca give up on "garbage" characters
         // that are ordinary punctuation in the Cyrillic code pages.
@@ -89,11 +87,9 @@ public:
         enca_set_filtering(enca_, 1);
         enca_set_multibyte(enca_, 1);
         enca_set_interpreted_surfaces(enca_, 0);
-        koi_ = enca_parse_encoding_name("KOI8-R").charset;
+        for (const CodePageInfo& row : kCyrillicCodePages)
+            pages_[static_cast<size_t>(row.id)] = enca_parse_encoding_name(row.encaName).charset;
         win_ = enca_parse_encoding_name("CP1251").charset;
-        dos_ = enca_parse_encoding_name("IBM866").charset;
-        iso_ = enca_parse_encoding_name("ISO-8859-5").charset;
-        mac_ = enca_parse_encoding_name("maccyr").charset;
         utf8_ = enca_parse_encoding_name("UTF-8").charset;
         ascii_ = enca_parse_encoding_name("ASCII").charset;
     }
@@ -110,10 +106,8 @@ public:
         const int cs = e.charset;
         if (cs == ENCA_CS_UNKNOWN) return TextEncoding::Unknown;
         if (cs == win_) return TextEncoding::Windows1251;
-        if (cs == koi_) return TextEncoding::Koi;
-        if (cs == dos_) return TextEncoding::Dos;
-        if (cs == iso_) return TextEncoding::Iso;
-        if (cs == mac_) return TextEncoding::Mac;
+        for (const CodePageInfo& row : kCyrillicCodePages)
+            if (cs == pages_[static_cast<size_t>(row.id)]) return encodingOf(row.id);
         if (cs == utf8_) return TextEncoding::Utf8;
         if (cs == ascii_) return TextEncoding::Ascii;
         return TextEncoding::Unknown;
@@ -121,7 +115,9 @@ public:
 
 private:
     EncaAnalyser enca_;
-    int koi_ = -1, win_ = -1, dos_ = -1, iso_ = -1, mac_ = -1, utf8_ = -1, ascii_ = -1;
+    // Enca's charsets of the registry's code pages, in the order of CodePage.
+    std::array<int, std::size(kCyrillicCodePages)> pages_;
+    int win_ = -1, utf8_ = -1, ascii_ = -1;
 };
 
 bool isAscii(std::string_view text) {
@@ -144,18 +140,9 @@ std::string_view sampleOf(std::string_view text, std::string& buffer) {
 // The code page whose letters are converted for what was recognised; nothing for Windows-1251,
 // ASCII, UTF-8 (converted on reading by its own rule) and the unrecognised.
 std::optional<CodePage> convertedPageOf(TextEncoding found) {
-    switch (found) {
-        case TextEncoding::Dos:
-            return CodePage::Dos;
-        case TextEncoding::Koi:
-            return CodePage::Koi;
-        case TextEncoding::Mac:
-            return CodePage::Mac;
-        case TextEncoding::Iso:
-            return CodePage::Iso;
-        default:
-            return std::nullopt;
-    }
+    for (const CodePageInfo& row : kCyrillicCodePages)
+        if (encodingOf(row.id) == found) return row.id;
+    return std::nullopt;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -163,21 +150,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 const LetterTable& LetterTableFor(CodePage source) {
-    switch (source) {
-        case CodePage::Dos:
-            return kDos;
-        case CodePage::Koi:
-            return kKoi;
-        case CodePage::Mac:
-            return kMac;
-        case CodePage::Iso:
-            return kIso;
-    }
-    return kDos;
+    return kLetterTables[static_cast<size_t>(source)];
 }
 
 void RecodeToWindows1251(std::string& text, CodePage source) {
-    const auto& to = mapFor(source).to;
+    const ByteMap& to = kByteMaps[static_cast<size_t>(source)];
     for (char& c : text) c = static_cast<char>(to[static_cast<unsigned char>(c)]);
 }
 

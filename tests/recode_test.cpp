@@ -1,5 +1,6 @@
-#include "convert/codepages.h"
+#include "convert/recode.h"
 
+#include <enca.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -8,11 +9,14 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "core/code_pages.h"
+#include "core/cp1251.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -59,7 +63,7 @@ constexpr Page kPages[] = {
 
 const std::string kLettersUtf8 = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-TEST(CodePages, LetterTablesAreTheCodePagesOfIconv) {
+TEST(Recode, LetterTablesAreTheCodePagesOfIconv) {
     for (const auto& p : kPages) {
         Iconv toPage(p.iconvName, "UTF-8");
         ASSERT_TRUE(toPage.ok()) << p.iconvName;
@@ -72,7 +76,35 @@ TEST(CodePages, LetterTablesAreTheCodePagesOfIconv) {
     }
 }
 
-TEST(CodePages, RecodingConvertsTheLettersAndNothingElse) {
+// The tables made from the registry: each of the 64 letters is a byte of the upper half that the
+// registry's table reads as that letter, and Windows-1251 keeps the letter at 0xC0 + i.
+TEST(Recode, EveryRowsLetterTableLeadsToTheWindows1251Letter) {
+    for (const CodePageInfo& row : CyrillicCodePages()) {
+        const LetterTable& table = LetterTableFor(row.id);
+        for (int i = 0; i < 64; ++i) {
+            const unsigned char b = table[i];
+            ASSERT_GE(b, 0x80) << row.commandLineWord << " letter " << i;
+            const char32_t letter = row.upperHalf[b - 0x80];
+            EXPECT_EQ(letter, static_cast<char32_t>(0x0410 + i))
+                << row.commandLineWord << " letter " << i;
+            EXPECT_EQ(UnicodeToCp1251(letter), 0xC0 + i) << row.commandLineWord << " letter " << i;
+            EXPECT_EQ(Cp1251ToUnicode(static_cast<unsigned char>(0xC0 + i)), letter)
+                << row.commandLineWord << " letter " << i;
+        }
+    }
+}
+
+// Recognition asks Enca for each row by its name; a name Enca does not know would never match.
+TEST(Recode, EncaKnowsTheNameOfEveryRow) {
+    std::set<int> charsets;
+    for (const CodePageInfo& row : CyrillicCodePages()) {
+        const int charset = enca_parse_encoding_name(row.encaName).charset;
+        EXPECT_NE(charset, ENCA_CS_UNKNOWN) << row.encaName;
+        EXPECT_TRUE(charsets.insert(charset).second) << row.encaName;
+    }
+}
+
+TEST(Recode, RecodingConvertsTheLettersAndNothingElse) {
     std::string all(256, '\0');
     for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
     for (const auto& p : kPages) {
@@ -96,13 +128,13 @@ TEST(CodePages, RecodingConvertsTheLettersAndNothingElse) {
     }
 }
 
-TEST(CodePages, YoAndBoxDrawingPassThroughTheDosConversion) {
+TEST(Recode, YoAndBoxDrawingPassThroughTheDosConversion) {
     std::string text = "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n";
     RecodeToWindows1251(text, CodePage::Dos);
     EXPECT_EQ(text, "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n");
 }
 
-TEST(CodePages, KoiTwiceScramblesTheLetters) {
+TEST(Recode, KoiTwiceScramblesTheLetters) {
     Iconv toKoi("KOI8-R", "UTF-8");
     std::string text = *toKoi("Привет, мир");
     RecodeToWindows1251(text, CodePage::Koi);
@@ -111,7 +143,7 @@ TEST(CodePages, KoiTwiceScramblesTheLetters) {
     EXPECT_NE(text, test::W("Привет, мир"));
 }
 
-TEST(CodePages, RecodeCommandSnapshotsAndConvertsTheEditor) {
+TEST(Recode, RecodeCommandSnapshotsAndConvertsTheEditor) {
     test::TempDir dir;
     TextBuffer editor;
     test::FakeUi ui;
@@ -127,7 +159,7 @@ TEST(CodePages, RecodeCommandSnapshotsAndConvertsTheEditor) {
     EXPECT_TRUE(ui.notices.empty());
 }
 
-TEST(CodePages, DecodingTextBytes) {
+TEST(Recode, DecodingTextBytes) {
     struct Row {
         std::string in;
         bool recognise;
@@ -155,7 +187,7 @@ TEST(CodePages, DecodingTextBytes) {
     }
 }
 
-TEST(CodePages, ZeroBytesAreKeptAndIgnoredByRecognition) {
+TEST(Recode, ZeroBytesAreKeptAndIgnoredByRecognition) {
     Iconv toKoi("KOI8-R", "UTF-8");
     const std::string text =
         "Съешь же этих мягких французских булок, да выпей чаю. Широкая электрификация "
@@ -170,7 +202,7 @@ TEST(CodePages, ZeroBytesAreKeptAndIgnoredByRecognition) {
     EXPECT_EQ(koi, expected);
 }
 
-TEST(CodePages, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
+TEST(Recode, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
     // Ten or more "«", "»", "№" or "ё" once made Windows-1251 texts pass for DOS or ISO,
     // and KOI8-R texts with "ё" for DOS.
     std::string utf8;
@@ -266,7 +298,7 @@ private:
     std::map<std::string, std::string> cache_;
 };
 
-TEST(CodePages, RecognitionOfRealRussianText) {
+TEST(Recode, RecognitionOfRealRussianText) {
     const auto texts = fortuneTexts();
     if (texts.empty()) GTEST_SKIP() << "fortunes-ru is not installed";
 
@@ -322,7 +354,7 @@ TEST(CodePages, RecognitionOfRealRussianText) {
     }
 }
 
-TEST(CodePages, PlainLatinIsNeverChanged) {
+TEST(Recode, PlainLatinIsNeverChanged) {
     const std::string texts[] = {
         "The quick brown fox jumps over the lazy dog.\r\n",
         "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~\r\n",

@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
-namespace vantorel {
+#include "core/code_pages.h"
 
-// The code pages the program converts from.
-enum class CodePage { Dos, Koi, Mac, Iso };
+namespace vantorel {
 
 // Entry i is the code, in the source code page, of the i-th of the 64 Russian letters "А" to
 // "я" (without "Ё" and "ё"); it converts to Windows-1251 code 0xC0 + i.
 using LetterTable = std::array<unsigned char, 64>;
 
-// The tables of CP866, KOI8-R, Macintosh Cyrillic and ISO-8859-5.
+// The table of a code page, made at compile time from the upper half of its registry row.
 const LetterTable& LetterTableFor(CodePage source);
 
 // Converts the 64 letters of source in text to Windows-1251, byte for byte; every other byte
