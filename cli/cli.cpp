@@ -84,7 +84,9 @@ bool WriteOutput(std::string_view file, std::string_view bytes) {
 
 ConversionSettings SettingsFor(std::string_view settingsFile) {
     if (!settingsFile.empty()) return LoadSettings(std::string(settingsFile));
-    return LoadSettings(Locations::ForRunningProgram().settingsFile);
+    // Only read: the user's folders are not made for it.
+    const auto file = Locations::ForRunningProgram().settingsFile;
+    return file.empty() ? DefaultSettings() : LoadSettings(file);
 }
 
 void PrintUsage(std::FILE* out) {

@@ -126,6 +126,7 @@ void PreviewCommand(ProgramState& state) {
     }
     // The browser shows an older copy or nothing when the file cannot be written; the
     // program adds no message of its own.
+    PreparePreviewFile(state.locations);
     WriteFileAtomic(state.locations.previewFile, state.editor.textView());
     state.ui.openInBrowser(state.locations.previewFile);
 }

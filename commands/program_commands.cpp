@@ -4,13 +4,15 @@
 #include "convert/page_template.h"
 #include "core/files.h"
 #include "core/help_documents.h"
+#include "core/locations.h"
 #include "core/rtf_reader.h"
 #include "settings/settings.h"
 
 namespace vantorel {
 
 void StartUp(ProgramState& state) {
-    state.settings = LoadSettings(state.locations.settingsFile);
+    const auto& settingsFile = state.locations.settingsFile;
+    state.settings = settingsFile.empty() ? DefaultSettings() : LoadSettings(settingsFile);
     state.pageTemplate = BuildPageTemplate();
     state.ui.setStatusText(kWelcomeStatus);
     state.editor.setText({});
@@ -20,8 +22,15 @@ void StartUp(ProgramState& state) {
 
 std::optional<std::string> CloseProgram(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    if (SaveSettings(state.settings, state.locations.settingsFile)) return std::nullopt;
-    return CannotWriteMessage(state.locations.settingsFile.string());
+    RemovePrivatePreviewFolder(state.locations);
+    const auto& settingsFile = state.locations.settingsFile;
+    // Without a user folder there is no place for the settings: the same message, naming
+    // the settings file.
+    if (settingsFile.empty()) return CannotWriteMessage(kSettingsFileName);
+    // The user's configuration folder is made only now, when something is written to it.
+    if (EnsureParentFolder(settingsFile) && SaveSettings(state.settings, settingsFile))
+        return std::nullopt;
+    return CannotWriteMessage(settingsFile.string());
 }
 
 void SettingsCommand(ProgramState& state) { state.ui.runSettingsDialog(state.settings); }

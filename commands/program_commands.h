@@ -16,8 +16,9 @@ inline constexpr std::string_view kWelcomeStatus = "Добро пожалова�
 // template, greets in the status line and starts with an empty document and no file names.
 void StartUp(ProgramState& state);
 
-// The close sequence: deletes the preview file and writes the settings file. Returns the
-// message naming the settings file when it could not be written.
+// The close sequence: deletes the preview file (with the private folder it may be in) and
+// writes the settings file, making its folder first. Returns the message naming the settings
+// file when it could not be written or has no place.
 std::optional<std::string> CloseProgram(ProgramState& state);
 
 // "Установки": the settings dialog on the program's settings.

@@ -1,9 +1,14 @@
 #include "core/locations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
+
+#include "core/files.h"
+#include "core/help_documents.h"
 
 #ifndef VANTOREL_DATA_DIR
 #define VANTOREL_DATA_DIR "/usr/local/share/vantorel"
@@ -12,13 +17,28 @@
 namespace vantorel {
 namespace {
 
-std::filesystem::path xdgDir(const char* variable, const char* fallbackUnderHome) {
-    if (const char* v = std::getenv(variable); v && *v == '/') return v;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / fallbackUnderHome;
+std::string variable(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+// An XDG base folder: the variable when it is absolute, otherwise the default under an
+// absolute HOME; empty when there is neither.
+std::filesystem::path userFolder(const std::string& xdgValue, const std::string& home,
+                                 const char* underHome) {
+    if (isAbsolute(xdgValue)) return xdgValue;
+    if (isAbsolute(home)) return std::filesystem::path(home) / underHome;
+    return {};
 }
 
 }  // namespace
+
+UserEnvironment UserEnvironment::FromProcess() {
+    return {variable("HOME"), variable("XDG_CONFIG_HOME"), variable("XDG_CACHE_HOME"),
+            variable("TMPDIR")};
+}
 
 std::filesystem::path RunningProgramDir() {
     std::error_code ec;
@@ -27,25 +47,71 @@ std::filesystem::path RunningProgramDir() {
     return exe.parent_path();
 }
 
+bool HoldsHelpDocuments(const std::filesystem::path& dir) {
+    for (const auto name : {kAboutDocument, kGuideDocument, kHtmlIntroDocument})
+        if (!IsExistingFile(dir / name)) return false;
+    return true;
+}
+
 Locations Locations::ForProgramDir(const std::filesystem::path& programDir) {
     Locations l;
     l.programDir = programDir;
-    if (::access(programDir.c_str(), W_OK) == 0) {
-        l.settingsFile = programDir / "vtrl.ini";
-        l.previewFile = programDir / "mytempfile.htm";
-    } else {
-        const auto config = xdgDir("XDG_CONFIG_HOME", ".config") / "Vantorel";
-        const auto cache = xdgDir("XDG_CACHE_HOME", ".cache") / "Vantorel";
-        std::error_code ec;
-        std::filesystem::create_directories(config, ec);
-        std::filesystem::create_directories(cache, ec);
-        l.settingsFile = config / "vtrl.ini";
-        l.previewFile = cache / "mytempfile.htm";
-    }
+    l.settingsFile = programDir / kSettingsFileName;
+    l.previewFile = programDir / kPreviewFileName;
     l.helpDirs = {programDir, VANTOREL_DATA_DIR};
     return l;
 }
 
-Locations Locations::ForRunningProgram() { return ForProgramDir(RunningProgramDir()); }
+Locations Locations::ForProgram(const std::filesystem::path& programDir,
+                                const UserEnvironment& environment) {
+    Locations l = ForProgramDir(programDir);
+    // Only a folder of the program's own writes beside the executable: an installed program
+    // must not write into /usr/bin, whoever runs it.
+    if (HoldsHelpDocuments(programDir)) return l;
+    const auto config = userFolder(environment.configHome, environment.home, ".config");
+    const auto cache = userFolder(environment.cacheHome, environment.home, ".cache");
+    l.settingsFile =
+        config.empty() ? std::filesystem::path() : config / "Vantorel" / kSettingsFileName;
+    if (cache.empty()) {
+        // A fixed name in a shared folder could be another user's file or link.
+        l.previewFile.clear();
+        l.privateTempRoot = isAbsolute(environment.tempDir) ? environment.tempDir : "/tmp";
+    } else {
+        l.previewFile = cache / "Vantorel" / kPreviewFileName;
+    }
+    return l;
+}
+
+Locations Locations::ForRunningProgram() {
+    return ForProgram(RunningProgramDir(), UserEnvironment::FromProcess());
+}
+
+bool EnsureParentFolder(const std::filesystem::path& file) {
+    const auto folder = file.parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return true;
+    if (!EnsureParentFolder(folder)) return false;
+    if (::mkdir(folder.c_str(), 0700) == 0) return true;
+    return errno == EEXIST && std::filesystem::is_directory(folder, ec);
+}
+
+bool PreparePreviewFile(Locations& locations) {
+    if (locations.privateTempRoot.empty()) return EnsureParentFolder(locations.previewFile);
+    std::error_code ec;
+    if (!locations.previewFile.empty() &&
+        std::filesystem::is_directory(locations.previewFile.parent_path(), ec))
+        return true;
+    std::string folder = (locations.privateTempRoot / "vantorel-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return false;
+    locations.previewFile = std::filesystem::path(folder) / kPreviewFileName;
+    return true;
+}
+
+void RemovePrivatePreviewFolder(Locations& locations) {
+    if (locations.privateTempRoot.empty() || locations.previewFile.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(locations.previewFile.parent_path(), ec);
+    locations.previewFile.clear();
+}
 
 }  // namespace vantorel

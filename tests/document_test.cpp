@@ -101,21 +101,5 @@ TEST(Files, ReadAndWriteOutcomes) {
               1);
 }
 
-TEST(Locations, ReadOnlyProgramDirMovesTheUsersFilesHome) {
-    test::TempDir home;
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    // A folder the program cannot write to, whoever runs the test.
-    const Locations l = Locations::ForProgramDir(home / "missing" / "bin");
-    EXPECT_EQ(l.settingsFile, home / "config" / "Vantorel" / "vtrl.ini");
-    EXPECT_EQ(l.previewFile, home / "cache" / "Vantorel" / "mytempfile.htm");
-    EXPECT_EQ(l.settingsFile.filename(), "vtrl.ini");
-    EXPECT_EQ(l.previewFile.filename(), "mytempfile.htm");
-    test::TempDir dir;
-    const Locations own = Locations::ForProgramDir(dir.path());
-    EXPECT_EQ(own.settingsFile, dir / "vtrl.ini");
-    EXPECT_EQ(own.previewFile, dir / "mytempfile.htm");
-}
-
 }  // namespace
 }  // namespace vantorel

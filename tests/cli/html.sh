@@ -57,9 +57,11 @@ printf '\r\nTitle\r\n\r\nBody text.\r\n' >text.crlf
 printf '\nTitle\n\nBody text.' >text.lf
 printf '\rTitle\r\rBody text.\r' >text.cr
 
-# The program is copied into a folder of its own, so the settings file it would use is ours.
+# The program is copied into a folder of its own, with the help documents that make it keep
+# its settings there, so the settings file it would use is ours.
 mkdir prog
 cp "$convert" prog/vantorel-convert
+for doc in about.rtf helpfor.rtf abouthtml.rtf; do : >"prog/$doc"; done
 prog=prog/vantorel-convert
 
 # Standard input to standard output, and files with any kind of line end, give the same page.

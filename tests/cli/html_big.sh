@@ -6,8 +6,12 @@ convert=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-# A copy of the program in a folder of its own uses the built-in settings.
+# A copy of the program alone reads the settings of the user's folders: with an empty HOME,
+# the built-in settings.
 cp "$convert" ./vantorel-convert
+mkdir home
+export HOME=$work/home
+unset XDG_CONFIG_HOME
 convert=$work/vantorel-convert
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

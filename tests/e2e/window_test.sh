@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Starts the program from a program folder of its own under the X server xvfb-run gives,
-# waits for its window, checks that the window is drawn, ends it with SIGTERM and checks
-# that the close sequence ran: the settings file written, the preview file gone.
+# Starts the program from a program folder of its own (its help documents beside it, so it
+# keeps its settings there) under the X server xvfb-run gives, waits for its window, checks
+# that the window is drawn, ends it with SIGTERM and checks that the close sequence ran: the
+# settings file written, the preview file gone.
 set -euo pipefail
 binary=$1
 dir=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$dir"' EXIT
 cp "$binary" "$dir/vantorel"
+for doc in about.rtf helpfor.rtf abouthtml.rtf; do : >"$dir/$doc"; done
+mkdir "$dir/home"
+export HOME=$dir/home
+unset XDG_CONFIG_HOME XDG_CACHE_HOME
 printf 'preview' > "$dir/mytempfile.htm"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -47,4 +52,5 @@ wait "$pid" || fail "the program ended with status $?"
 lines=$(wc -l < "$dir/vtrl.ini")
 [ "$lines" -eq 25 ] || fail "the settings file has $lines lines, not 25"
 [ ! -e "$dir/mytempfile.htm" ] || fail "the preview file is still there"
+[ ! -e "$dir/home/.config/Vantorel" ] || fail "the user's configuration folder was made"
 echo "ok"

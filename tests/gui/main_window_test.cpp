@@ -271,6 +271,18 @@ TEST(MainWindow, SettingsThatCannotBeWrittenAreToldAtClose) {
     EXPECT_TRUE(std::filesystem::is_directory(where.settingsFile));
 }
 
+TEST(MainWindow, SettingsWithoutAUserFolderAreToldAtClose) {
+    test::TempDir program, temp;  // a program folder without help documents, and no HOME
+    MainWindow window(Locations::ForProgram(program.path(), {"", "", "", temp.path().string()}));
+    window.show();
+    QApplication::processEvents();
+    const auto shown = noticesOf([&] { window.close(); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.toStdString(), "Не удалось записать файл vtrl.ini");
+    EXPECT_TRUE(std::filesystem::is_empty(program.path()));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+}
+
 TEST(MainWindow, QuietCloseTellsNothing) {
     Window w;
     std::filesystem::create_directory(w.window.state().locations.settingsFile);
