@@ -1,12 +1,25 @@
-// The reader of the worked examples in tests/examples.
+// The worked examples of tests/examples, run against the library and against the program
+// vantorel-convert: both must give what the fixtures say. And the reader of the fixtures.
 #include "tests/support/examples.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/codepages.h"
+#include "convert/html_to_text.h"
+#include "convert/page_template.h"
+#include "convert/text_to_html.h"
+#include "core/files.h"
 #include "tests/support/test_support.h"
+
+extern char** environ;
 
 namespace vantorel {
 namespace {
@@ -14,8 +27,160 @@ namespace {
 using namespace std::string_literals;
 using test::Example;
 using test::ExampleFile;
+using test::Mismatch;
 using test::OutputMatches;
 using test::ReadExamples;
+
+struct Outcome {
+    int status = -1;  // the exit status, or 128 and the signal
+    std::string out, err;
+};
+
+// vantorel-convert copied into a folder of its own, so that no settings file beside the built
+// program changes what it does. ctest names the program in VANTOREL_CONVERT; run by hand,
+// the tests look for it beside themselves.
+class Program {
+public:
+    Program() {
+        const char* named = std::getenv("VANTOREL_CONVERT");
+        const std::filesystem::path built =
+            named && *named ? std::filesystem::path(named)
+                            : std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                  "vantorel-convert";
+        std::filesystem::copy_file(built, program_);
+    }
+
+    // A file of the program's folder holding bytes, by its path.
+    std::string file(std::string_view name, std::string_view bytes) const {
+        test::WriteBytes(dir_ / name, bytes);
+        return (dir_ / name).string();
+    }
+
+    // Runs the program with standard input empty.
+    Outcome run(const std::vector<std::string>& args) const {
+        std::vector<std::string> words = {program_.string()};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        const std::string out = (dir_ / "stdout").string(), err = (dir_ / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome r;
+        int status = 0;
+        if (spawned != 0 || waitpid(pid, &status, 0) != pid) return r;
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = test::ReadBytes(out);
+        r.err = test::ReadBytes(err);
+        return r;
+    }
+
+private:
+    test::TempDir dir_;
+    std::filesystem::path program_ = dir_ / "vantorel-convert";
+};
+
+TEST(TextToHtmlExamples, TheLibraryMakesEachPage) {
+    const PageTemplate t = BuildPageTemplate();
+    for (const Example& e : ReadExamples(ExampleFile("text_to_html.txt"))) {
+        const ConversionSettings s = test::SettingsOf(e);
+        std::string page;
+        if (!TextToHtmlPage(e.input, s, t, page)) {
+            ADD_FAILURE() << e.where() << ": refused";
+            continue;
+        }
+        // A text file's page is the same, but for the links made when check2 is on.
+        const std::optional<std::string> filePage = TextFileToPage(e.input, s, t);
+        ASSERT_TRUE(filePage) << e.where();
+        if (s.check2)
+            page = *filePage;
+        else
+            EXPECT_EQ(*filePage, page) << e.where();
+        EXPECT_TRUE(OutputMatches(e, page)) << Mismatch(e, page);
+    }
+}
+
+TEST(TextToHtmlExamples, TheProgramMakesEachPageOfATextFile) {
+    const Program program;
+    for (const Example& e : ReadExamples(ExampleFile("text_to_html.txt"))) {
+        const ConversionSettings s = test::SettingsOf(e);
+        // Reading a file joins its lines and may recode it: only a text it leaves as it is
+        // must give the example's page.
+        if (!IsJoinedCrLf(e.input) || DecodedTextBytes(e.input, s.check1)) continue;
+        std::vector<std::string> args = {"html"};
+        if (!e.options.empty())
+            args.insert(args.end(),
+                        {"--settings", program.file("settings.ini", SettingsFileText(s))});
+        args.push_back(program.file("text.txt", e.input));
+        const Outcome r = program.run(args);
+        EXPECT_EQ(r.status, 0) << e.where() << ": " << r.err;
+        EXPECT_TRUE(OutputMatches(e, r.out)) << Mismatch(e, r.out);
+    }
+}
+
+// The example as its document gives it when read from a file: every line ended by CR LF, the
+// last one too, and that last break kept as text after the rest. None for a document with a
+// lone CR or LF, whose joined lines the example does not show.
+std::optional<Example> ReadAsAFile(const Example& e) {
+    if (!HasOnlyCrLfBreaks(e.input)) return std::nullopt;
+    Example file = e;
+    if (!e.input.empty() && !e.input.ends_with("\r\n")) file.output.back() += "\r\n";
+    return file;
+}
+
+TEST(HtmlToTextExamples, TheLibraryKeepsEachText) {
+    for (const Example& e : ReadExamples(ExampleFile("html_to_text.txt"))) {
+        const std::string text = HtmlToText(e.input);
+        EXPECT_TRUE(OutputMatches(e, text)) << Mismatch(e, text);
+
+        // The runs given one by one are non-empty parts of the document, in order: the text
+        // holds nothing the document does not.
+        std::string runs;
+        const char* after = e.input.data();
+        ForEachTextSpan(e.input, [&](std::string_view run) {
+            EXPECT_FALSE(run.empty()) << e.where();
+            EXPECT_GE(run.data(), after) << e.where();
+            EXPECT_LE(run.data() + run.size(), e.input.data() + e.input.size()) << e.where();
+            after = run.data() + run.size();
+            runs += run;
+        });
+        EXPECT_EQ(runs, text) << e.where();
+
+        // The one pass over a file's bytes that joins its lines on the way.
+        if (const std::optional<Example> file = ReadAsAFile(e)) {
+            std::string joined;
+            ForEachTextSpanJoiningLines(e.input, [&](std::string_view piece) { joined += piece; });
+            EXPECT_TRUE(OutputMatches(*file, joined)) << Mismatch(*file, joined);
+        }
+    }
+}
+
+TEST(HtmlToTextExamples, TheProgramKeepsEachTextOfAPageFile) {
+    const Program program;
+    for (const Example& e : ReadExamples(ExampleFile("html_to_text.txt"))) {
+        const std::optional<Example> file = ReadAsAFile(e);
+        if (!file) continue;
+        const Outcome r = program.run({"text", program.file("page.htm", e.input)});
+        if (IsHtmlText(e.input)) {
+            EXPECT_EQ(r.status, 0) << e.where() << ": " << r.err;
+            EXPECT_TRUE(OutputMatches(*file, r.out)) << Mismatch(*file, r.out);
+        } else {
+            EXPECT_EQ(r.status, 1) << e.where();
+            EXPECT_EQ(r.err, std::string(kNotHtmlMessage) + "\n") << e.where();
+            EXPECT_EQ(r.out, "") << e.where();
+        }
+    }
+}
+
+// The reader itself: a fault there would let every example above pass unread.
 
 TEST(ExampleFiles, PartsMarksAndSettings) {
     const std::string text =
