@@ -16,6 +16,7 @@
 #include "convert/html_to_text.h"
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
+#include "core/cp1251.h"
 #include "core/files.h"
 #include "tests/support/test_support.h"
 
@@ -177,6 +178,32 @@ TEST(HtmlToTextExamples, TheProgramKeepsEachTextOfAPageFile) {
             EXPECT_EQ(r.err, std::string(kNotHtmlMessage) + "\n") << e.where();
             EXPECT_EQ(r.out, "") << e.where();
         }
+    }
+}
+
+// The words of a part written as a settings part is. Its ␣ are spaces already, so a value
+// here cannot hold one.
+std::vector<std::string> WordsOf(std::string_view bytes) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : Cp1251ToUtf8(bytes) + " ") {
+        if (c != ' ' && c != '\r' && c != '\n') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+TEST(SettingsExamples, EachFileIsWrittenAndReadBack) {
+    for (const Example& e : ReadExamples(ExampleFile("settings.txt"))) {
+        const ConversionSettings s = test::SettingsFromOptions(WordsOf(e.input));
+        const std::string file = SettingsFileText(s);
+        EXPECT_TRUE(OutputMatches(e, file)) << Mismatch(e, file);
+        ASSERT_EQ(e.output.size(), 1u) << e.where();
+        EXPECT_EQ(ParseSettingsText(e.output[0]), s) << e.where();
     }
 }
 
