@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "convert/text_to_html.h"
 #include "tests/support/test_support.h"
@@ -11,77 +11,20 @@
 namespace vantorel {
 namespace {
 
-// Lines joined with CR LF between them, none after the last.
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) out += "\r\n";
-        out += lines[i];
-    }
-    return out;
-}
+// The whole pages with the built-in settings are in tests/examples/text_to_html.txt.
 
-const std::vector<std::string> kHead = {
-    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">",
-    "<HTML>",
-    "<HEAD>",
-};
-
-const std::vector<std::string> kMeta = {
-    "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">",
-    "<META NAME=\"Description\" CONTENT=\"\">",
-    "<META NAME=\"keywords\" content=\"\">",
-    "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; Charset=Windows-1251\">",
-    "<META NAME=\"author\" content=\"\">",
-    "<LINK REL=\"Stylesheet\" HREF=\"\" TYPE=\"text/css\">",
-    "<STYLE TYPE=\"text/css\">",
-};
-
-std::vector<std::string> paragraphRuleLines(const std::string& selector) {
-    return {selector + " {font-size:10pt;", "   font-style:normal;", "   color:#0;",
-            "   font-family:Arial;",        "   text-align:left;",   "   line-height:12pt;",
-            "   margin-top:5pt;",           "   margin-bottom:5pt;", "   margin-left:12pt;",
-            "   text-indent:15pt}"};
-}
-
-std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-TEST(PageTemplate, FullParagraphPageWithTheDefaults) {
-    const auto expected = Lines(concat({
-        kHead,
-        {"<TITLE>Title</TITLE>"},
-        kMeta,
-        paragraphRuleLines("p"),
-        {"h1,h2,h3 {font-size:16pt;", "   color:#0;", "   font-family:Arial;",
-         "   text-align:center}", "</STYLE>", "</HEAD>", "<body bgcolor=\"#e0e0e0\">",
-         "<h2>Title</h2>", "<p>Body text. </p></body>", "</html>"},
-    }));
-    std::string page;
-    ASSERT_TRUE(TextToHtmlPage("\r\nTitle\r\n\r\nBody text.\r\n", DefaultSettings(),
-                               BuildPageTemplate(), page));
-    EXPECT_EQ(page, expected);
-}
-
-TEST(PageTemplate, PreformattedPageWithTheDefaults) {
-    // The body tag stands on line 24: the "pre" rule has no heading rule after it.
-    const auto lines = concat({
-        kHead,
-        {"<TITLE>First line</TITLE>"},
-        kMeta,
-        paragraphRuleLines("pre"),
-        {"</STYLE>", "</HEAD>", "<body bgcolor=\"#e0e0e0\">", "<pre>First line", "  second <b>",
-         "</pre>", "</body>", "</html>"},
-    });
-    ASSERT_EQ(lines[23], "<body bgcolor=\"#e0e0e0\">");
+TEST(PageTemplate, PreformattedBodyTagStandsOnLine24) {
+    // The "pre" rule has no heading rule after it.
     ConversionSettings s = DefaultSettings();
     s.pre = true;
+    const PageTemplate t = BuildPageTemplate();
     std::string page;
-    ASSERT_TRUE(TextToHtmlPage("First line\r\n  second <b>\r\n", s, BuildPageTemplate(), page));
-    EXPECT_EQ(page, Lines(lines));
+    ASSERT_TRUE(TextToHtmlPage("First line\r\n  second <b>\r\n", s, t, page));
+    const Pos at = BodyTagPosition(t, page);
+    ASSERT_GE(at, 0);
+    const std::string before = page.substr(0, static_cast<size_t>(at));
+    EXPECT_TRUE(before.ends_with("\r\n"));
+    EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 23);
 }
 
 TEST(PageTemplate, HeadingRuleStyleLineOnlyForTheTwoExactWords) {

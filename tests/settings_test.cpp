@@ -8,19 +8,7 @@
 namespace vantorel {
 namespace {
 
-const char kDefaultFile[] =
-    "This is ini-file for program \"Vantorel v1.0\"\r\n"
-    "[Parameters]\r\n"
-    "check1=false\r\ncheck2=false\r\npre=false\r\ncheck4=true\r\ncheck5=true\r\n"
-    "fontsize=10\r\nfontname=Arial\r\nfontstyle=normal\r\ntextalign=left\r\nfontcolor=#0\r\n"
-    "lineheight=12\r\ntextindent=15\r\nmargintop=5\r\nmarginbottom=5\r\nmarginleft=12\r\n"
-    "bgimage=\r\nbgcolor=#e0e0e0\r\n"
-    "hfontsize=16\r\nhfontstyle=normal\r\nhfontname=Arial\r\nhcolor=#0\r\nhtextalign=center\r\n"
-    "end;\r\n";
-
-TEST(SettingsFile, DefaultsWrittenByteForByte) {
-    EXPECT_EQ(SettingsFileText(DefaultSettings()), kDefaultFile);
-}
+// The file of the built-in settings is in tests/examples/settings.txt.
 
 TEST(SettingsFile, AbsentFileOrDirectoryGivesDefaults) {
     test::TempDir dir;

@@ -38,99 +38,21 @@ Converted Convert(std::string_view text, const ConversionSettings& s = DefaultSe
     return c;
 }
 
-ConversionSettings With(void (*change)(ConversionSettings&)) {
-    ConversionSettings s = DefaultSettings();
-    change(s);
-    return s;
-}
-
+// Texts and their pages that are better built than written; the worked examples are in
+// tests/examples/text_to_html.txt.
 struct Row {
     std::string text;
     std::string title;
     std::string body;
-    ConversionSettings settings = DefaultSettings();
 };
 
 void CheckRows(const std::vector<Row>& rows) {
     for (const auto& r : rows) {
-        const Converted c = Convert(r.text, r.settings);
+        const Converted c = Convert(r.text);
         ASSERT_TRUE(c.ok) << r.text;
         EXPECT_EQ(c.title, r.title) << r.text;
         EXPECT_EQ(c.body, r.body) << r.text;
     }
-}
-
-TEST(TextToHtml, WorkedExamples) {
-    CheckRows({
-        {"Hello.\r\nWorld", "", "<p>Hello. </p>\r\n<p>World</p>\r\n</p>"},
-        {"\r\nTitle\r\n\r\nBody text.\r\n", "Title", "<h2>Title</h2>\r\n<p>Body text. </p>"},
-        {"Title\r\n\r\nFirst line\r\ngoes on.\r\nNext one.\r\n", "",
-         "<p>Title First line goes on. </p>\r\n<p>Next one. </p>"},
-        {"x\r\n\r\ny\r\n\r\nz\r\n", "y", "<p>x </p>\r\n<h2>y</h2>\r\n<p>z </p>"},
-        {"one-\r\nword\r\n", "", "<p>oneword </p>"},
-        {W("Конец.\r\nпродолжение\r\n"), "", W("<p>Конец. продолжение </p>")},
-        {"abc.\r\n  def\r\nghi\r\n", "", "<p>abc. </p>\r\n<p>def ghi </p>"},
-        {"          Head\r\nnext\r\n", "", "<h2>Head</h2>\r\n<p>next </p>"},
-        {"\r\n", "", "<p></p>\r\n</p>"},
-        {"Hello.\r\n\r\n", "", "<p>Hello. </p>\r\n<p></p>\r\n</p>"},
-        {"Hello.\r\n\r\n", "", "<p>Hello. </p>\r\n<p>\r\n</p>\r\n</p>",
-         With([](ConversionSettings& s) { s.check4 = false; })},
-        {"abc\r\nX", "", "<p>abc X</p>\r\n</p>"},
-    });
-}
-
-TEST(TextToHtml, PreformattedModeCopiesTheTextUnchanged) {
-    ConversionSettings s = DefaultSettings();
-    s.pre = true;
-    CheckRows({
-        {"A\r\n", "A", "<pre>A\r\n</pre>\r\n", s},
-        // The title is the first line exactly; "<", ">" and "&" stay as they are.
-        {"  a <b> & c  \r\n\r\n  x", "  a <b> & c  ", "<pre>  a <b> & c  \r\n\r\n  x</pre>\r\n", s},
-        {"\r\nsecond\r\n", "", "<pre>\r\nsecond\r\n</pre>\r\n", s},
-    });
-}
-
-TEST(TextToHtml, HeadingsIndentsAndSentenceEnds) {
-    CheckRows({
-        // The title keeps its spaces; the heading line loses them.
-        {"\r\n  Title  \r\n\r\nBody.\r\n", "  Title  ", "<h2>Title</h2>\r\n<p>Body. </p>"},
-        // Nine spaces do not make a heading (they open a paragraph); ten do, without a title.
-        {"a\r\n         Nine\r\n", "", "<p>a <p>Nine </p>"},
-        // An indented heading does not close the open paragraph before it.
-        {"a\r\n          Ten\r\n", "", "<p>a <h2>Ten</h2>\r\n</p>"},
-        // One space does not open a paragraph; two do.
-        {"a\r\n b\r\n", "", "<p>a b </p>"},
-        {"a\r\n  b\r\n", "", "<p>a <p>b </p>"},
-        // A run of headings found by blank lines; the first gives the title.
-        {"\r\nA\r\n\r\nB\r\n\r\nC\r\n", "A", "<h2>A</h2>\r\n<h2>B</h2>\r\n<p>C </p>"},
-        // The first line needs a blank line before it to be a heading.
-        {"A\r\n\r\nB\r\n", "", "<p>A B </p>"},
-        // Sentence ends: a lower-case Russian letter after them goes on, anything else ends.
-        {W("a:\r\nя\r\n"), "", W("<p>a: я </p>")},
-        {W("a:\r\nЯ\r\n"), "", W("<p>a: </p>\r\n<p>Я </p>")},
-        {"a:\r\nb\r\n", "", "<p>a: </p>\r\n<p>b </p>"},
-        {"a!\r\nb?\r\nc\r\n", "", "<p>a! </p>\r\n<p>b? </p>\r\n<p>c </p>"},
-        {"a;\r\nb,\r\n", "", "<p>a; b, </p>"},
-        // A blank line after a sentence end: the paragraph closes before the next line.
-        {W("Конец.\r\n\r\nпродолжение\r\n"), "", W("<p>Конец. </p>\r\n<p>продолжение </p>")},
-        // Trailing spaces do not hide the final character.
-        {"end.   \r\nNext\r\n", "", "<p>end. </p>\r\n<p>Next </p>"},
-        {"one-   \r\nword\r\n", "", "<p>oneword </p>"},
-        // A line of spaces only stays as it is and has no final character.
-        {"   \r\nx\r\n", "", "<p>    x </p>"},
-        {"x.\r\n            \r\ny\r\n", "", "<p>x. </p>\r\n<h2>            </h2>\r\n<p>y </p>"},
-    });
-}
-
-TEST(TextToHtml, WithoutTheRemovalOfSpaces) {
-    const ConversionSettings keep = With([](ConversionSettings& s) { s.check5 = false; });
-    CheckRows({
-        {"  a  \r\nb\r\n", "", "<p>  a   b </p>", keep},
-        // The last character goes, which is the last space after the hyphen.
-        {"one-  \r\nword\r\n", "", "<p>one- word </p>", keep},
-        {"one-\r\nword\r\n", "", "<p>oneword </p>", keep},
-        {"          Head  \r\n", "", "<h2>          Head  </h2>\r\n</p>", keep},
-    });
 }
 
 TEST(TextToHtml, RefusesTextWithoutALineBreak) {
@@ -140,19 +62,6 @@ TEST(TextToHtml, RefusesTextWithoutALineBreak) {
         EXPECT_EQ(page, "untouched");
         EXPECT_FALSE(TextFileToPage(text, DefaultSettings(), BuildPageTemplate()));
     }
-}
-
-TEST(TextToHtml, OddBytesAreOrdinaryCharacters) {
-    CheckRows({
-        // Lone CR and LF stay inside the line; only CR LF ends it.
-        {"a\rb\nc\r\nd\r\n", "", "<p>a\rb\nc d </p>"},
-        {"\n\r\nx\r\n", "", "<p>\n x </p>"},
-        // Zero bytes are kept and cut nothing.
-        {"a\0b.\r\n\0\r\n"s, "", "<p>a\0b. </p>\r\n<p>\0 </p>"s},
-        {"\0\r\n\0"s, "", "<p>\0 \0</p>\r\n</p>"s},
-        // A CR LF split by a lone CR before it.
-        {"a\r\r\nb\r\n", "", "<p>a\r b </p>"},
-    });
 }
 
 TEST(TextToHtml, BinaryJunkAlwaysGivesAWholePage) {

@@ -2,6 +2,7 @@
 # vantorel-convert html: pages, exit codes, messages, atomic output, settings files.
 set -u
 convert=$1
+part=$2  # prints a part of an example of tests/examples
 work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
 cd "$work"
@@ -16,46 +17,13 @@ run() {
 }
 expect_rc() { [ "$rc" -eq "$1" ] || fail "$2: exit $rc, expected $1 (stderr: $err)"; }
 expect_err() { grep -qF -- "$1" stderr || fail "$2: stderr lacks '$1' (got: $err)"; }
-crlf() { sed 's/$/\r/' | head -c -2; }  # LF lines to CR LF, no break after the last line
 
-# The page of the text "", "Title", "", "Body text." with the built-in settings.
-cat >page.lf <<'PAGE'
-<!DOCTYPE HTML PUBLIC "-//W3C//DTD HTML 4.0 Transitional//EN">
-<HTML>
-<HEAD>
-<TITLE>Title</TITLE>
-<META http-equiv=Content-Type content="text/html; charset=windows-1251">
-<META NAME="Description" CONTENT="">
-<META NAME="keywords" content="">
-<META HTTP-EQUIV="Content-Type" CONTENT="text/html; Charset=Windows-1251">
-<META NAME="author" content="">
-<LINK REL="Stylesheet" HREF="" TYPE="text/css">
-<STYLE TYPE="text/css">
-p {font-size:10pt;
-   font-style:normal;
-   color:#0;
-   font-family:Arial;
-   text-align:left;
-   line-height:12pt;
-   margin-top:5pt;
-   margin-bottom:5pt;
-   margin-left:12pt;
-   text-indent:15pt}
-h1,h2,h3 {font-size:16pt;
-   color:#0;
-   font-family:Arial;
-   text-align:center}
-</STYLE>
-</HEAD>
-<body bgcolor="#e0e0e0">
-<h2>Title</h2>
-<p>Body text. </p></body>
-</html>
-PAGE
-crlf <page.lf >page.expected
-printf '\r\nTitle\r\n\r\nBody text.\r\n' >text.crlf
-printf '\nTitle\n\nBody text.' >text.lf
-printf '\rTitle\r\rBody text.\r' >text.cr
+# The worked example of tests/examples: its text in every kind of line end, and its page with
+# the built-in settings.
+example() { "$part" text_to_html.txt "the worked example page" "$1"; }
+example input >text.crlf && example output >page.expected || { echo "FAIL: no example"; exit 1; }
+tr -d '\r' <text.crlf | head -c -1 >text.lf  # LF lines, the last one without its break
+tr -d '\n' <text.crlf >text.cr
 
 # The program is copied into a folder of its own, with the help documents that make it keep
 # its settings there, so the settings file it would use is ours.

@@ -2,6 +2,7 @@
 # vantorel-convert text: pages back to text; exit codes, messages, standard input, -o.
 set -u
 convert=$1
+part=$2  # prints a part of an example of tests/examples
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failures=0
@@ -18,7 +19,10 @@ run() {
     local got=$?
     [ "$got" -eq "$want" ] || fail "$name: exit $got, expected $want ($(cat "$dir/err"))"
 }
-same_bytes() {  # NAME FILE EXPECTED(printf format)
+same_text() {  # FILE NAME: FILE holds the text of the example page
+    cmp -s "$1" "$dir/text" || fail "$2: got $(od -c "$1" | head -5)"
+}
+same_bytes() {  # FILE NAME EXPECTED(printf format)
     printf "$3" >"$dir/expected"
     cmp -s "$1" "$dir/expected" || fail "$2: got $(od -c "$1" | head -5)"
 }
@@ -32,29 +36,30 @@ no_leftovers() {  # no temporary file of an atomic write stays behind
 }
 
 not_html='Этот текст не является текстом HTML!'
-head='<HTML>\r\n<HEAD>\r\n<TITLE>Title</TITLE>\r\n</HEAD>\r\n<body bgcolor="#e0e0e0">\r\n'
-printf "$head"'<h2>Title</h2>\r\n<p>Body text. </p></body>\r\n</html>' >"$dir/page.htm"
-# Read as a file is opened, the page's last line gets its CR LF, kept as text after "</html>".
-text='\r\nTitle\r\nBody text. \r\n\r\n'
+# The worked example page of tests/examples and its text. Read as a file is opened, the
+# page's last line gets its CR LF, kept as text after "</html>".
+example() { "$part" html_to_text.txt "the worked example page" "$1"; }
+example input >"$dir/page.htm" && { example output && printf '\r\n'; } >"$dir/text" ||
+    { echo "FAIL: no example"; exit 1; }
 
 run "page file" 0 text "$dir/page.htm"
-same_bytes "$dir/out" "page file" "$text"
+same_text "$dir/out" "page file"
 [ -s "$dir/err" ] && fail "page file: said $(cat "$dir/err")"
 
 # LF alone and CR alone end lines as CR LF does.
 tr -d '\r' <"$dir/page.htm" >"$dir/lf.htm"
 run "LF lines" 0 text "$dir/lf.htm"
-same_bytes "$dir/out" "LF lines" "$text"
+same_text "$dir/out" "LF lines"
 tr -d '\n' <"$dir/page.htm" >"$dir/cr.htm"
 run "CR lines" 0 text "$dir/cr.htm"
-same_bytes "$dir/out" "CR lines" "$text"
+same_text "$dir/out" "CR lines"
 
 # Standard input, named "-" or not named at all.
 cp "$dir/page.htm" "$dir/stdin"
 run "stdin -" 0 text -
-same_bytes "$dir/out" "stdin -" "$text"
+same_text "$dir/out" "stdin -"
 run "stdin implied" 0 text
-same_bytes "$dir/out" "stdin implied" "$text"
+same_text "$dir/out" "stdin implied"
 rm "$dir/stdin"
 
 # Windows-1251 bytes, NUL bytes, entities and an unclosed "<" pass as they are.
@@ -65,11 +70,11 @@ same_bytes "$dir/out" "bytes" '\317\360\350\342\345\362\000&amp;a < b\r\n'
 # -o writes the file, replacing an older one, and leaves no temporary file.
 printf 'old' >"$dir/result.txt"
 run "-o" 0 text "$dir/page.htm" -o "$dir/result.txt"
-same_bytes "$dir/result.txt" "-o" "$text"
+same_text "$dir/result.txt" "-o"
 [ -s "$dir/out" ] && fail "-o: wrote to standard output too"
 no_leftovers "-o"
 run "-o before input" 0 text -o "$dir/result2.txt" "$dir/page.htm"
-same_bytes "$dir/result2.txt" "-o before input" "$text"
+same_text "$dir/result2.txt" "-o before input"
 
 # What is not HTML is refused: exit 1, the program's message, no output file.
 printf 'plain <b>text</b>\r\n' >"$dir/plain.txt"
@@ -130,7 +135,7 @@ grep -qF "vantorel-convert text [INPUT|-] [-o OUTPUT]" "$dir/out" || fail "--hel
 # "--" ends the options: a file may be called "-o".
 cp "$dir/page.htm" "$dir/-o"
 (cd "$dir" && "$convert" text -- -o >"$dir/out" 2>"$dir/err") || fail "--: exit $?"
-same_bytes "$dir/out" "--" "$text"
+same_text "$dir/out" "--"
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))
