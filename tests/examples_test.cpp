@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/codepages.h"
 #include "convert/html_to_text.h"
 #include "convert/page_template.h"
+#include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/files.h"
