@@ -20,7 +20,7 @@ void StartUp(ProgramState& state) {
 
 std::optional<std::string> CloseProgram(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    if (SaveSettings(state.settings, state.locations.settingsFile)) return std::nullopt;
+    if (SaveSettings(state.settings, state.locations.settingsFile).ok()) return std::nullopt;
     return CannotWriteMessage(state.locations.settingsFile.string());
 }
 
