@@ -10,12 +10,12 @@
 namespace vantorel {
 namespace {
 
-// Writes the whole document to file; on failure tells the user and leaves the old file. A
-// name that stands for a device or a pipe is refused without being opened: a document is
+// Writes the whole document to file; on failure tells the user why and leaves the old file.
+// A name that stands for a device or a pipe is refused without being opened: a document is
 // kept in files.
 void writeDocument(ProgramState& state, const std::string& file) {
-    if (!WriteFile(std::filesystem::path(file), state.editor.textView()).ok())
-        state.ui.showNotice(CannotWriteMessage(file));
+    const WriteResult written = WriteFile(std::filesystem::path(file), state.editor.textView());
+    if (!written.ok()) state.ui.showNotice(CannotWriteMessage(file, written.error));
 }
 
 // Clipboard text from other programs ends its lines with LF; the document wants CR LF.

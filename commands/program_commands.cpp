@@ -20,8 +20,9 @@ void StartUp(ProgramState& state) {
 
 std::optional<std::string> CloseProgram(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    if (SaveSettings(state.settings, state.locations.settingsFile).ok()) return std::nullopt;
-    return CannotWriteMessage(state.locations.settingsFile.string());
+    const WriteResult written = SaveSettings(state.settings, state.locations.settingsFile);
+    if (written.ok()) return std::nullopt;
+    return CannotWriteMessage(state.locations.settingsFile.string(), written.error);
 }
 
 void SettingsCommand(ProgramState& state) { state.ui.runSettingsDialog(state.settings); }

@@ -233,7 +233,7 @@ TEST(TextFiles, BatchSaysWhenAPageCannotBeWritten) {
     EXPECT_TRUE(fs::is_directory(f.texts / "a.htm"));
     EXPECT_EQ(test::ReadBytes(f.texts / "b.htm"), f.page("More.\r\n"));
     const std::vector<std::string> notices = {
-        "Не удалось записать файл " + (f.texts / "a.htm").string(),
+        "Не удалось записать файл " + (f.texts / "a.htm").string() + ": это папка",
         "Обработка файлов закончена.",
     };
     EXPECT_EQ(f.ui.notices, notices);

@@ -267,7 +267,7 @@ TEST(MainWindow, SettingsThatCannotBeWrittenAreToldAtClose) {
     const auto shown = noticesOf([&] { w.window.close(); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.toStdString(),
-              "Не удалось записать файл " + where.settingsFile.string());
+              "Не удалось записать файл " + where.settingsFile.string() + ": это папка");
     EXPECT_TRUE(std::filesystem::is_directory(where.settingsFile));
 }
 
