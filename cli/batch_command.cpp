@@ -1,7 +1,9 @@
 // vantorel-convert batch: text files converted into pages beside them, on several threads.
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,6 +38,13 @@ std::string lineFor(const std::string& file, const PageResult& r) {
             return CannotWriteMessage(r.page.string());
     }
     return file;
+}
+
+// Marks a page that was to be written as failed when a step of its writing failed.
+void markFailed(PageResult& r, WriteResult step) {
+    if (step.ok()) return;
+    r.outcome = PageOutcome::WriteFailed;
+    r.writeError = step.error;
 }
 
 // Runs work on n threads and waits for them.
@@ -88,12 +97,14 @@ int run(std::span<char*> args) {
     const ConversionSettings settings = SettingsFor(settingsFile);
     const PageTemplate pageTemplate = BuildPageTemplate();
     std::vector<PageResult> results(files.size());
-    std::vector<std::optional<StagedFile>> staged(files.size());
+    std::vector<StagedFile> staged(files.size());
     size_t written = 0, refused = 0, failed = 0;
     // The files go in windows: the workers convert a window's files and stage their pages,
-    // then the pages are synced and put in place one after another, in the order given.
-    // Synced together, a window's pages share the disk's flushes; synced each right after
-    // its own write, they kept every worker waiting for the disk in turn.
+    // then the pages are synced, put in place one after another in the order given, and
+    // their folders synced once each. Synced together, a window's pages share the disk's
+    // flushes; synced each right after its own write, they kept every worker waiting for
+    // the disk in turn. A staged page holds a file descriptor until it is placed, which
+    // bounds the window.
     for (size_t begin = 0; begin < files.size(); begin += kWindow) {
         const size_t end = std::min(files.size(), begin + kWindow);
         // Each file of a window is staged, and then synced, by whichever worker is free.
@@ -106,16 +117,31 @@ int run(std::span<char*> args) {
         };
         auto sync = [&] {
             for (size_t i; (i = nextSync.fetch_add(1)) < end;)
-                if (staged[i] && !SyncStagedFile(*staged[i])) staged[i].reset();
+                if (staged[i].staged()) markFailed(results[i], staged[i].sync());
         };
         const size_t threads = std::min<size_t>(workers, end - begin);
         runOnWorkers(threads, stage);
         runOnWorkers(threads, sync);
+        std::vector<std::filesystem::path> folders;
+        for (size_t i = begin; i < end; ++i) {
+            if (results[i].outcome != PageOutcome::Written) continue;
+            markFailed(results[i], staged[i].place());
+            if (results[i].outcome == PageOutcome::Written &&
+                std::find(folders.begin(), folders.end(), staged[i].folder()) == folders.end())
+                folders.push_back(staged[i].folder());
+        }
+        std::vector<WriteResult> folderSynced(folders.size());
+        std::atomic<size_t> nextFolder{0};
+        runOnWorkers(std::min<size_t>(workers, folders.size()), [&] {
+            for (size_t k; (k = nextFolder.fetch_add(1)) < folders.size();)
+                folderSynced[k] = SyncFolder(folders[k]);
+        });
         for (size_t i = begin; i < end; ++i) {
             PageResult& r = results[i];
-            if (r.outcome == PageOutcome::Written && !(staged[i] && PlaceStagedFile(*staged[i])))
-                r.outcome = PageOutcome::WriteFailed;
-            staged[i].reset();
+            if (r.outcome == PageOutcome::Written) {
+                const auto k = std::find(folders.begin(), folders.end(), staged[i].folder());
+                markFailed(r, folderSynced[static_cast<size_t>(k - folders.begin())]);
+            }
             switch (r.outcome) {
                 case PageOutcome::Written:
                     ++written;

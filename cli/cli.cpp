@@ -76,8 +76,11 @@ void SayNotWritten(std::string_view file) {
 }
 
 bool WriteOutput(std::string_view file, std::string_view bytes) {
-    const bool written = file.empty() || file == "-" ? WriteAll(1, bytes)
-                                                     : WriteFileAtomic(std::string(file), bytes);
+    // A device or a pipe named as the output (-o /dev/null, a FIFO) is written into.
+    const bool written =
+        file.empty() || file == "-"
+            ? WriteAll(1, bytes)
+            : WriteFile(std::string(file), bytes, NonRegularTarget::WriteInto).ok();
     if (!written) SayNotWritten(file);
     return written;
 }

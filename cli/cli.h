@@ -46,8 +46,8 @@ void SayNotRead(std::string_view file, ReadStatus status);
 // nothing.
 std::optional<std::string> ReadInput(std::string_view name);
 
-// Writes output to the file atomically, or to standard output when file is empty or "-". On failure
-// says why and returns false.
+// Writes output to the file as WriteFile does, straight into a device or a pipe, or to
+// standard output when file is empty or "-". On failure says so and returns false.
 bool WriteOutput(std::string_view file, std::string_view bytes);
 
 // Says that output could not be written: to the file, or to standard output when file is

@@ -34,7 +34,8 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     // The page also stays in the undo snapshot, so Undo can bring it into the editor.
     state.UndoBuffer.setText(state.DocumentText);
     const std::string page = PageFileNameFor(shown);
-    if (!WriteFileAtomic(page, state.DocumentText)) state.ui.showNotice(CannotWriteMessage(page));
+    const WriteResult written = WriteFile(page, state.DocumentText);
+    if (!written.ok()) state.ui.showNotice(CannotWriteMessage(page, written.error));
 }
 
 void openOne(ProgramState& state, const std::string& path) {

@@ -1,6 +1,5 @@
 #include "commands/document_commands.h"
 
-#include <optional>
 #include <system_error>
 
 #include "commands/program_state.h"
@@ -11,25 +10,12 @@
 namespace vantorel {
 namespace {
 
-// Where the document goes for the name the user gave: the file a link points to (so the link
-// stays), or nothing when the name stands for a device, a pipe or a folder, which the
-// atomic replacement would destroy rather than write to.
-std::optional<std::filesystem::path> writableTarget(const std::filesystem::path& file) {
-    std::error_code ec;
-    const auto link = std::filesystem::symlink_status(file, ec);
-    if (ec || !std::filesystem::exists(link)) return file;
-    const std::filesystem::path target =
-        std::filesystem::is_symlink(link) ? std::filesystem::canonical(file, ec) : file;
-    if (ec) return file;  // a dangling link: writing makes the file it names
-    if (!std::filesystem::is_regular_file(target, ec)) return std::nullopt;
-    return target;
-}
-
-// Writes the whole document to file; on failure tells the user and leaves the old file.
+// Writes the whole document to file; on failure tells the user why and leaves the old file.
+// A name that stands for a device or a pipe is refused without being opened: a document is
+// kept in files.
 void writeDocument(ProgramState& state, const std::string& file) {
-    const auto target = writableTarget(std::filesystem::path(file));
-    if (!target || !WriteFileAtomic(*target, state.editor.textView()))
-        state.ui.showNotice(CannotWriteMessage(file));
+    const WriteResult written = WriteFile(std::filesystem::path(file), state.editor.textView());
+    if (!written.ok()) state.ui.showNotice(CannotWriteMessage(file, written.error));
 }
 
 // Clipboard text from other programs ends its lines with LF; the document wants CR LF.
@@ -127,7 +113,7 @@ void PreviewCommand(ProgramState& state) {
     // The browser shows an older copy or nothing when the file cannot be written; the
     // program adds no message of its own.
     PreparePreviewFile(state.locations);
-    WriteFileAtomic(state.locations.previewFile, state.editor.textView());
+    static_cast<void>(WriteFile(state.locations.previewFile, state.editor.textView()));
     state.ui.openInBrowser(state.locations.previewFile);
 }
 

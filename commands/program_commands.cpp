@@ -1,5 +1,7 @@
 #include "commands/program_commands.h"
 
+#include <cerrno>
+
 #include "commands/program_state.h"
 #include "convert/page_template.h"
 #include "core/files.h"
@@ -28,9 +30,10 @@ std::optional<std::string> CloseProgram(ProgramState& state) {
     // the settings file.
     if (settingsFile.empty()) return CannotWriteMessage(kSettingsFileName);
     // The user's configuration folder is made only now, when something is written to it.
-    if (EnsureParentFolder(settingsFile) && SaveSettings(state.settings, settingsFile))
-        return std::nullopt;
-    return CannotWriteMessage(settingsFile.string());
+    if (!EnsureParentFolder(settingsFile)) return CannotWriteMessage(settingsFile.string(), errno);
+    const WriteResult written = SaveSettings(state.settings, settingsFile);
+    if (written.ok()) return std::nullopt;
+    return CannotWriteMessage(settingsFile.string(), written.error);
 }
 
 void SettingsCommand(ProgramState& state) { state.ui.runSettingsDialog(state.settings); }

@@ -45,40 +45,55 @@ void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {
     for (const std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
 }
 
-PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
-                             const PageTemplate& pageTemplate, std::optional<StagedFile>& staged) {
-    staged.reset();
-    PageResult result;
+namespace {
+
+// Reads file and converts it into its page; result says what became of it when there is no
+// page.
+std::optional<std::string> pageFor(const std::filesystem::path& file,
+                                   const ConversionSettings& settings,
+                                   const PageTemplate& pageTemplate, PageResult& result) {
     result.page = PageFileNameFor(file.string());
     ReadResult read = ReadTextFileAsText(file, settings.check1);
     switch (read.status) {
         case ReadStatus::Missing:
         case ReadStatus::IsDirectory:
             result.outcome = PageOutcome::Missing;
-            return result;
+            return std::nullopt;
         case ReadStatus::Unreadable:
             result.outcome = PageOutcome::Unreadable;
-            return result;
+            return std::nullopt;
         case ReadStatus::Ok:
             break;
     }
     result.textBytes = read.bytes.size();
-    const std::optional<std::string> page = TextFileToPage(read.bytes, settings, pageTemplate);
-    if (!page) {
-        result.outcome = PageOutcome::Refused;
-        return result;
-    }
-    staged = StageFile(result.page, *page);
-    result.outcome = staged ? PageOutcome::Written : PageOutcome::WriteFailed;
+    std::optional<std::string> page = TextFileToPage(read.bytes, settings, pageTemplate);
+    if (!page) result.outcome = PageOutcome::Refused;
+    return page;
+}
+
+// Sets the outcome for a page written, or not, as written says.
+void recordWrite(PageResult& result, WriteResult written) {
+    result.outcome = written.ok() ? PageOutcome::Written : PageOutcome::WriteFailed;
+    result.writeError = written.error;
+}
+
+}  // namespace
+
+PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
+                             const PageTemplate& pageTemplate, StagedFile& staged) {
+    staged.discard();
+    PageResult result;
+    if (const auto page = pageFor(file, settings, pageTemplate, result))
+        recordWrite(result, staged.stage(result.page, *page));
     return result;
 }
 
 PageResult ConvertTextFileToPage(const std::filesystem::path& file,
                                  const ConversionSettings& settings,
                                  const PageTemplate& pageTemplate) {
-    std::optional<StagedFile> staged;
-    PageResult result = StageTextFilePage(file, settings, pageTemplate, staged);
-    if (staged && !CommitStagedFile(*staged)) result.outcome = PageOutcome::WriteFailed;
+    PageResult result;
+    if (const auto page = pageFor(file, settings, pageTemplate, result))
+        recordWrite(result, WriteFile(result.page, *page));
     return result;
 }
 

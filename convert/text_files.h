@@ -46,18 +46,19 @@ struct PageResult {
     PageOutcome outcome = PageOutcome::Missing;
     std::filesystem::path page;  // where the page goes
     size_t textBytes = 0;        // the length of the document text read
+    int writeError = 0;          // for WriteFailed: why (WriteResult::error)
 };
 
 // Converts one text file into its page, with links when settings.check2 is on, and writes
-// the page atomically to PageFileNameFor(file). Touches no program state, so files can be
-// converted on several threads at once.
+// the page with WriteFile to PageFileNameFor(file), refusing a name that is no regular file.
+// Touches no program state, so files can be converted on several threads at once.
 PageResult ConvertTextFileToPage(const std::filesystem::path& file,
                                  const ConversionSettings& settings,
                                  const PageTemplate& pageTemplate);
 
-// The same, leaving the page staged beside its place (StageFile) for the caller to commit:
+// The same, leaving the page staged (StagedFile::stage) for the caller to sync and place:
 // the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
-                             const PageTemplate& pageTemplate, std::optional<StagedFile>& staged);
+                             const PageTemplate& pageTemplate, StagedFile& staged);
 
 }  // namespace vantorel

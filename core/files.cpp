@@ -1,7 +1,10 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -9,11 +12,18 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -21,13 +31,229 @@
 namespace vantorel {
 namespace {
 
-mode_t defaultFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
+// Writes all of bytes to fd. Returns 0, or the errno of the write that failed (EIO for a
+// descriptor that takes nothing more).
+int writeAllOrError(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Set to anything, VANTOREL_NO_O_TMPFILE makes every write take the way of a file system
+// that refuses O_TMPFILE: a named temporary file. Read once; it lets the tests reach that
+// way on file systems that have O_TMPFILE.
+bool unnamedFilesRefused() {
+    static const bool refused = std::getenv("VANTOREL_NO_O_TMPFILE") != nullptr;
+    return refused;
+}
+
+// The names of the temporary files this process has made and not yet renamed or removed,
+// for the handler of SIGINT, SIGTERM and SIGHUP to remove before the program ends. Only
+// names made here are ever listed, so a temporary file of another run is never touched.
+// A slot's count is odd while the slot holds a name; the handler copies the name and uses
+// it only when the count has not changed meanwhile, so a name being replaced is skipped.
+constexpr size_t kTempSlots = 512;
+struct TempSlot {
+    std::atomic<bool> taken{false};
+    std::atomic<unsigned> count{0};
+    char name[PATH_MAX];
+};
+TempSlot tempSlots[kTempSlots];
+
+std::atomic<bool> endingBySignal{false};
+std::atomic<int> namingStepsUnderWay{0};
+
+extern "C" void removeTempFilesAndRaise(int signal) {
+    endingBySignal.store(true);
+    // Steps under way on other threads make their names and list them first (NamingStep);
+    // one stuck for a second is not waited for.
+    for (int waited = 0; namingStepsUnderWay.load() > 0 && waited < 1000; ++waited) {
+        const struct timespec millisecond { 0, 1000000 };
+        ::nanosleep(&millisecond, nullptr);
+    }
+    char name[PATH_MAX];
+    for (TempSlot& slot : tempSlots) {
+        const unsigned count = slot.count.load(std::memory_order_acquire);
+        if (count % 2 == 0) continue;
+        std::memcpy(name, slot.name, sizeof name);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot.count.load(std::memory_order_relaxed) == count) ::unlink(name);
+    }
+    // SA_RESETHAND has put the default action back: the signal ends the program as it would
+    // have without the handler once the handler returns.
+    ::raise(signal);
+}
+
+// A step that makes a listed temporary name or renames it away. SIGINT, SIGTERM and SIGHUP
+// are held back in this thread meanwhile, so the handler runs on another thread or after
+// the step, and it waits for the steps under way before it reads the list: no name is made
+// after it has looked. ended() says that a handled signal is ending the program, and that
+// no name is to be made any more.
+class NamingStep {
+public:
+    NamingStep() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &saved_);
+        namingStepsUnderWay.fetch_add(1);
+    }
+    ~NamingStep() {
+        namingStepsUnderWay.fetch_sub(1);
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    NamingStep(const NamingStep&) = delete;
+    NamingStep& operator=(const NamingStep&) = delete;
+
+    bool ended() const { return endingBySignal.load(); }
+
+private:
+    sigset_t saved_;
+};
+
+// Installs the handler for the signals whose action is still the default one; a program
+// that handles them itself ends in its own way, and an ignored signal stays ignored.
+void installTempRemoval() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = removeTempFilesAndRaise;
+        sigemptyset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+        action.sa_flags = SA_RESETHAND;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+                old.sa_handler == SIG_DFL)
+                ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Lists name for removal on a signal. Returns its slot, or -1 with errno set when the
+// name is too long or every slot is taken.
+int rememberTemp(const std::filesystem::path& name) {
+    const std::string& text = name.native();
+    if (text.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    installTempRemoval();
+    for (size_t i = 0; i < kTempSlots; ++i) {
+        TempSlot& slot = tempSlots[i];
+        bool free = false;
+        if (!slot.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) continue;
+        std::atomic_thread_fence(std::memory_order_release);
+        std::memcpy(slot.name, text.c_str(), text.size() + 1);
+        slot.count.fetch_add(1, std::memory_order_release);
+        return static_cast<int>(i);
+    }
+    errno = EMFILE;
+    return -1;
+}
+
+void forgetTemp(int index) {
+    if (index < 0) return;
+    TempSlot& slot = tempSlots[index];
+    slot.count.fetch_add(1, std::memory_order_release);
+    slot.taken.store(false, std::memory_order_release);
+}
+
+// A new name for a temporary file in folder: short, so that it fits any file system's name
+// limit whatever the target's name, hidden, and made of the process id and a count, so
+// that no other running process makes the same name. A name left behind by a process
+// that died is skipped by the caller (it exists).
+std::filesystem::path tempName(const std::filesystem::path& folder) {
+    static std::atomic<unsigned long> made{0};
+    char name[40];
+    std::snprintf(name, sizeof name, ".vt%lx.%lx", static_cast<unsigned long>(::getpid()),
+                  made.fetch_add(1, std::memory_order_relaxed));
+    return folder / name;
+}
+
+constexpr int kTempNameTries = 100;
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+// Gives the unnamed file open at fd the name name: by its descriptor where the kernel
+// allows that, otherwise through /proc. Returns 0 or the errno.
+int linkUnnamed(int fd, const std::filesystem::path& name) {
+    // Without CAP_DAC_READ_SEARCH the kernel may refuse AT_EMPTY_PATH; then /proc it is, from
+    // then on.
+    static std::atomic<bool> byDescriptorRefused{false};
+    if (!byDescriptorRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM) return errno;
+        byDescriptorRefused.store(true, std::memory_order_relaxed);
+    }
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// What a name to be written stands for.
+struct Target {
+    std::filesystem::path file;  // the regular file to replace, or the name to create
+    bool exists = false;
+    struct stat st {};  // of an existing file
+};
+
+// Follows path through its chain of symbolic links to the file that writing replaces.
+// Returns 0 with target set, EISDIR for a folder, kNotRegularFile for anything else that is
+// no regular file, or the errno of the lookup. A link in /proc (such as /dev/stdout's
+// /proc/self/fd/1) stands for an open file, not a name: it is no regular file here.
+int resolveTarget(const std::filesystem::path& path, Target& target) {
+    std::filesystem::path name = path;
+    // The kernel's own limit on links followed in one lookup.
+    for (int links = 0; links <= 40; ++links) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) {
+            if (errno != ENOENT) return errno;
+            target.file = std::move(name);
+            target.exists = false;
+            return 0;
+        }
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        if (S_ISREG(st.st_mode)) {
+            target.file = std::move(name);
+            target.exists = true;
+            target.st = st;
+            return 0;
+        }
+        if (!S_ISLNK(st.st_mode)) return kNotRegularFile;
+        struct statfs fs {};
+        if (::statfs(folderOf(name).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+            if (::stat(path.c_str(), &st) != 0) return errno;
+            return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(name.c_str(), link, sizeof link);
+        if (n < 0) return errno;
+        if (static_cast<size_t>(n) == sizeof link) return ENAMETOOLONG;
+        std::filesystem::path next(std::string(link, static_cast<size_t>(n)));
+        name = next.is_absolute() || !name.has_parent_path() ? std::move(next)
+                                                             : name.parent_path() / next;
+    }
+    return ELOOP;
+}
+
+// Opens a non-regular file and writes bytes into it. Returns 0 or the errno.
+int writeInto(const std::filesystem::path& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = writeAllOrError(fd, bytes);
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
 }
 
 }  // namespace
@@ -147,23 +373,7 @@ ReadResult ReadTextFile(const std::filesystem::path& path) {
     return result;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    const std::optional<StagedFile> staged = StageFile(path, bytes);
-    return staged && CommitStagedFile(*staged);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;  // an error, or a descriptor that takes nothing more
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
+bool WriteAll(int fd, std::string_view bytes) { return writeAllOrError(fd, bytes) == 0; }
 
 BufferedWriter::BufferedWriter(int fd, size_t capacity)
     : fd_(fd), capacity_(std::max<size_t>(capacity, 1)), buffer_(new char[capacity_]) {}
@@ -197,43 +407,201 @@ bool BufferedWriter::finish() {
     return !failed_;
 }
 
-std::optional<StagedFile> StageFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return std::nullopt;
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : defaultFileMode();
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes);
-    // Start writing the bytes out now, so that the commit's sync finds them on disk.
-    if (ok) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ok = (::close(fd) == 0) && ok;
-    if (ok) return StagedFile{tmpl, path};
-    ::unlink(tmpl.c_str());
-    return std::nullopt;
+WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
+                      NonRegularTarget nonRegular) {
+    StagedFile staged;
+    WriteResult result = staged.stage(path, bytes);
+    if (result.error == kNotRegularFile && nonRegular == NonRegularTarget::WriteInto)
+        return {writeInto(path, bytes)};
+    if (result.ok()) result = staged.sync();
+    if (result.ok()) result = staged.place();
+    if (result.ok()) result = SyncFolder(staged.folder());
+    return result;
 }
 
-bool SyncStagedFile(const StagedFile& staged) {
-    const int fd = ::open(staged.temp.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ok = (::close(fd) == 0) && ok;
-    if (!ok) ::unlink(staged.temp.c_str());
-    return ok;
+StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+    if (this == &other) return *this;
+    discard();
+    fd_ = std::exchange(other.fd_, -1);
+    targetExisted_ = other.targetExisted_;
+    tempSlot_ = std::exchange(other.tempSlot_, -1);
+    temp_ = std::move(other.temp_);
+    target_ = std::move(other.target_);
+    other.temp_.clear();
+    return *this;
 }
 
-bool PlaceStagedFile(const StagedFile& staged) {
-    if (std::rename(staged.temp.c_str(), staged.target.c_str()) == 0) return true;
-    ::unlink(staged.temp.c_str());
-    return false;
+StagedFile::~StagedFile() { discard(); }
+
+std::filesystem::path StagedFile::folder() const { return folderOf(target_); }
+
+WriteResult StagedFile::stage(const std::filesystem::path& path, std::string_view bytes) {
+    discard();
+    Target target;
+    if (const int error = resolveTarget(path, target)) return {error};
+    target_ = std::move(target.file);
+    targetExisted_ = target.exists;
+    const std::filesystem::path folder = folderOf(target_);
+    // 0666 less the umask for a new file, as open gives it; an old file's mode is set below.
+    if (!unnamedFilesRefused()) {
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno};
+    }
+    if (fd_ < 0) {
+        // No unnamed files here: a named one, listed for removal until it is renamed.
+        const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        for (int tries = 0; fd_ < 0 && tries < kTempNameTries; ++tries) {
+            std::filesystem::path temp = tempName(folder);
+            if (nameMax > 0 && temp.filename().native().size() > static_cast<size_t>(nameMax))
+                return {ENAMETOOLONG};
+            const NamingStep step;
+            if (step.ended()) return {EINTR};
+            tempSlot_ = rememberTemp(temp);
+            if (tempSlot_ < 0) return {errno};
+            fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ >= 0) {
+                temp_ = std::move(temp);
+                break;
+            }
+            const int error = errno;
+            forgetTemp(std::exchange(tempSlot_, -1));
+            if (error != EEXIST) return {error};
+        }
+        if (fd_ < 0) return {EEXIST};
+    }
+    int error = 0;
+    if (target.exists) {
+        // The owner first: changing it may clear the set-user-ID and set-group-ID bits.
+        if ((target.st.st_uid != ::geteuid() || target.st.st_gid != ::getegid()) &&
+            ::fchown(fd_, target.st.st_uid, target.st.st_gid) != 0 && errno != EPERM)
+            error = errno;
+        if (error == 0 && ::fchmod(fd_, target.st.st_mode & 07777) != 0) error = errno;
+    }
+    if (error == 0) error = writeAllOrError(fd_, bytes);
+    if (error != 0) {
+        discard();
+        return {error};
+    }
+    // Start writing the bytes out now, so that the sync finds them on disk.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
 }
 
-bool CommitStagedFile(const StagedFile& staged) {
-    return SyncStagedFile(staged) && PlaceStagedFile(staged);
+WriteResult StagedFile::sync() {
+    if (fd_ < 0) return {EBADF};
+    if (::fsync(fd_) == 0) return {};
+    const int error = errno;
+    discard();
+    return {error};
 }
 
-void DiscardStagedFile(const StagedFile& staged) { ::unlink(staged.temp.c_str()); }
+WriteResult StagedFile::place() {
+    if (fd_ < 0) return {EBADF};
+    int error = 0;
+    if (!temp_.empty()) {
+        const NamingStep step;
+        if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+            error = errno;
+            ::unlink(temp_.c_str());
+        }
+        forgetTemp(std::exchange(tempSlot_, -1));
+        temp_.clear();
+    } else {
+        // A name not yet taken gets the file at once. Otherwise the file is named beside the
+        // target and renamed over it straight away. That name lives only from the linkat to
+        // the rename right after it: a handled signal waits for both (NamingStep), but a
+        // kill -9 landing there, during the linkat or just after it, leaves that one name
+        // behind, holding the whole new file. There is no call that links an unnamed file
+        // over an existing name.
+        error = targetExisted_ ? EEXIST : linkUnnamed(fd_, target_);
+        for (int tries = 0; error == EEXIST && tries < kTempNameTries; ++tries) {
+            const std::filesystem::path temp = tempName(folderOf(target_));
+            const NamingStep step;
+            if (step.ended()) {
+                error = EINTR;
+                break;
+            }
+            const int slot = rememberTemp(temp);
+            if (slot < 0) {
+                error = errno;
+                break;
+            }
+            error = linkUnnamed(fd_, temp);  // EEXIST: the name is taken, another one
+            if (error == 0 && ::rename(temp.c_str(), target_.c_str()) != 0) {
+                error = errno;
+                ::unlink(temp.c_str());
+                forgetTemp(slot);
+                break;
+            }
+            forgetTemp(slot);
+        }
+    }
+    ::close(std::exchange(fd_, -1));
+    return {error};
+}
+
+void StagedFile::discard() {
+    if (fd_ < 0) return;
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        forgetTemp(std::exchange(tempSlot_, -1));
+        temp_.clear();
+    }
+    ::close(std::exchange(fd_, -1));
+}
+
+WriteResult SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {errno};
+    // A file system that cannot sync a folder says EINVAL; its names are as durable as it
+    // makes them.
+    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    return {error};
+}
+
+std::string WriteErrorCause(int error) {
+    switch (error) {
+        case kNotRegularFile:
+            return "это не обычный файл";
+        case EISDIR:
+            return "это папка";
+        case ENOENT:
+            return "файл не найден";
+        case ENOTDIR:
+            return "часть пути не папка";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "нет прав на запись";
+        case ENAMETOOLONG:
+            return "слишком длинное имя";
+        case ENOSPC:
+        case EDQUOT:
+            return "нет места на диске";
+        case EFBIG:
+            return "файл слишком большой";
+        case ENOMEM:
+            return "не хватает памяти";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case ELOOP:
+            return "слишком много ссылок";
+        case EMFILE:
+        case ENFILE:
+            return "открыто слишком много файлов";
+        case ETXTBSY:
+        case EBUSY:
+            return "файл занят";
+        case ENXIO:
+        case ENODEV:
+            return "устройство недоступно";
+        default:
+            return "ошибка записи (код " + std::to_string(error) + ")";
+    }
+}
 
 std::string CannotReadMessage(std::string_view file) {
     return "Не удалось прочитать файл " + std::string(file);
@@ -241,6 +609,10 @@ std::string CannotReadMessage(std::string_view file) {
 
 std::string CannotWriteMessage(std::string_view file) {
     return "Не удалось записать файл " + std::string(file);
+}
+
+std::string CannotWriteMessage(std::string_view file, int error) {
+    return CannotWriteMessage(file) + ": " + WriteErrorCause(error);
 }
 
 bool IsExistingFile(const std::filesystem::path& path) {

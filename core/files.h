@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,11 +37,6 @@ bool HasOnlyCrLfBreaks(std::string_view raw);
 // Reads a file as a text file or an HTML file is read: the bytes, lines joined by
 // JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
 ReadResult ReadTextFile(const std::filesystem::path& path);
-
-// Writes bytes to path atomically: a temporary file in the same folder renamed over the
-// target. A failed write leaves the old file as it was. An existing file keeps its
-// permissions. Returns false when the file could not be written.
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // Writes all of bytes to the file descriptor, going on after an interrupted or partial
 // write. Returns false when the descriptor takes no more.
@@ -80,27 +74,94 @@ private:
     bool failed_ = false;
     std::unique_ptr<char[]> buffer_;
 };
-// WriteFileAtomic in two steps, for many files at once. StageFile writes the bytes to a new
-// temporary file in path's folder (with the permissions of an existing file at path);
-// CommitStagedFile makes it durable and renames it over path. Syncing a run of staged files
-// one after another costs far less than syncing each right after its own write. A failed
-// step, and DiscardStagedFile, remove the temporary file; the old file stays as it was.
-struct StagedFile {
-    std::filesystem::path temp;
-    std::filesystem::path target;
-};
-std::optional<StagedFile> StageFile(const std::filesystem::path& path, std::string_view bytes);
-bool CommitStagedFile(const StagedFile& staged);
-void DiscardStagedFile(const StagedFile& staged);
-// The two halves of CommitStagedFile, for syncing many staged files on several threads:
-// SyncStagedFile makes the bytes durable (the temporary file removed when it cannot);
-// PlaceStagedFile renames a synced file over its target.
-bool SyncStagedFile(const StagedFile& staged);
-bool PlaceStagedFile(const StagedFile& staged);
 
-// The messages for a file that cannot be read or written, naming it.
+// Writing a file. A regular file, or a name not yet taken, is replaced atomically: the bytes
+// go to a new file in the target's folder, which is made durable and then renamed over the
+// target, and the folder is synced. A failed write leaves the old file as it was. The new
+// file has no name while it is written (O_TMPFILE), so that nothing is left of it whatever
+// ends the program; it gets a short temporary name only for the rename over an old file,
+// and only a kill -9 landing in that moment leaves the name behind, holding the whole new
+// file. On a file system without O_TMPFILE the new file has a short temporary name from the
+// start, removed on every failure and on SIGINT, SIGTERM and SIGHUP (where the program
+// leaves those signals to their default action); VANTOREL_NO_O_TMPFILE set in the
+// environment makes every write go that way, for the tests. A symbolic link stays: the file at the
+// end of its chain of links gets the bytes, and a dangling link makes the file it names. A replaced
+// file keeps its mode, and its owner and group where the program may set them. A folder is never
+// written.
+
+// Where a write failed: error is 0 when the bytes are in place, otherwise the errno of the
+// step that failed, or kNotRegularFile.
+struct [[nodiscard]] WriteResult {
+    int error = 0;
+    bool ok() const { return error == 0; }
+};
+
+// Not an errno: the name stands for a device, a pipe or a socket and the caller did not
+// allow writing into one.
+inline constexpr int kNotRegularFile = -1;
+
+// What a write does with a name that stands for something other than a regular file (a
+// device such as /dev/null, a FIFO, /dev/stdout).
+enum class NonRegularTarget {
+    Refuse,     // fails with kNotRegularFile and opens nothing
+    WriteInto,  // opens it (truncating) and writes the bytes straight in, with no temporary file
+};
+
+// Writes bytes to path as described above.
+WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
+                      NonRegularTarget nonRegular = NonRegularTarget::Refuse);
+
+// WriteFile in steps, for many files at once: stage() writes the bytes to the temporary
+// file, sync() makes them durable, place() puts the file at its target. Syncing a run of
+// staged files together costs far less than syncing each right after its own write, and
+// the steps may run on different threads. place() does not sync the folder: call
+// SyncFolder(folder()) once for all the files placed in a folder. A failed step, discard()
+// and the destructor remove the temporary file; the old file stays as it was. Names that
+// are not regular files are refused (kNotRegularFile). Each staged file holds a file
+// descriptor until it is placed or discarded.
+class StagedFile {
+public:
+    StagedFile() = default;
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    WriteResult stage(const std::filesystem::path& path, std::string_view bytes);
+    WriteResult sync();
+    WriteResult place();
+    void discard();
+
+    // True between a successful stage() and place() or a failure.
+    bool staged() const { return fd_ >= 0; }
+    // The file that place() replaces: path, or the end of its chain of links.
+    const std::filesystem::path& target() const { return target_; }
+    // The target's folder ("." for a name without one).
+    std::filesystem::path folder() const;
+
+private:
+    int fd_ = -1;
+    bool targetExisted_ = false;  // a new target is linked straight to its name
+    int tempSlot_ = -1;           // the named temporary file's place among the names to
+                                  // remove on a signal; -1 for an unnamed one
+    std::filesystem::path temp_;  // the named temporary file; empty for an unnamed one
+    std::filesystem::path target_;
+};
+
+// Makes the names placed in folder durable.
+WriteResult SyncFolder(const std::filesystem::path& folder);
+
+// A short Russian text saying why a write failed, for WriteResult::error: "это папка",
+// "нет прав на запись", "нет места на диске" and so on; "ошибка записи (код N)" for an errno
+// without a text of its own.
+std::string WriteErrorCause(int error);
+
+// The messages for a file that cannot be read or written, naming it; the second form of the
+// write message adds the cause: "Не удалось записать файл NAME: CAUSE".
 std::string CannotReadMessage(std::string_view file);
 std::string CannotWriteMessage(std::string_view file);
+std::string CannotWriteMessage(std::string_view file, int error);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);

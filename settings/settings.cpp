@@ -140,8 +140,8 @@ std::string SettingsFileText(const ConversionSettings& s) {
     return out;
 }
 
-bool SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file) {
-    return WriteFileAtomic(file, SettingsFileText(settings));
+WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file) {
+    return WriteFile(file, SettingsFileText(settings));
 }
 
 }  // namespace vantorel

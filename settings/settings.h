@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/files.h"
+
 namespace vantorel {
 
 // Every value is held as text exactly as it goes into the stylesheet and the settings file
@@ -44,7 +46,8 @@ ConversionSettings LoadSettings(const std::filesystem::path& file);
 // The 25 lines of the settings file, each ended by CR LF.
 std::string SettingsFileText(const ConversionSettings& settings);
 
-// Writes the settings file atomically; false (and the old file untouched) when it cannot.
-bool SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file);
+// Writes the settings file as WriteFile does; on failure the old file stays untouched and
+// the result says why.
+WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file);
 
 }  // namespace vantorel

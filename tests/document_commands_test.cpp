@@ -1,7 +1,10 @@
 #include "commands/document_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "commands/program_state.h"
 #include "core/files.h"
@@ -153,11 +156,19 @@ TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {
     f.editor.setText(kPage);
     std::filesystem::create_directory(f.dir / "folder");
     test::WriteBytes(f.dir / "folder" / "keep.htm", "old");
-    for (const std::string& target : {f.path("no such folder/page.htm"), f.path("folder")}) {
+    const struct {
+        std::string target, cause;
+    } rows[] = {
+        {f.path("no such folder/page.htm"), "файл не найден"},
+        {f.path("folder"), "это папка"},
+        {f.path("folder/keep.htm/page.htm"), "часть пути не папка"},
+    };
+    for (const auto& r : rows) {
         f.ui.notices.clear();
-        f.chooseFile(target);
+        f.chooseFile(r.target);
         SaveAsCommand(f.state);
-        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось записать файл " + target});
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось записать файл " + r.target +
+                                                         ": " + r.cause});
     }
     EXPECT_EQ(test::ReadBytes(f.dir / "folder" / "keep.htm"), "old");
     EXPECT_TRUE(std::filesystem::is_directory(f.dir / "folder"));
@@ -166,26 +177,78 @@ TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {
     f.ui.notices.clear();
     f.state.CurrentFileName = f.path("folder");
     SaveCommand(f.state);
-    EXPECT_EQ(f.ui.notices,
-              std::vector<std::string>{"Не удалось записать файл " + f.path("folder")});
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось записать файл " +
+                                                     f.path("folder") + ": это папка"});
 }
 
-TEST(SaveAs, WritesThroughALinkAndNeverReplacesADeviceOrPipe) {
+TEST(SaveAs, WritesThroughLinksAndKeepsTheFilesMode) {
     Fixture f;
     f.editor.setText(kPage);
     test::WriteBytes(f.dir / "real.htm", "old");
-    std::filesystem::create_symlink(f.dir / "real.htm", f.dir / "link.htm");
-    f.chooseFile(f.path("link.htm"));
-    SaveAsCommand(f.state);
-    EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "link.htm"));
+    ASSERT_EQ(::chmod((f.dir / "real.htm").c_str(), 0640), 0);
+    std::filesystem::create_symlink("real.htm", f.dir / "link.htm");
+    std::filesystem::create_symlink(f.dir / "link.htm", f.dir / "chain.htm");
+    for (const char* name : {"link.htm", "chain.htm"}) {
+        test::WriteBytes(f.dir / "real.htm", "old");
+        f.chooseFile(f.path(name));
+        SaveAsCommand(f.state);
+        EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "link.htm")) << name;
+        EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "chain.htm")) << name;
+        EXPECT_EQ(test::ReadBytes(f.dir / "real.htm"), kPage) << name;
+        struct stat st {};
+        ASSERT_EQ(::stat((f.dir / "real.htm").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    }
+    // Save goes the same way to the current file.
+    test::WriteBytes(f.dir / "real.htm", "old");
+    f.state.CurrentFileName = f.path("chain.htm");
+    SaveCommand(f.state);
     EXPECT_EQ(test::ReadBytes(f.dir / "real.htm"), kPage);
+    EXPECT_TRUE(std::filesystem::is_symlink(f.dir / "chain.htm"));
+    EXPECT_TRUE(f.ui.notices.empty());
+}
 
+TEST(SaveAs, RefusesADeviceOrAPipeAndWritesNothingIntoIt) {
+    Fixture f;
+    f.editor.setText(kPage);
     ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);
+    // A FIFO with a reader waiting: a save that wrote into it would hand the reader the page.
+    const int reader = ::open((f.dir / "pipe.htm").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::vector<std::string> names = {"pipe.htm", "chain-to-pipe.htm"};
+    std::filesystem::create_symlink("pipe.htm", f.dir / "chain-to-pipe.htm");
+    // A device like /dev/null, where the program may make one.
+    if (::mknod((f.dir / "null.htm").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        names.push_back("null.htm");
+    for (const std::string& name : names) {
+        for (const bool save : {false, true}) {
+            f.ui.notices.clear();
+            if (save) {
+                f.state.CurrentFileName = f.path(name);
+                SaveCommand(f.state);
+            } else {
+                f.chooseFile(f.path(name));
+                SaveAsCommand(f.state);
+            }
+            EXPECT_EQ(f.ui.notices,
+                      std::vector<std::string>{"Не удалось записать файл " + f.path(name) +
+                                               ": это не обычный файл"})
+                << name;
+        }
+    }
+    char byte;
+    EXPECT_EQ(::read(reader, &byte, 1), 0);  // no writer ever opened it, nothing came
+    ::close(reader);
+    EXPECT_EQ(std::filesystem::status(f.dir / "pipe.htm").type(), std::filesystem::file_type::fifo);
+    if (names.size() == 3) {
+        EXPECT_EQ(std::filesystem::status(f.dir / "null.htm").type(),
+                  std::filesystem::file_type::character);
+    }
+    // No reader now: a save that opened the FIFO for writing would wait here for ever.
+    f.ui.notices.clear();
     f.chooseFile(f.path("pipe.htm"));
     SaveAsCommand(f.state);
-    EXPECT_EQ(std::filesystem::status(f.dir / "pipe.htm").type(), std::filesystem::file_type::fifo);
-    EXPECT_EQ(f.ui.notices,
-              std::vector<std::string>{"Не удалось записать файл " + f.path("pipe.htm")});
+    EXPECT_EQ(f.ui.notices.size(), 1u);
 }
 
 TEST(Undo, KeepsTheDocumentBeforeAnySnapshot) {

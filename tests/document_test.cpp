@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "commands/program_state.h"
 #include "core/files.h"
 #include "tests/support/fake_ui.h"
@@ -86,16 +88,16 @@ TEST(Files, ReadAndWriteOutcomes) {
     test::TempDir dir;
     EXPECT_EQ(ReadFileBytes(dir / "none").status, ReadStatus::Missing);
     EXPECT_EQ(ReadFileBytes(dir.path()).status, ReadStatus::IsDirectory);
-    ASSERT_TRUE(WriteFileAtomic(dir / "page.htm", "new\r\n"));
+    ASSERT_TRUE(WriteFile(dir / "page.htm", "new\r\n").ok());
     EXPECT_EQ(ReadTextFile(dir / "page.htm").bytes, "new\r\n");
     std::filesystem::permissions(dir / "page.htm", std::filesystem::perms::owner_read);
-    ASSERT_TRUE(WriteFileAtomic(dir / "page.htm", "again"));
+    ASSERT_TRUE(WriteFile(dir / "page.htm", "again").ok());
     // The replaced file keeps its permissions.
     EXPECT_EQ(std::filesystem::status(dir / "page.htm").permissions(),
               std::filesystem::perms::owner_read);
     // A failed write leaves nothing behind.
-    EXPECT_FALSE(WriteFileAtomic(dir / "page.htm" / "x", "y"));
-    EXPECT_FALSE(WriteFileAtomic(dir.path(), "y"));
+    EXPECT_EQ(WriteFile(dir / "page.htm" / "x", "y").error, ENOTDIR);
+    EXPECT_EQ(WriteFile(dir.path(), "y").error, EISDIR);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);

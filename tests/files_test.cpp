@@ -1,11 +1,18 @@
 #include "core/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
@@ -115,6 +122,225 @@ TEST(Files, BufferedWriterReportsAWriteThatFails) {
     }
     EXPECT_FALSE(WriteAll(-1, "x"));
     EXPECT_TRUE(WriteAll(-1, ""));
+}
+
+namespace fs = std::filesystem;
+
+// The names in a folder, sorted: what a write left there.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statOf(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return st;
+}
+
+TEST(WriteFile, ReplacesAFileByANewOneWithTheOldMode) {
+    test::TempDir dir;
+    const fs::path page = dir / "page.htm";
+    for (const mode_t mode : {0640u, 0600u, 0444u, 0755u, 0604u}) {
+        test::WriteBytes(page, "old page, longer than the new one");
+        ASSERT_EQ(::chmod(page.c_str(), mode), 0);
+        const ino_t old = statOf(page).st_ino;
+        ASSERT_TRUE(WriteFile(page, "new").ok()) << std::oct << mode;
+        EXPECT_EQ(test::ReadBytes(page), "new");
+        const struct stat st = statOf(page);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        // A new file renamed into place, not the old one written over.
+        EXPECT_NE(st.st_ino, old) << std::oct << mode;
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"page.htm"});
+    }
+    // A new file gets the mode open gives, 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(WriteFile(dir / "new.htm", "x").ok());
+    ::umask(mask);
+    EXPECT_EQ(statOf(dir / "new.htm").st_mode & 07777, 0644u);
+}
+
+TEST(WriteFile, KeepsTheOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    test::TempDir dir;
+    const fs::path page = dir / "page.htm";
+    test::WriteBytes(page, "old");
+    ASSERT_EQ(::chown(page.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(WriteFile(page, "new").ok());
+    EXPECT_EQ(statOf(page).st_uid, 65534u);
+    EXPECT_EQ(statOf(page).st_gid, 65534u);
+}
+
+TEST(WriteFile, WritesTheFileAtTheEndOfItsLinks) {
+    test::TempDir dir;
+    fs::create_directory(dir / "sub");
+    fs::create_symlink("real.htm", dir / "link");        // relative, beside it
+    fs::create_symlink(dir / "link", dir / "chain");     // absolute, to a link
+    fs::create_symlink("../chain", dir / "sub" / "up");  // relative, from a subfolder
+    fs::create_symlink("made.htm", dir / "dangling");    // to no file yet
+    fs::create_symlink("loop2", dir / "loop1");
+    fs::create_symlink("loop1", dir / "loop2");
+    const struct {
+        const char* name;
+        const char* written;  // the file that gets the bytes
+        int error;
+    } rows[] = {
+        {"link", "real.htm", 0},     {"chain", "real.htm", 0},  {"sub/up", "real.htm", 0},
+        {"dangling", "made.htm", 0}, {"loop1", nullptr, ELOOP},
+    };
+    for (const auto& r : rows) {
+        test::WriteBytes(dir / "real.htm", "old");
+        const WriteResult result = WriteFile(dir / r.name, std::string("via ") + r.name);
+        EXPECT_EQ(result.error, r.error) << r.name;
+        EXPECT_TRUE(fs::is_symlink(dir / r.name)) << r.name;
+        if (r.written) {
+            EXPECT_EQ(test::ReadBytes(dir / r.written), std::string("via ") + r.name);
+        }
+    }
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"chain", "dangling", "link", "loop1", "loop2", "made.htm",
+                                        "real.htm", "sub"}));
+}
+
+TEST(WriteFile, WritesIntoDevicesAndPipesOnlyWhenAllowed) {
+    test::TempDir dir;
+    const fs::path fifo = dir / "fifo.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path device = dir / "null.htm";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    // A link in /proc stands for an open file, as /dev/stdout does: it is written into.
+    const fs::path procLink = "/proc/self/fd/" + std::to_string(pipeFds[1]);
+    fs::create_symlink(procLink, dir / "stdout.htm");
+
+    std::vector<fs::path> names = {fifo, procLink, dir / "stdout.htm"};
+    if (haveDevice) names.push_back(device);
+    for (const fs::path& name : names) {
+        // Refused: never opened, so the FIFO without a reader does not block.
+        EXPECT_EQ(WriteFile(name, "x").error, kNotRegularFile) << name;
+    }
+    const std::string page(3 << 20, 'p');  // more than a pipe holds at once
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+        char buffer[1 << 16];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<size_t>(n));
+        ::close(fd);
+    });
+    EXPECT_TRUE(WriteFile(fifo, page, NonRegularTarget::WriteInto).ok());
+    reader.join();
+    EXPECT_EQ(received.size(), page.size());
+    EXPECT_EQ(received == page, true);
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+
+    for (const fs::path& name : {procLink, dir / "stdout.htm"}) {
+        ASSERT_TRUE(WriteFile(name, "piped", NonRegularTarget::WriteInto).ok()) << name;
+        char buffer[8] = {};
+        EXPECT_EQ(::read(pipeFds[0], buffer, sizeof buffer), 5);
+        EXPECT_EQ(std::string(buffer), "piped");
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "stdout.htm"));
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+
+    if (haveDevice) {
+        EXPECT_TRUE(WriteFile(device, page, NonRegularTarget::WriteInto).ok());
+        EXPECT_EQ(fs::symlink_status(device).type(), fs::file_type::character);
+    }
+    // A folder is never written, whatever the caller allows.
+    EXPECT_EQ(WriteFile(dir.path(), "x", NonRegularTarget::WriteInto).error, EISDIR);
+    const size_t expected = haveDevice ? 3 : 2;
+    EXPECT_EQ(namesIn(dir.path()).size(), expected);
+}
+
+TEST(WriteFile, SaysWhyAWriteFailedAndLeavesNothingBehind) {
+    test::TempDir dir;
+    fs::create_directory(dir / "folder");
+    test::WriteBytes(dir / "file", "x");
+    const struct {
+        std::string name;
+        int error;
+    } rows[] = {
+        {"folder", EISDIR},
+        {"no/such.htm", ENOENT},
+        {"file/page.htm", ENOTDIR},
+        {std::string(256, 'n'), ENAMETOOLONG},
+    };
+    for (const auto& r : rows) EXPECT_EQ(WriteFile(dir / r.name, "x").error, r.error) << r.name;
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"file", "folder"}));
+    EXPECT_EQ(test::ReadBytes(dir / "file"), "x");
+}
+
+TEST(WriteFile, AReadOnlyFolderRefusesTheWrite) {
+    test::TempDir dir;
+    const fs::path folder = dir / "ro";
+    fs::create_directory(folder);
+    test::WriteBytes(folder / "page.htm", "old");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    int error = 0;
+    if (::geteuid() != 0) {
+        error = WriteFile(folder / "page.htm", "new").error;
+    } else {
+        // Permissions do not stop root: the write is made by a child as nobody.
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(255);
+            ::_exit(WriteFile(folder / "page.htm", "new").error & 0xff);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 255) << "could not become nobody";
+        error = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(CannotWriteMessage("ro/page.htm", error),
+              "Не удалось записать файл ro/page.htm: нет прав на запись");
+    EXPECT_EQ(test::ReadBytes(folder / "page.htm"), "old");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"page.htm"});
+}
+
+TEST(WriteFile, NamesUpToTheFileSystemsLimit) {
+    test::TempDir dir;
+    std::string name;
+    for (int i = 0; i < 127; ++i) name += "ж";
+    name += "x";
+    ASSERT_EQ(name.size(), 255u);
+    ASSERT_TRUE(WriteFile(dir / name, "first").ok());
+    ASSERT_TRUE(WriteFile(dir / name, "second").ok());  // replacing it takes a second name
+    EXPECT_EQ(test::ReadBytes(dir / name), "second");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{name});
+}
+
+TEST(WriteFile, CausesAreShortRussianTexts) {
+    const struct {
+        int error;
+        const char* cause;
+    } rows[] = {
+        {EISDIR, "это папка"},
+        {ENOENT, "файл не найден"},
+        {EACCES, "нет прав на запись"},
+        {EPERM, "нет прав на запись"},
+        {EROFS, "нет прав на запись"},
+        {ENAMETOOLONG, "слишком длинное имя"},
+        {ENOSPC, "нет места на диске"},
+        {EDQUOT, "нет места на диске"},
+        {ENOMEM, "не хватает памяти"},
+        {EIO, "ошибка ввода-вывода"},
+        {kNotRegularFile, "это не обычный файл"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(WriteErrorCause(r.error), r.cause) << r.error;
+    EXPECT_EQ(WriteErrorCause(ETIMEDOUT), "ошибка записи (код " + std::to_string(ETIMEDOUT) + ")");
+    EXPECT_EQ(CannotWriteMessage("a.htm"), "Не удалось записать файл a.htm");
+    EXPECT_EQ(CannotWriteMessage("a.htm", ENOSPC),
+              "Не удалось записать файл a.htm: нет места на диске");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -30,7 +32,7 @@ TEST(SettingsFile, SaveThenLoadKeepsEveryValue) {
     s.hfontstyle = "italic";
     s.lineheight = "1a2";
     s.htextalign = test::W("центр ");
-    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini"));
+    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
     EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
     // The picture was deleted: the next start clears it.
     std::filesystem::remove(dir / "pic.gif");
@@ -83,12 +85,12 @@ TEST(SettingsFile, BadFilesNeverCrash) {
     std::filesystem::permissions(
         dir / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini"));
+        EXPECT_EQ(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini").error, EACCES);
         EXPECT_EQ(test::ReadBytes(dir / "ro" / "vtrl.ini"), "old");
     }
-    EXPECT_FALSE(SaveSettings(DefaultSettings(), dir.path()));  // a directory
+    EXPECT_EQ(SaveSettings(DefaultSettings(), dir.path()).error, EISDIR);  // a directory
     // A folder that is a file cannot hold the settings file, not even for root.
-    EXPECT_FALSE(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini" / "vtrl.ini"));
+    EXPECT_EQ(SaveSettings(DefaultSettings(), dir / "ro" / "vtrl.ini" / "vtrl.ini").error, ENOTDIR);
 }
 
 }  // namespace

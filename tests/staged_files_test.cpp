@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
 
 #include "core/files.h"
 #include "tests/support/test_support.h"
@@ -9,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Dot files left in a folder: the temporary files of staging.
+// The names in a folder other than the ones a test made itself: temporary files left behind.
 size_t leftovers(const fs::path& folder) {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(folder))
@@ -17,50 +22,104 @@ size_t leftovers(const fs::path& folder) {
     return n;
 }
 
-TEST(StagedFiles, StagedBytesReachTheTargetOnlyWhenCommitted) {
+size_t entries(const fs::path& folder) {
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(StagedFiles, StagedBytesReachTheTargetOnlyWhenPlaced) {
     test::TempDir dir;
     const fs::path page = dir / "page.htm";
     test::WriteBytes(page, "old");
-    ::chmod(page.c_str(), 0640);
+    ASSERT_EQ(::chmod(page.c_str(), 0640), 0);
 
-    auto staged = StageFile(page, "new page");
-    ASSERT_TRUE(staged);
-    EXPECT_EQ(staged->target, page);
-    EXPECT_EQ(staged->temp.parent_path(), dir.path());
+    StagedFile staged;
+    ASSERT_TRUE(staged.stage(page, "new page").ok());
+    EXPECT_TRUE(staged.staged());
+    EXPECT_EQ(staged.target(), page);
+    EXPECT_EQ(staged.folder(), dir.path());
     EXPECT_EQ(test::ReadBytes(page), "old");  // not yet in place
-    ASSERT_TRUE(CommitStagedFile(*staged));
+    ASSERT_TRUE(staged.sync().ok());
+    EXPECT_EQ(test::ReadBytes(page), "old");
+    ASSERT_TRUE(staged.place().ok());
+    EXPECT_FALSE(staged.staged());
+    ASSERT_TRUE(SyncFolder(staged.folder()).ok());
     EXPECT_EQ(test::ReadBytes(page), "new page");
     struct stat st {};
     ASSERT_EQ(::stat(page.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions are kept
-    EXPECT_EQ(leftovers(dir.path()), 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the old file's mode is kept
+    EXPECT_EQ(entries(dir.path()), 1u);
 
-    // Synced and placed in two steps, as the batch does.
-    staged = StageFile(page, "newer");
-    ASSERT_TRUE(staged && SyncStagedFile(*staged) && PlaceStagedFile(*staged));
-    EXPECT_EQ(test::ReadBytes(page), "newer");
+    // Discarded, by discard() or by the destructor: the old file stays.
+    ASSERT_TRUE(staged.stage(page, "discarded").ok());
+    staged.discard();
+    EXPECT_FALSE(staged.staged());
+    {
+        StagedFile dropped;
+        ASSERT_TRUE(dropped.stage(page, "dropped").ok());
+    }
+    EXPECT_EQ(test::ReadBytes(page), "new page");
+    EXPECT_EQ(entries(dir.path()), 1u);
 
-    staged = StageFile(page, "discarded");
-    ASSERT_TRUE(staged);
-    DiscardStagedFile(*staged);
-    EXPECT_EQ(test::ReadBytes(page), "newer");
-    EXPECT_EQ(leftovers(dir.path()), 0u);
+    // Moved, the staged file goes with its new owner.
+    StagedFile first;
+    ASSERT_TRUE(first.stage(dir / "moved.htm", "moved").ok());
+    StagedFile second(std::move(first));
+    EXPECT_FALSE(first.staged());
+    ASSERT_TRUE(second.staged());
+    first = std::move(second);
+    ASSERT_TRUE(first.sync().ok() && first.place().ok());
+    EXPECT_EQ(test::ReadBytes(dir / "moved.htm"), "moved");
+    EXPECT_EQ(entries(dir.path()), 2u);
 }
 
-TEST(StagedFiles, FailuresLeaveNothingBehind) {
+TEST(StagedFiles, PagesForOneNamePlacedInTurnLeaveTheLast) {
+    // Both staged while the name is free: the second finds it taken when placed, and
+    // replaces the first.
     test::TempDir dir;
-    // A folder at the target, or no folder for it: nothing staged.
+    StagedFile a, b;
+    ASSERT_TRUE(a.stage(dir / "same.htm", "first").ok());
+    ASSERT_TRUE(b.stage(dir / "same.htm", "second").ok());
+    ASSERT_TRUE(a.sync().ok() && b.sync().ok());
+    ASSERT_TRUE(a.place().ok());
+    EXPECT_EQ(test::ReadBytes(dir / "same.htm"), "first");
+    ASSERT_TRUE(b.place().ok());
+    EXPECT_EQ(test::ReadBytes(dir / "same.htm"), "second");
+    EXPECT_EQ(entries(dir.path()), 1u);
+}
+
+TEST(StagedFiles, FailuresSayWhyAndLeaveNothingBehind) {
+    test::TempDir dir;
     fs::create_directory(dir / "folder.htm");
-    EXPECT_FALSE(StageFile(dir / "folder.htm", "x"));
-    EXPECT_FALSE(StageFile(dir / "no" / "such.htm", "x"));
-    // The target turned into a folder after staging: placing fails and the temporary goes.
-    const auto staged = StageFile(dir / "late.htm", "x");
-    ASSERT_TRUE(staged);
+    test::WriteBytes(dir / "file", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe.htm").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        int error;
+    } rows[] = {
+        {"folder.htm", EISDIR},
+        {"no/such.htm", ENOENT},
+        {"file/page.htm", ENOTDIR},
+        {"pipe.htm", kNotRegularFile},
+    };
+    for (const auto& r : rows) {
+        StagedFile staged;
+        EXPECT_EQ(staged.stage(dir / r.name, "x").error, r.error) << r.name;
+        EXPECT_FALSE(staged.staged()) << r.name;
+        // Nothing staged: nothing to sync or place.
+        EXPECT_EQ(staged.sync().error, EBADF) << r.name;
+        EXPECT_EQ(staged.place().error, EBADF) << r.name;
+    }
+    // The target turned into a folder after staging: placing fails and the file goes.
+    StagedFile late;
+    ASSERT_TRUE(late.stage(dir / "late.htm", "x").ok());
     fs::create_directory(dir / "late.htm");
     fs::create_directory(dir / "late.htm" / "inside");
-    EXPECT_FALSE(CommitStagedFile(*staged));
-    EXPECT_TRUE(fs::is_directory(dir / "late.htm"));
+    ASSERT_TRUE(late.sync().ok());
+    EXPECT_EQ(late.place().error, EISDIR);
+    EXPECT_TRUE(fs::is_directory(dir / "late.htm" / "inside"));
     EXPECT_EQ(leftovers(dir.path()), 0u);
+    EXPECT_EQ(entries(dir.path()), 4u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "convert/recode.h"
@@ -231,7 +233,7 @@ TEST(TextFiles, BatchSaysWhenAPageCannotBeWritten) {
     EXPECT_TRUE(fs::is_directory(f.texts / "a.htm"));
     EXPECT_EQ(test::ReadBytes(f.texts / "b.htm"), f.page("More.\r\n"));
     const std::vector<std::string> notices = {
-        "Не удалось записать файл " + (f.texts / "a.htm").string(),
+        "Не удалось записать файл " + (f.texts / "a.htm").string() + ": это папка",
         "Обработка файлов закончена.",
     };
     EXPECT_EQ(f.ui.notices, notices);
@@ -261,25 +263,35 @@ TEST(TextFiles, ConvertTextFileToPageOutcomes) {
     f.file("blocked", "Text.\n");
     fs::create_directory(f.texts / "blocked.htm");
     ASSERT_EQ(::mkfifo((f.texts / "fifo").c_str(), 0600), 0);
+    // A page name that is a FIFO is no place for a page: the batch never writes into one.
+    f.file("piped.txt", "Text.\n");
+    ASSERT_EQ(::mkfifo((f.texts / "piped.htm").c_str(), 0600), 0);
     struct Row {
         const char* name;
         PageOutcome outcome;
+        int writeError;
     };
     const Row rows[] = {
-        {"ok.txt", PageOutcome::Written},      {"empty.txt", PageOutcome::Refused},
-        {"dir.txt", PageOutcome::Missing},     {"missing.txt", PageOutcome::Missing},
-        {"fifo", PageOutcome::Unreadable},     {"blocked", PageOutcome::WriteFailed},
-        {"blocked.txt", PageOutcome::Missing},
+        {"ok.txt", PageOutcome::Written, 0},
+        {"empty.txt", PageOutcome::Refused, 0},
+        {"dir.txt", PageOutcome::Missing, 0},
+        {"missing.txt", PageOutcome::Missing, 0},
+        {"fifo", PageOutcome::Unreadable, 0},
+        {"blocked", PageOutcome::WriteFailed, EISDIR},
+        {"blocked.txt", PageOutcome::Missing, 0},
+        {"piped.txt", PageOutcome::WriteFailed, kNotRegularFile},
     };
     for (const auto& r : rows) {
         const PageResult result = ConvertTextFileToPage(f.texts / r.name, s, f.state.pageTemplate);
         EXPECT_EQ(result.outcome, r.outcome) << r.name;
+        EXPECT_EQ(result.writeError, r.writeError) << r.name;
         EXPECT_EQ(result.page, PageFileNameFor((f.texts / r.name).string())) << r.name;
     }
     EXPECT_EQ(test::ReadBytes(f.texts / "ok.htm"), f.page("Text.\r\n"));
     EXPECT_FALSE(fs::exists(f.texts / "empty.htm"));
     // "blocked" has no dot, so its page is blocked.htm: a folder here, which stays.
     EXPECT_TRUE(fs::is_directory(f.texts / "blocked.htm"));
+    EXPECT_EQ(fs::status(f.texts / "piped.htm").type(), fs::file_type::fifo);
 }
 
 }  // namespace

@@ -84,6 +84,35 @@ grep -q 'Text 299.' many/t299.htm || fail "many: last page"
 grep -q 'Second of two.' many/dup.htm || fail "many: the later file did not win"
 [ -z "$(find many -name '.*')" ] || fail "temporary files left behind"
 
+# Page names: the longest a file system allows (a 253-byte text name gives a 255-byte page
+# name), one through a link, and ones that are a FIFO or a device, which the batch never
+# writes into: it says it cannot write them and leaves them as they are, without blocking.
+mkdir names
+stem=$(printf 'ж%.0s' $(seq 1 125))a
+printf 'Long name.\r\n' >"names/$stem.t"
+[ "$(printf '%s' "$stem.htm" | wc -c)" -eq 255 ] || fail "the page name is not 255 bytes"
+printf 'Linked.\r\n' >names/linked.txt
+printf 'old' >names/real.htm
+ln -s real.htm names/linked.htm
+printf 'Piped.\r\n' >names/piped.txt
+mkfifo names/piped.htm
+printf 'Device.\r\n' >names/device.txt
+mknod names/device.htm c 1 3 2>/dev/null || true  # where the program may make one
+set +e
+timeout 20 "$bin" batch "names/$stem.t" names/linked.txt names/piped.txt names/device.txt >out 2>err
+rc=$?
+set -e
+[ $rc -eq 2 ] || fail "names: status $rc"
+grep -qa 'Long name.' "names/$stem.htm" || fail "255-byte page name not written"
+[ -L names/linked.htm ] || fail "the page's link was replaced"
+grep -q 'Linked.' names/real.htm || fail "the page did not go to the link's end"
+[ -p names/piped.htm ] || fail "the FIFO page was replaced"
+grep -q 'Не удалось записать файл names/piped.htm' err || fail "FIFO line: $(cat err)"
+if [ -c names/device.htm ]; then
+  grep -q 'Не удалось записать файл names/device.htm' err || fail "device line: $(cat err)"
+fi
+[ -z "$(find names -name '.*')" ] || fail "names: temporary files left behind"
+
 # Automatic re-encoding when the settings ask for it; UTF-8 always read as such.
 printf 'Съешь же этих мягких французских булок, да выпей чаю.\r\nШирокая электрификация южных губерний.\r\n' >utf8
 iconv -f UTF-8 -t KOI8-R utf8 >texts/koi.txt

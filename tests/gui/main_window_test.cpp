@@ -77,7 +77,7 @@ TEST(MainWindow, StartsEmptyWithTheWelcomeAndTheSettingsFile) {
     test::TempDir dir;
     ConversionSettings s = DefaultSettings();
     s.fontname = "Verdana";
-    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini"));
+    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
     MainWindow window(Locations::ForProgramDir(dir.path()));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Vantorel v1.03"));
     EXPECT_EQ(window.statusLabel()->text(), QString::fromUtf8("Добро пожаловать!"));
@@ -267,7 +267,7 @@ TEST(MainWindow, SettingsThatCannotBeWrittenAreToldAtClose) {
     const auto shown = noticesOf([&] { w.window.close(); });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text.toStdString(),
-              "Не удалось записать файл " + where.settingsFile.string());
+              "Не удалось записать файл " + where.settingsFile.string() + ": это папка");
     EXPECT_TRUE(std::filesystem::is_directory(where.settingsFile));
 }
 
