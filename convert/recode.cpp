@@ -3,6 +3,8 @@
 #include <enca.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/cp1251.h"
 
@@ -10,47 +12,85 @@ namespace vantorel {
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// The letter tables.
+// Conversion.
 
-// The byte of the letter U+0410 + i in a code page's upper half. A letter missing from the
-// table stops the compile: the loop runs off its end in a constant expression.
-constexpr unsigned char byteOfLetter(const UpperHalf& half, int i) {
-    size_t b = 0;
-    while (half[b] != 0x0410 + i) ++b;
-    return static_cast<unsigned char>(0x80 + b);
-}
-
-constexpr LetterTable lettersOf(const UpperHalf& half) {
-    LetterTable letters{};
-    for (int i = 0; i < 64; ++i) letters[i] = byteOfLetter(half, i);
-    return letters;
-}
-
-// The letter tables of the code pages, made from their upper halves, in the order of CodePage.
-constexpr auto kLetterTables = [] {
-    std::array<LetterTable, std::size(kCyrillicCodePages)> tables{};
+// The tables of the code pages, made at compile time from their upper halves, in the order of
+// CodePage.
+constexpr auto kRecodeTables = [] {
+    std::array<RecodeTable, std::size(kCyrillicCodePages)> tables{};
     for (const CodePageInfo& row : kCyrillicCodePages)
-        tables[static_cast<size_t>(row.id)] = lettersOf(row.upperHalf);
+        tables[static_cast<size_t>(row.id)] = RecodeTableOf(row.upperHalf);
     return tables;
 }();
 
-// A whole-byte map made from a letter table, so a conversion is one lookup per byte.
-using ByteMap = std::array<unsigned char, 256>;
+// The same tables with one load per byte, for the bytes that stay one byte: the Windows-1251
+// byte in the low half, and in the high half how many bytes more the byte becomes.
+using ShortTable = std::array<std::uint16_t, 256>;
+constexpr auto kShortTables = [] {
+    std::array<ShortTable, std::size(kRecodeTables)> tables{};
+    for (size_t k = 0; k < tables.size(); ++k)
+        for (size_t b = 0; b < 256; ++b) {
+            const RecodedByte& to = kRecodeTables[k][b];
+            tables[k][b] = static_cast<std::uint16_t>(((to.size - 1u) << 8) |
+                                                      static_cast<unsigned char>(to.text[0]));
+        }
+    return tables;
+}();
 
-constexpr ByteMap byteMapOf(const LetterTable& letters) {
-    ByteMap to{};
-    for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
-    // Walk backwards so that the first equal entry wins, should a table repeat a code.
-    for (int i = 63; i >= 0; --i) to[letters[i]] = static_cast<unsigned char>(0xC0 + i);
-    return to;
+// Text is converted a block at a time, with one test of whether any byte of the block becomes
+// more than one byte; only a block that does is converted byte by byte.
+constexpr size_t kBlock = sizeof(std::uint64_t);
+
+// Converts the block at from into to, which may be from; false, leaving to alone, when a byte
+// of the block becomes a reference. The block is read and written whole and its bytes put
+// together in a register: eight byte stores read back as one would stall.
+bool convertBlock(const ShortTable& table, const char* from, char* to) {
+    std::uint64_t in;
+    std::memcpy(&in, from, kBlock);
+    std::uint64_t out = 0;
+    unsigned longer = 0;
+    for (unsigned k = 0; k < kBlock; ++k) {
+        const unsigned byte = table[(in >> (8 * k)) & 0xFF];
+        out |= std::uint64_t{byte & 0xFFu} << (8 * k);
+        longer |= byte;
+    }
+    if (longer > 0xFF) return false;
+    std::memcpy(to, &out, kBlock);
+    return true;
 }
 
-// The byte maps of the code pages, in the order of CodePage.
-constexpr auto kByteMaps = [] {
-    std::array<ByteMap, std::size(kLetterTables)> maps{};
-    for (size_t k = 0; k < maps.size(); ++k) maps[k] = byteMapOf(kLetterTables[k]);
-    return maps;
-}();
+// How many bytes more than size the size bytes at from become. A block of which no byte grows
+// is passed over after one test.
+size_t growthOf(const ShortTable& table, const char* from, size_t size) {
+    const auto growth = [&](size_t begin, size_t end) {
+        size_t more = 0;
+        for (size_t k = begin; k < end; ++k)
+            more += table[static_cast<unsigned char>(from[k])] >> 8;
+        return more;
+    };
+    size_t more = 0;
+    size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        unsigned longer = 0;
+        for (size_t k = i; k < i + kBlock; ++k)
+            longer |= table[static_cast<unsigned char>(from[k])];
+        if (longer > 0xFF) more += growth(i, i + kBlock);
+    }
+    return more + growth(i, size);
+}
+
+// Writes what one byte becomes at to, and returns the end of it. A reference is copied whole,
+// all eight bytes of its entry, so there must be room for them.
+char* putByte(const RecodeTable& table, char from, char* to) {
+    const RecodedByte& entry = table[static_cast<unsigned char>(from)];
+    const size_t size = entry.size;  // read before the store, which might change it
+    if (size == 1) {
+        *to = entry.text[0];
+    } else {
+        std::memcpy(to, entry.text.data(), entry.text.size());
+    }
+    return to + size;
+}
 
 // ---------------------------------------------------------------------------------------
 // Recognition.
@@ -137,8 +177,8 @@ std::string_view sampleOf(std::string_view text, std::string& buffer) {
     return buffer;
 }
 
-// The code page whose letters are converted for what was recognised; nothing for Windows-1251,
-// ASCII, UTF-8 (converted on reading by its own rule) and the unrecognised.
+// The code page converted from for what was recognised; nothing for Windows-1251, ASCII, UTF-8
+// (converted on reading by its own rule) and the unrecognised.
 std::optional<CodePage> convertedPageOf(TextEncoding found) {
     for (const CodePageInfo& row : kCyrillicCodePages)
         if (encodingOf(row.id) == found) return row.id;
@@ -149,13 +189,42 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-const LetterTable& LetterTableFor(CodePage source) {
-    return kLetterTables[static_cast<size_t>(source)];
+void RecodeToWindows1251(std::string& text, CodePage source) {
+    const size_t page = static_cast<size_t>(source);
+    const ShortTable& shortTable = kShortTables[page];
+    // Through a local pointer: a store through the string itself could change its own fields
+    // as far as the compiler knows, and they would be read again for every byte.
+    char* const bytes = text.data();
+    const size_t size = text.size();
+    // In place until the first reference, while the text keeps its length.
+    size_t i = 0;
+    for (; i < size && shortTable[static_cast<unsigned char>(bytes[i])] <= 0xFF; ++i)
+        bytes[i] = static_cast<char>(shortTable[static_cast<unsigned char>(bytes[i])]);
+    if (i == size) return;
+    // The rest grows: it is sized, then written into a new string of that size, which is what
+    // growing in place would cost anyway. The string has room for the spare bytes of a
+    // reference's entry at its end.
+    const RecodeTable& table = kRecodeTables[page];
+    const size_t grown = size + growthOf(shortTable, bytes + i, size - i);
+    constexpr size_t kSpare = sizeof(RecodedByte::text);
+    std::string out(grown + kSpare, '\0');
+    char* to = std::copy_n(bytes, i, out.data());
+    for (; i + kBlock <= size; i += kBlock) {
+        if (convertBlock(shortTable, bytes + i, to)) {
+            to += kBlock;
+        } else {
+            for (size_t k = i; k < i + kBlock; ++k) to = putByte(table, bytes[k], to);
+        }
+    }
+    for (; i < size; ++i) to = putByte(table, bytes[i], to);
+    out.resize(grown);
+    text = std::move(out);
 }
 
-void RecodeToWindows1251(std::string& text, CodePage source) {
-    const ByteMap& to = kByteMaps[static_cast<size_t>(source)];
-    for (char& c : text) c = static_cast<char>(to[static_cast<unsigned char>(c)]);
+std::string RecodedToWindows1251(std::string_view text, CodePage source) {
+    std::string out(text);
+    RecodeToWindows1251(out, source);
+    return out;
 }
 
 TextEncoding RecogniseEncoding(std::string_view text) {
@@ -182,9 +251,7 @@ std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recogni
     if (!recognise) return std::nullopt;
     const auto page = convertedPageOf(RecogniseEncoding(bytes));
     if (!page) return std::nullopt;
-    std::string text(bytes);
-    RecodeToWindows1251(text, *page);
-    return text;
+    return RecodedToWindows1251(bytes, *page);
 }
 
 void DecodeTextBytes(std::string& bytes, bool recognise) {

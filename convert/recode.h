@@ -8,19 +8,52 @@
 #include <string_view>
 
 #include "core/code_pages.h"
+#include "core/cp1251.h"
 
 namespace vantorel {
 
-// Entry i is the code, in the source code page, of the i-th of the 64 Russian letters "А" to
-// "я" (without "Ё" and "ё"); it converts to Windows-1251 code 0xC0 + i.
-using LetterTable = std::array<unsigned char, 64>;
+// What one byte of a source code page becomes in Windows-1251: the byte of the same character,
+// or the numeric character reference "&#N;" (N decimal) of a character Windows-1251 lacks.
+struct RecodedByte {
+    unsigned char size = 0;
+    std::array<char, 8> text{};  // "&#65535;" is the longest a char16_t can need
 
-// The table of a code page, made at compile time from the upper half of its registry row.
-const LetterTable& LetterTableFor(CodePage source);
+    constexpr std::string_view view() const { return {text.data(), size}; }
+};
 
-// Converts the 64 letters of source in text to Windows-1251, byte for byte; every other byte
-// is left alone and the length never changes.
+// Every byte of a code page, indexed by the byte.
+using RecodeTable = std::array<RecodedByte, 256>;
+
+// The table of the code page whose upper half is half. Bytes below 0x80 stay as they are, and
+// so does a byte the code page leaves unassigned: nothing in the text is lost.
+constexpr RecodeTable RecodeTableOf(const UpperHalf& half) {
+    RecodeTable table{};
+    for (int b = 0; b < 256; ++b) {
+        RecodedByte& to = table[b];
+        const char32_t ch = b < 0x80 ? static_cast<char32_t>(b) : half[b - 0x80];
+        const int code = ch == 0 ? b : UnicodeToCp1251(ch);
+        if (code >= 0) {
+            to.text[0] = static_cast<char>(code);
+            to.size = 1;
+            continue;
+        }
+        char digits[5];
+        int count = 0;
+        for (char32_t n = ch; n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+        to.text[to.size++] = '&';
+        to.text[to.size++] = '#';
+        while (count > 0) to.text[to.size++] = digits[--count];
+        to.text[to.size++] = ';';
+    }
+    return table;
+}
+
+// Converts text from source to Windows-1251, in place. Every character both code pages have
+// becomes its Windows-1251 byte; one Windows-1251 lacks becomes "&#N;", so the text may grow.
 void RecodeToWindows1251(std::string& text, CodePage source);
+
+// The same for text that cannot be changed in place.
+std::string RecodedToWindows1251(std::string_view text, CodePage source);
 
 // What a text's bytes were recognised as.
 enum class TextEncoding { Unknown, Ascii, Windows1251, Dos, Koi, Mac, Iso, Utf8 };

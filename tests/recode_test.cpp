@@ -54,43 +54,118 @@ struct Page {
     CodePage page;
     const char* iconvName;
 };
+// The Mac row is Windows 10007, glibc's CP10007; glibc's MAC-CYRILLIC differs from it in one
+// byte, 0xA2, which it reads as "Ґ" instead of "¢".
 constexpr Page kPages[] = {
     {CodePage::Dos, "CP866"},
     {CodePage::Koi, "KOI8-R"},
-    {CodePage::Mac, "MAC-CYRILLIC"},
+    {CodePage::Mac, "CP10007"},
     {CodePage::Iso, "ISO-8859-5"},
 };
 
 const std::string kLettersUtf8 = "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя";
 
-TEST(Recode, LetterTablesAreTheCodePagesOfIconv) {
+// "&#N;", as the UTF-8 reading writes a character Windows-1251 lacks.
+std::string reference(char32_t ch) { return "&#" + std::to_string(ch) + ";"; }
+
+// What iconv makes of one byte of a code page in Windows-1251: the byte of the same
+// character, or the character's reference when Windows-1251 lacks it; the byte itself when the
+// code page leaves it unassigned.
+class IconvRecoding {
+public:
+    explicit IconvRecoding(const char* page)
+        : toUnicode_("UTF-32LE", page), toWindows_("CP1251", "UTF-32LE") {}
+    bool ok() const { return toUnicode_.ok() && toWindows_.ok(); }
+    std::string operator()(unsigned char byte) {
+        const auto unicode = toUnicode_(std::string(1, static_cast<char>(byte)));
+        if (!unicode || unicode->size() != 4) return std::string(1, static_cast<char>(byte));
+        char32_t ch = 0;
+        for (int k = 3; k >= 0; --k) ch = (ch << 8) | static_cast<unsigned char>((*unicode)[k]);
+        // The program's Windows-1251 keeps U+0098 at its unassigned code 0x98 so that every
+        // byte survives a round trip through Unicode; iconv's has no U+0098.
+        if (ch == 0x98) return "\x98";
+        return toWindows_(*unicode).value_or(reference(ch));
+    }
+
+private:
+    Iconv toUnicode_;
+    Iconv toWindows_;
+};
+
+// Every byte of every code page, one at a time and all together, against iconv: the upper half
+// gives the Windows-1251 byte of each character, or its reference; the lower half stays.
+TEST(Recode, EveryByteBecomesWhatIconvReadsItAs) {
     for (const auto& p : kPages) {
+        IconvRecoding expected(p.iconvName);
+        ASSERT_TRUE(expected.ok()) << p.iconvName;
+        std::string all, allExpected;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            const std::string one(1, static_cast<char>(byte));
+            const std::string want = b < 0x80 ? one : expected(byte);
+            EXPECT_EQ(RecodedToWindows1251(one, p.page), want) << p.iconvName << " byte " << b;
+            all += one;
+            allExpected += want;
+        }
+        EXPECT_EQ(RecodedToWindows1251(all, p.page), allExpected) << p.iconvName;
+        std::string inPlace = all;
+        RecodeToWindows1251(inPlace, p.page);
+        EXPECT_EQ(inPlace, allExpected) << p.iconvName;
+        // Through iconv: the letters of the source code page come out as Windows-1251.
         Iconv toPage(p.iconvName, "UTF-8");
-        ASSERT_TRUE(toPage.ok()) << p.iconvName;
-        const auto bytes = toPage(kLettersUtf8);
-        ASSERT_TRUE(bytes && bytes->size() == 64) << p.iconvName;
-        const LetterTable& table = LetterTableFor(p.page);
-        for (int i = 0; i < 64; ++i)
-            EXPECT_EQ(table[i], static_cast<unsigned char>((*bytes)[i]))
-                << p.iconvName << " letter " << i;
+        EXPECT_EQ(RecodedToWindows1251(*toPage(kLettersUtf8), p.page), test::W(kLettersUtf8))
+            << p.iconvName;
     }
 }
 
-// The tables made from the registry: each of the 64 letters is a byte of the upper half that the
-// registry's table reads as that letter, and Windows-1251 keeps the letter at 0xC0 + i.
-TEST(Recode, EveryRowsLetterTableLeadsToTheWindows1251Letter) {
-    for (const CodePageInfo& row : CyrillicCodePages()) {
-        const LetterTable& table = LetterTableFor(row.id);
-        for (int i = 0; i < 64; ++i) {
-            const unsigned char b = table[i];
-            ASSERT_GE(b, 0x80) << row.commandLineWord << " letter " << i;
-            const char32_t letter = row.upperHalf[b - 0x80];
-            EXPECT_EQ(letter, static_cast<char32_t>(0x0410 + i))
-                << row.commandLineWord << " letter " << i;
-            EXPECT_EQ(UnicodeToCp1251(letter), 0xC0 + i) << row.commandLineWord << " letter " << i;
-            EXPECT_EQ(Cp1251ToUnicode(static_cast<unsigned char>(0xC0 + i)), letter)
-                << row.commandLineWord << " letter " << i;
-        }
+TEST(Recode, RecodingReadableTexts) {
+    struct Row {
+        const char* page;
+        CodePage source;
+        std::string text;      // UTF-8, encoded into page by iconv
+        std::string expected;  // UTF-8 with references, made Windows-1251
+    };
+    const Row rows[] = {
+        {"KOI8-R", CodePage::Koi, "Ёлка и ёж", "Ёлка и ёж"},
+        {"CP866", CodePage::Dos, "Ёлка и ёж", "Ёлка и ёж"},
+        {"ISO-8859-5", CodePage::Iso, "Ёлка и ёж", "Ёлка и ёж"},
+        {"CP10007", CodePage::Mac, "Ёлка и ёж", "Ёлка и ёж"},
+        {"CP866", CodePage::Dos, "╔═╗", "&#9556;&#9552;&#9559;"},
+        {"CP866", CodePage::Dos, "Ёё░│█▀A\r\n", "Ёё&#9617;&#9474;&#9608;&#9600;A\r\n"},
+        {"CP866", CodePage::Dos, "№ 5, 20°, Її Єє Ўў\u00A0√", "№ 5, 20°, Її Єє Ўў\u00A0&#8730;"},
+        {"KOI8-R", CodePage::Koi, "© 2≤3≥1 ⌠x⌡ ÷ ≈",
+         "© 2&#8804;3&#8805;1 &#8992;x&#8993; &#247; &#8776;"},
+        {"CP10007", CodePage::Mac, "«Ёлка» № 5 — «ёж» – § ©", "«Ёлка» № 5 — «ёж» – § ©"},
+        {"CP10007", CodePage::Mac, "ґ Її Єє Іі Ўў Ђђ Љљ Њњ Ћћ Џџ Ѓѓ Ќќ Јј Ѕѕ",
+         "ґ Її Єє Іі Ўў Ђђ Љљ Њњ Ћћ Џџ Ѓѓ Ќќ Јј Ѕѕ"},
+        {"CP10007", CodePage::Mac, "1∞ ≠ 2 ƒ ∆", "1&#8734; &#8800; 2 &#402; &#8710;"},
+        {"ISO-8859-5", CodePage::Iso, "№ 7 § Її Єє Ђђ Ўў", "№ 7 § Її Єє Ђђ Ўў"},
+        {"ISO-8859-5", CodePage::Iso, "A\u0080B", "A&#128;B"},
+        {"ISO-8859-5", CodePage::Iso, "A\u0098B", "A\u0098B"},  // kept at 0x98
+    };
+    for (const auto& r : rows) {
+        Iconv encode(r.page, "UTF-8");
+        const auto bytes = encode(r.text);
+        ASSERT_TRUE(bytes) << r.page << ": " << r.text;
+        EXPECT_EQ(RecodedToWindows1251(*bytes, r.source), test::W(r.expected))
+            << r.page << ": " << r.text;
+    }
+}
+
+// A byte the code page leaves unassigned stays as it is, like the bytes below 0x80; the longest
+// reference a char16_t needs fits.
+TEST(Recode, UnassignedBytesAreKept) {
+    UpperHalf half{};
+    half[0] = 0x0401;  // Ё
+    half[1] = 0x2554;  // ╔
+    half[2] = 0xFFFD;
+    const RecodeTable table = RecodeTableOf(half);
+    EXPECT_EQ(table[0x80].view(), "\xA8");
+    EXPECT_EQ(table[0x81].view(), "&#9556;");
+    EXPECT_EQ(table[0x82].view(), "&#65533;");
+    for (int b = 0; b < 256; ++b) {
+        if (b >= 0x80 && b <= 0x82) continue;
+        EXPECT_EQ(table[b].view(), std::string(1, static_cast<char>(b))) << "byte " << b;
     }
 }
 
@@ -102,36 +177,6 @@ TEST(Recode, EncaKnowsTheNameOfEveryRow) {
         EXPECT_NE(charset, ENCA_CS_UNKNOWN) << row.encaName;
         EXPECT_TRUE(charsets.insert(charset).second) << row.encaName;
     }
-}
-
-TEST(Recode, RecodingConvertsTheLettersAndNothingElse) {
-    std::string all(256, '\0');
-    for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
-    for (const auto& p : kPages) {
-        const LetterTable& table = LetterTableFor(p.page);
-        std::string text = all;
-        RecodeToWindows1251(text, p.page);
-        ASSERT_EQ(text.size(), 256u);
-        std::array<int, 256> letter;
-        letter.fill(-1);
-        for (int i = 0; i < 64; ++i) letter[table[i]] = i;
-        for (int b = 0; b < 256; ++b) {
-            const int expected = letter[b] >= 0 ? 0xC0 + letter[b] : b;
-            EXPECT_EQ(static_cast<unsigned char>(text[b]), expected)
-                << p.iconvName << " byte " << b;
-        }
-        // Through iconv: the letters of the source code page come out as Windows-1251.
-        Iconv toPage(p.iconvName, "UTF-8");
-        std::string letters = *toPage(kLettersUtf8);
-        RecodeToWindows1251(letters, p.page);
-        EXPECT_EQ(letters, test::W(kLettersUtf8)) << p.iconvName;
-    }
-}
-
-TEST(Recode, YoAndBoxDrawingPassThroughTheDosConversion) {
-    std::string text = "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n";
-    RecodeToWindows1251(text, CodePage::Dos);
-    EXPECT_EQ(text, "\xF0\xF1\xB0\xB3\xDB\xDF\x41\r\n");
 }
 
 TEST(Recode, KoiTwiceScramblesTheLetters) {
@@ -148,13 +193,13 @@ TEST(Recode, RecodeCommandSnapshotsAndConvertsTheEditor) {
     TextBuffer editor;
     test::FakeUi ui;
     ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
-    Iconv toIso("ISO-8859-5", "UTF-8");
-    const std::string iso = *toIso("Текст\r\nв ISO");
-    editor.setText(iso);
+    Iconv toDos("CP866", "UTF-8");
+    const std::string dos = *toDos("Текст\r\n╔═╗ в DOS: ёж №1");
+    editor.setText(dos);
     state.DocumentText = "stale";
-    RecodeCommand(state, CodePage::Iso);
-    EXPECT_EQ(state.UndoBuffer.text(), iso);
-    EXPECT_EQ(editor.text(), test::W("Текст\r\nв ISO"));
+    RecodeCommand(state, CodePage::Dos);
+    EXPECT_EQ(state.UndoBuffer.text(), dos);
+    EXPECT_EQ(editor.text(), test::W("Текст\r\n&#9556;&#9552;&#9559; в DOS: ёж №1"));
     EXPECT_EQ(state.DocumentText, editor.text());
     EXPECT_TRUE(ui.notices.empty());
 }
@@ -221,9 +266,9 @@ TEST(Recode, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
         ASSERT_TRUE(bytes) << r.page;
         std::string text = *bytes;
         EXPECT_EQ(AutoRecode(text), r.expected) << r.page;
-        if (r.expected == TextEncoding::Windows1251) {
-            EXPECT_EQ(text, *bytes);
-        }
+        // Every character the code page has, "ё" among them, comes out as in Windows-1251.
+        Iconv decode("UTF-8", r.page);
+        EXPECT_EQ(text, test::W(*decode(*bytes))) << r.page;
     }
 }
 

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
+#include "core/code_pages.h"
+#include "core/cp1251.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -88,11 +91,13 @@ const std::string kKoiText =
 
 std::string koi(std::string_view utf8) {
     std::string bytes = test::W(utf8);
-    // Windows-1251 to KOI8-R: the inverse of the KOI letter table.
-    const LetterTable& t = LetterTableFor(CodePage::Koi);
+    // Windows-1251 to KOI8-R: each letter to the byte the registry's KOI8-R half reads as it.
+    const UpperHalf& half = CodePageInfoFor(CodePage::Koi).upperHalf;
     for (char& c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0xC0) c = static_cast<char>(t[b - 0xC0]);
+        if (b < 0xC0) continue;
+        const auto at = std::find(half.begin(), half.end(), Cp1251ToUnicode(b));
+        c = static_cast<char>(0x80 + (at - half.begin()));
     }
     return bytes;
 }

@@ -23,6 +23,21 @@ for pair in dos:CP866 koi:KOI8-R mac:MAC-CYRILLIC iso:ISO-8859-5 utf8:UTF-8; do
   cmp -s "$tmp/auto.$name" "$tmp/expected" || fail "--from auto on $page"
 done
 
+# Every character both code pages have, "Ё" and "ё" among them; one Windows-1251 lacks as "&#N;".
+while IFS='|' read -r name page text expected; do
+  got=$(printf '%s' "$text" | iconv -t "$page" | "$bin" recode --from "$name" | iconv -f CP1251)
+  [ "$got" = "$expected" ] || fail "--from $name: '$text' gave '$got'"
+done <<'ROWS'
+koi|KOI8-R|Ёлка и ёж|Ёлка и ёж
+dos|CP866|Ёлка и ёж|Ёлка и ёж
+mac|CP10007|Ёлка и ёж|Ёлка и ёж
+iso|ISO-8859-5|Ёлка и ёж|Ёлка и ёж
+dos|CP866|╔═╗ №1, 20°|&#9556;&#9552;&#9559; №1, 20°
+koi|KOI8-R|2≤3 ©|2&#8804;3 ©
+mac|CP10007|«Ёлка» — ёж ∞|«Ёлка» — ёж &#8734;
+iso|ISO-8859-5|№ 7 § Її Ўў|№ 7 § Її Ўў
+ROWS
+
 # auto leaves Windows-1251 and plain Latin as they are.
 "$bin" recode --from auto <"$tmp/expected" >"$tmp/auto.win"
 cmp -s "$tmp/auto.win" "$tmp/expected" || fail "auto changed Windows-1251"

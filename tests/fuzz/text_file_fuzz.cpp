@@ -45,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string recoded = bytes;
     vantorel::AutoRecode(recoded);
-    check(recoded.size() == bytes.size());
+    check(recoded.size() >= bytes.size());
     for (const vantorel::CodePageInfo& row : vantorel::CyrillicCodePages()) {
         std::string converted = bytes;
         vantorel::RecodeToWindows1251(converted, row.id);
-        check(converted.size() == bytes.size());
-        // Bytes below 0x80 never change.
-        for (size_t i = 0; i < bytes.size(); ++i)
-            if (static_cast<unsigned char>(bytes[i]) < 0x80) check(converted[i] == bytes[i]);
+        check(vantorel::RecodedToWindows1251(bytes, row.id) == converted);
+        // The text, grown in place, is what each byte converts to, one after another.
+        std::string byByte;
+        for (const char c : bytes)
+            byByte += vantorel::RecodedToWindows1251(std::string_view(&c, 1), row.id);
+        check(converted == byByte);
     }
     return 0;
 }
