@@ -45,10 +45,13 @@ void OpenHtmlFileCommand(ProgramState& state) {
     if (!IsExistingFile(file)) return;
     std::error_code ec;
     ReadResult read;
-    if (std::filesystem::is_regular_file(file, ec)) read = ReadTextFile(file);
+    if (std::filesystem::is_regular_file(file, ec))
+        read = ReadTextFile(file);
+    else
+        read.error = kNotRegularFile;
     if (!read.ok()) {
         // Emptying the editor here would lose the user's document for a file's fault.
-        state.ui.showNotice(CannotReadMessage(chosen.text));
+        state.ui.showNotice(CannotReadMessage(chosen.text, read.error));
         return;
     }
     state.DocumentText = std::move(read.bytes);

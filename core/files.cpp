@@ -27,6 +27,7 @@
 
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
+#include "core/memory.h"
 
 namespace vantorel {
 namespace {
@@ -264,41 +265,58 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
     const auto st = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(st)) {
         result.status = ReadStatus::Missing;
+        result.error = ENOENT;
         return result;
     }
     if (std::filesystem::is_directory(st)) {
         result.status = ReadStatus::IsDirectory;
+        result.error = EISDIR;
         return result;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         result.status = ReadStatus::Unreadable;
+        result.error = errno;
         return result;
     }
+    const auto refuse = [&](int error) {
+        ::close(fd);
+        result.bytes = std::string();
+        result.status = ReadStatus::Unreadable;
+        result.error = error;
+        return std::move(result);
+    };
     // A regular file is read straight into a buffer of its size; anything else grows as it
     // comes. One byte more than the size lets the read that sees the end need no growth.
     struct stat sb {};
     const size_t expected = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0
                                 ? static_cast<size_t>(sb.st_size)
                                 : 0;
+    const size_t limit = MemoryForInput();
+    if (expected >= limit) return refuse(ENOMEM);
     std::string& bytes = result.bytes;
-    bytes.reserve(expected + 1);
-    AdviseHugePages(bytes);
     size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(used < expected ? expected + 1
-                                         : used + std::max<size_t>(used / 2, size_t{1} << 16));
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            bytes.clear();
-            result.status = ReadStatus::Unreadable;
-            return result;
+    try {
+        bytes.reserve(expected + 1);
+        AdviseHugePages(bytes);
+        for (;;) {
+            if (used == bytes.size()) {
+                // Something that does not end (a FIFO, /dev/zero) stops at the limit.
+                if (used >= limit) return refuse(ENOMEM);
+                bytes.resize(used < expected
+                                 ? expected + 1
+                                 : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return refuse(errno);
+            }
+            used += static_cast<size_t>(n);
         }
-        used += static_cast<size_t>(n);
+    } catch (const std::bad_alloc&) {
+        return refuse(ENOMEM);
     }
     bytes.resize(used);
     ::close(fd);
@@ -562,7 +580,10 @@ WriteResult SyncFolder(const std::filesystem::path& folder) {
     return {error};
 }
 
-std::string WriteErrorCause(int error) {
+namespace {
+
+// The cause texts that reads and writes share; empty for an errno without one.
+std::string_view sharedCause(int error) {
     switch (error) {
         case kNotRegularFile:
             return "это не обычный файл";
@@ -599,12 +620,31 @@ std::string WriteErrorCause(int error) {
         case ENODEV:
             return "устройство недоступно";
         default:
-            return "ошибка записи (код " + std::to_string(error) + ")";
+            return {};
     }
+}
+
+}  // namespace
+
+std::string WriteErrorCause(int error) {
+    const std::string_view cause = sharedCause(error);
+    if (!cause.empty()) return std::string(cause);
+    return "ошибка записи (код " + std::to_string(error) + ")";
 }
 
 std::string CannotReadMessage(std::string_view file) {
     return "Не удалось прочитать файл " + std::string(file);
+}
+
+std::string ReadErrorCause(int error) {
+    if (error == EACCES || error == EPERM || error == EROFS) return "нет прав на чтение";
+    const std::string_view cause = sharedCause(error);
+    if (!cause.empty()) return std::string(cause);
+    return "ошибка чтения (код " + std::to_string(error) + ")";
+}
+
+std::string CannotReadMessage(std::string_view file, int error) {
+    return CannotReadMessage(file) + ": " + ReadErrorCause(error);
 }
 
 std::string CannotWriteMessage(std::string_view file) {

@@ -14,10 +14,14 @@ enum class ReadStatus { Ok, Missing, IsDirectory, Unreadable };
 struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;
+    // Why the file could not be read: an errno (ENOENT for Missing, EISDIR for IsDirectory,
+    // ENOMEM for a file larger than the memory the program may take), kNotRegularFile, or 0.
+    int error = 0;
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
-// The whole file as bytes.
+// The whole file as bytes. A regular file larger than MemoryForInput() allows, and a file
+// that does not end before that, is refused with ENOMEM rather than held.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
 
 // Cuts text into lines and joins them again with CR LF after every line, the last one
@@ -157,9 +161,14 @@ WriteResult SyncFolder(const std::filesystem::path& folder);
 // without a text of its own.
 std::string WriteErrorCause(int error);
 
+// A short Russian text saying why a read failed: as WriteErrorCause, but a missing permission
+// is "нет прав на чтение".
+std::string ReadErrorCause(int error);
+
 // The messages for a file that cannot be read or written, naming it; the second form of the
 // write message adds the cause: "Не удалось записать файл NAME: CAUSE".
 std::string CannotReadMessage(std::string_view file);
+std::string CannotReadMessage(std::string_view file, int error);
 std::string CannotWriteMessage(std::string_view file);
 std::string CannotWriteMessage(std::string_view file, int error);
 

@@ -92,7 +92,8 @@ TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
         OpenHtmlFileCommand(f.state);
         EXPECT_EQ(f.editor.text(), "unsaved work") << chosen;
         EXPECT_EQ(f.state.BodyStart, 3);
-        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen});
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
+                                                         ": это не обычный файл"});
     }
 }
 
