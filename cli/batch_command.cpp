@@ -1,9 +1,13 @@
 // vantorel-convert batch: text files converted into pages beside them, on several threads.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
+#include "core/memory.h"
 
 namespace vantorel::cli {
 namespace {
@@ -23,21 +28,83 @@ constexpr unsigned kMaxWorkers = 256;
 // Files converted before their pages are put in place.
 constexpr size_t kWindow = 256;
 
-// The line printed for one file.
-std::string lineFor(const std::string& file, const PageResult& r) {
+// What the workers may hold at once, in bytes: a quarter of the memory available, from
+// 256 MiB to 1 GiB. A file is converted when its share fits beside the others' (a file
+// larger than the whole budget waits to be converted alone), so a batch of large texts does
+// not need the sum of their sizes.
+constexpr size_t kLeastBudget = size_t{256} << 20;
+constexpr size_t kMostBudget = size_t{1} << 30;
+// A conversion holds its text and a page of about twice its size.
+constexpr size_t kBytesHeldPerTextByte = 3;
+
+class MemoryBudget {
+public:
+    explicit MemoryBudget(size_t total) : total_(total), free_(total) {}
+
+    // Waits until share (cut to the whole budget) is free and takes it; returns what was taken.
+    size_t take(size_t share) {
+        share = std::min(share, total_);
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return free_ >= share; });
+        free_ -= share;
+        return share;
+    }
+    void give(size_t share) {
+        {
+            std::lock_guard lock(mutex_);
+            free_ += share;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    const size_t total_;
+    size_t free_;
+};
+
+size_t shareOf(const std::string& file) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : static_cast<size_t>(size) * kBytesHeldPerTextByte;
+}
+
+// Converts one file within the budget; running out of memory is that file's failure.
+PageResult stageWithin(MemoryBudget& budget, const std::string& file,
+                       const ConversionSettings& settings, const PageTemplate& pageTemplate,
+                       StagedFile& staged) {
+    const size_t share = budget.take(shareOf(file));
+    PageResult result;
+    try {
+        result = StageTextFilePage(file, settings, pageTemplate, staged);
+    } catch (const std::bad_alloc&) {
+        staged.discard();
+        result.outcome = PageOutcome::Unreadable;
+        result.readError = ENOMEM;
+    }
+    budget.give(share);
+    return result;
+}
+
+// Prints what became of one file: a written page on standard output, anything else as a
+// message on standard error.
+void report(const std::string& file, const PageResult& r) {
     switch (r.outcome) {
         case PageOutcome::Written:
-            return file + " -> " + r.page.string();
+            std::printf("%s -> %s\n", file.c_str(), r.page.c_str());
+            return;
         case PageOutcome::Missing:
-            return NotFoundMessage(file);
         case PageOutcome::Unreadable:
-            return CannotReadMessage(file);
+            SayNotRead(file, r.readError);
+            return;
         case PageOutcome::Refused:
-            return file + ": " + std::string(kNotConvertibleMessage);
+            SayRefused(file, kNotConvertibleMessage);
+            return;
         case PageOutcome::WriteFailed:
-            return CannotWriteMessage(r.page.string());
+            SayError(PageNotWrittenMessage(r.page.string(), r.writeError));
+            return;
     }
-    return file;
 }
 
 // Marks a page that was to be written as failed when a step of its writing failed.
@@ -96,6 +163,11 @@ int run(std::span<char*> args) {
 
     const ConversionSettings settings = SettingsFor(settingsFile);
     const PageTemplate pageTemplate = BuildPageTemplate();
+    MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));
+    // A page that would replace one of the inputs, or that two inputs would write, is not
+    // written at all: the file is reported and the rest of the batch goes on.
+    const std::vector<int> refusedPages =
+        PagesRefusedInBatch(std::vector<std::filesystem::path>(files.begin(), files.end()));
     std::vector<PageResult> results(files.size());
     std::vector<StagedFile> staged(files.size());
     size_t written = 0, refused = 0, failed = 0;
@@ -108,12 +180,17 @@ int run(std::span<char*> args) {
     for (size_t begin = 0; begin < files.size(); begin += kWindow) {
         const size_t end = std::min(files.size(), begin + kWindow);
         // Each file of a window is staged, and then synced, by whichever worker is free.
-        // Pages go in place in the order given, so of several files with one page name
-        // ("a.txt" and "a.text") the last one wins, as it would one file at a time.
         std::atomic<size_t> nextStage{begin}, nextSync{begin};
         auto stage = [&] {
-            for (size_t i; (i = nextStage.fetch_add(1)) < end;)
-                results[i] = StageTextFilePage(files[i], settings, pageTemplate, staged[i]);
+            for (size_t i; (i = nextStage.fetch_add(1)) < end;) {
+                if (refusedPages[i] != 0) {
+                    results[i].outcome = PageOutcome::WriteFailed;
+                    results[i].page = PageFileNameFor(files[i]);
+                    results[i].writeError = refusedPages[i];
+                    continue;
+                }
+                results[i] = stageWithin(budget, files[i], settings, pageTemplate, staged[i]);
+            }
         };
         auto sync = [&] {
             for (size_t i; (i = nextSync.fetch_add(1)) < end;)
@@ -153,14 +230,16 @@ int run(std::span<char*> args) {
                     ++failed;
                     break;
             }
-            const std::string line = lineFor(files[i], r);
-            std::fprintf(r.outcome == PageOutcome::Written ? stdout : stderr, "%s\n", line.c_str());
+            report(files[i], r);
         }
         std::fflush(stdout);
     }
-    std::fprintf(stdout, "Страниц записано: %zu, отказано: %zu, ошибок: %zu\n", written, refused,
-                 failed);
-    std::fflush(stdout);
+    std::printf("Страниц записано: %zu, отказано: %zu, ошибок: %zu\n", written, refused, failed);
+    // A report that could not be written (a full disk, a closed pipe) is a failure too.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        SayNotWritten("-", errno ? errno : EIO);
+        return kFailed;
+    }
     if (failed > 0) return kFailed;
     return refused > 0 ? kRefused : kDone;
 }

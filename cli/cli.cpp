@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -27,62 +28,42 @@ void Say(std::string_view text) {
     std::fputc('\n', stderr);
 }
 
-std::string NotFoundMessage(std::string_view file) {
-    return "Файл не найден: " + std::string(file);
+void SayError(std::string_view message) { Say("vantorel-convert: " + std::string(message)); }
+
+namespace {
+
+bool isStandard(std::string_view file) { return file.empty() || file == "-"; }
+
+}  // namespace
+
+std::string NotReadMessage(std::string_view file, int error) {
+    if (isStandard(file)) return "Не удалось прочитать стандартный ввод: " + ReadErrorCause(error);
+    return CannotReadMessage(file, error);
 }
 
-void SayNotRead(std::string_view file, ReadStatus status) {
-    switch (status) {
-        case ReadStatus::Ok:
-            break;
-        case ReadStatus::Missing:
-            Say(NotFoundMessage(file));
-            break;
-        case ReadStatus::IsDirectory:
-            Say("Это папка, а не файл: " + std::string(file));
-            break;
-        case ReadStatus::Unreadable:
-            Say(CannotReadMessage(file));
-            break;
-    }
+std::string NotWrittenMessage(std::string_view file, int error) {
+    if (isStandard(file)) return "Не удалось записать стандартный вывод: " + WriteErrorCause(error);
+    return CannotWriteMessage(file, error);
 }
 
-std::optional<std::string> ReadInput(std::string_view name) {
-    if (name.empty() || name == "-") {
-        std::string bytes;
-        char buffer[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(0, buffer, sizeof buffer);
-            if (n == 0) break;
-            if (n < 0) {
-                Say(kStandardInputUnreadable);
-                return std::nullopt;
-            }
-            bytes.append(buffer, static_cast<size_t>(n));
-        }
-        return bytes;
-    }
-    ReadResult r = ReadFileBytes(std::string(name));
-    if (r.status == ReadStatus::Ok) return std::move(r.bytes);
-    SayNotRead(name, r.status);
-    return std::nullopt;
-}
+void SayNotRead(std::string_view file, int error) { SayError(NotReadMessage(file, error)); }
 
-void SayNotWritten(std::string_view file) {
-    if (file.empty() || file == "-")
-        Say(kStandardOutputUnwritable);
-    else
-        Say(CannotWriteMessage(file));
+void SayNotWritten(std::string_view file, int error) { SayError(NotWrittenMessage(file, error)); }
+
+void SayRefused(std::string_view file, std::string_view why) {
+    SayError(isStandard(file) ? std::string(why) : std::string(file) + ": " + std::string(why));
 }
 
 bool WriteOutput(std::string_view file, std::string_view bytes) {
     // A device or a pipe named as the output (-o /dev/null, a FIFO) is written into.
-    const bool written =
-        file.empty() || file == "-"
-            ? WriteAll(1, bytes)
-            : WriteFile(std::string(file), bytes, NonRegularTarget::WriteInto).ok();
-    if (!written) SayNotWritten(file);
-    return written;
+    int error = 0;
+    if (isStandard(file)) {
+        if (!WriteAll(1, bytes)) error = errno ? errno : EIO;
+    } else {
+        error = WriteFile(std::string(file), bytes, NonRegularTarget::WriteInto).error;
+    }
+    if (error != 0) SayNotWritten(file, error);
+    return error == 0;
 }
 
 ConversionSettings SettingsFor(std::string_view settingsFile) {

@@ -1,7 +1,9 @@
 // vantorel-convert: shared pieces of the subcommands.
 //
 // Exit codes: 0 done, 1 refused by the program's rules, 2 bad usage or a file that cannot be
-// read or written. Messages go to standard error as the program's own Russian texts.
+// read or written. Messages go to standard error, one line each, in one form:
+// "vantorel-convert: " + the program's text + the name + ": " + the cause, as in
+// "vantorel-convert: Не удалось записать файл out.htm: нет прав на запись".
 #pragma once
 
 #include <optional>
@@ -28,31 +30,26 @@ struct Subcommand {
     Run run;
 };
 
-// Prints a message line to standard error.
+// Prints a line to standard error as it is (the usage lines).
 void Say(std::string_view text);
 
-inline constexpr std::string_view kStandardInputUnreadable =
-    "Не удалось прочитать стандартный ввод";
-inline constexpr std::string_view kStandardOutputUnwritable =
-    "Не удалось записать стандартный вывод";
+// Prints "vantorel-convert: " + message to standard error.
+void SayError(std::string_view message);
 
-// The message for a named file that is not there.
-std::string NotFoundMessage(std::string_view file);
+// The messages for a file (standard input or output when file is empty or "-") that could not
+// be read or written, with the cause of error (an errno or kNotRegularFile).
+std::string NotReadMessage(std::string_view file, int error);
+std::string NotWrittenMessage(std::string_view file, int error);
+void SayNotRead(std::string_view file, int error);
+void SayNotWritten(std::string_view file, int error);
 
-// Says why the named file could not be read, for a status other than Ok.
-void SayNotRead(std::string_view file, ReadStatus status);
-
-// Reads input ("-" or empty for standard input) as bytes. On failure says why and returns
-// nothing.
-std::optional<std::string> ReadInput(std::string_view name);
+// A text the conversion refused: "vantorel-convert: " + name + ": " + why, or why alone for
+// standard input.
+void SayRefused(std::string_view file, std::string_view why);
 
 // Writes output to the file as WriteFile does, straight into a device or a pipe, or to
 // standard output when file is empty or "-". On failure says so and returns false.
 bool WriteOutput(std::string_view file, std::string_view bytes);
-
-// Says that output could not be written: to the file, or to standard output when file is
-// empty or "-".
-void SayNotWritten(std::string_view file);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
 // or the defaults. Never writes a settings file.

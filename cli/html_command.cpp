@@ -69,9 +69,9 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
 // back on other values silently.
 std::optional<ConversionSettings> settingsOf(const Options& o) {
     if (!o.settingsFile.empty()) {
-        const ReadStatus status = ReadFileBytes(o.settingsFile).status;
-        if (status != ReadStatus::Ok) {
-            SayNotRead(o.settingsFile, status);
+        const ReadResult read = ReadFileBytes(o.settingsFile);
+        if (!read.ok()) {
+            SayNotRead(o.settingsFile, read.error);
             return std::nullopt;
         }
     }
@@ -100,7 +100,7 @@ int runHtml(std::span<char*> args) {
         }
     }
     if (!page) {
-        Say(kNotConvertibleMessage);
+        SayRefused(o.input, kNotConvertibleMessage);
         return kRefused;
     }
     return WriteOutput(o.output, *page) ? kDone : kFailed;

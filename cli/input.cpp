@@ -14,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "core/files.h"
+#include "core/memory.h"
 
 namespace vantorel::cli {
 namespace {
@@ -30,7 +31,7 @@ extern "C" void onBusError(int) {
 }
 
 void guardMapping(std::string_view name) {
-    const std::string text = CannotReadMessage(name) + "\n";
+    const std::string text = "vantorel-convert: " + NotReadMessage(name, EIO) + "\n";
     gUnreadableLength = std::min(text.size(), sizeof gUnreadableMessage);
     std::memcpy(gUnreadableMessage, text.data(), gUnreadableLength);
     struct sigaction action {};
@@ -39,19 +40,34 @@ void guardMapping(std::string_view name) {
     ::sigaction(SIGBUS, &action, nullptr);
 }
 
-// Everything that can still be read from fd; nothing on a read error.
-std::optional<std::string> readAll(int fd) {
+// Everything that can still be read from fd; nothing, and the cause in error, on a read error
+// and when more comes than MemoryForInput() allows (an input that never ends: /dev/zero, a
+// pipe from "yes").
+std::optional<std::string> readAll(int fd, int& error) {
+    const size_t limit = MemoryForInput();
     std::string bytes;
     size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) bytes.resize(std::max<size_t>(2 * used, size_t{1} << 16));
-        const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
+    try {
+        for (;;) {
+            if (used == bytes.size()) {
+                if (used >= limit) {
+                    error = ENOMEM;
+                    return std::nullopt;
+                }
+                bytes.resize(std::min(limit, std::max<size_t>(2 * used, size_t{1} << 16)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                return std::nullopt;
+            }
+            used += static_cast<size_t>(n);
         }
-        used += static_cast<size_t>(n);
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+        return std::nullopt;
     }
     bytes.resize(used);
     return bytes;
@@ -67,16 +83,16 @@ std::optional<Input> Input::Open(std::string_view name) {
         std::error_code ec;
         const auto st = std::filesystem::status(path, ec);
         if (ec || !std::filesystem::exists(st)) {
-            SayNotRead(path, ReadStatus::Missing);
+            SayNotRead(path, ENOENT);
             return std::nullopt;
         }
         if (std::filesystem::is_directory(st)) {
-            SayNotRead(path, ReadStatus::IsDirectory);
+            SayNotRead(path, EISDIR);
             return std::nullopt;
         }
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            Say(CannotReadMessage(path));
+            SayNotRead(path, errno);
             return std::nullopt;
         }
     }
@@ -100,10 +116,11 @@ std::optional<Input> Input::Open(std::string_view name) {
     }
     // Anything that cannot be mapped (a pipe, a terminal, a device) is read from where it
     // stands; a named one is not opened twice, which a pipe's writer would not survive.
-    auto bytes = readAll(fd);
+    int error = 0;
+    auto bytes = readAll(fd, error);
     if (!standardInput) ::close(fd);
     if (!bytes) {
-        Say(standardInput ? std::string(kStandardInputUnreadable) : CannotReadMessage(name));
+        SayNotRead(name, error);
         return std::nullopt;
     }
     in.copy_ = std::move(*bytes);

@@ -1,5 +1,6 @@
 // vantorel-convert: the program's engines for scripts.
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "cli/cli.h"
@@ -42,5 +43,11 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return kFailed;
     }
-    return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    try {
+        return command->run(std::span<char*>(argv + 2, static_cast<size_t>(argc - 2)));
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, the program ends with a message, not an abort.
+        SayError("не хватает памяти");
+        return kFailed;
+    }
 }

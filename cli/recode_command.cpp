@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/cli.h"
+#include "cli/input.h"
 #include "convert/recode.h"
 #include "core/code_pages.h"
 
@@ -80,10 +81,14 @@ int run(std::span<char*> args) {
         }
     }
     if (!source) return usage("--from is required");
-    std::optional<std::string> bytes = ReadInput(input);
-    if (!bytes) return kFailed;
-    recode(*bytes, *source);
-    return WriteOutput(output, *bytes) ? kDone : kFailed;
+    std::string bytes;
+    {
+        std::optional<Input> in = Input::Open(input);
+        if (!in) return kFailed;
+        bytes = in->bytes();
+    }
+    recode(bytes, *source);
+    return WriteOutput(output, bytes) ? kDone : kFailed;
 }
 
 const Subcommand kRecode("recode", kUsage.c_str(), run);

@@ -1,4 +1,5 @@
 // vantorel-convert text: an HTML page back to its text, as the "Html-->Text" button does.
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <span>
@@ -77,7 +78,7 @@ int runText(std::span<char*> args) {
     // so the bytes as they are give the joined page's answer.
     const std::string_view page = input->bytes();
     if (!IsHtmlText(page)) {
-        Say(kNotHtmlMessage);
+        SayRefused(a->input, kNotHtmlMessage);
         return kRefused;
     }
     if (a->output.empty() || a->output == "-") {
@@ -86,7 +87,7 @@ int runText(std::span<char*> args) {
         BufferedWriter out(1);
         ForEachTextSpanJoiningLines(page, [&out](std::string_view piece) { out.put(piece); });
         if (!out.finish()) {
-            SayNotWritten(a->output);
+            SayNotWritten(a->output, errno ? errno : EIO);
             return kFailed;
         }
         return kDone;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
@@ -14,14 +15,20 @@ namespace {
 
 constexpr std::string_view kProcessingFile = "Обработка файла ";
 
-// One name of the dialog's list: its status texts, its reading and its page.
-void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last) {
+// One name of the dialog's list: its status texts, its reading and its page. refusedPage is
+// why its page must not be written (PagesRefusedInBatch), or 0.
+void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last,
+                      int refusedPage) {
     const std::string shown = file.string();
     if (!last) state.ui.setStatusText(std::string(kProcessingFile) + shown);
+    if (refusedPage != 0) {
+        state.ui.showNotice(PageNotWrittenMessage(PageFileNameFor(shown), refusedPage));
+        return;
+    }
     ReadResult read = ReadTextFileAsText(file, state.settings.check1);
     if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
     if (read.status == ReadStatus::Unreadable) {
-        state.ui.showNotice(CannotReadMessage(shown));
+        state.ui.showNotice(CannotReadMessage(shown, read.error));
         return;
     }
     state.DocumentText = std::move(read.bytes);
@@ -35,7 +42,7 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     state.UndoBuffer.setText(state.DocumentText);
     const std::string page = PageFileNameFor(shown);
     const WriteResult written = WriteFile(page, state.DocumentText);
-    if (!written.ok()) state.ui.showNotice(CannotWriteMessage(page, written.error));
+    if (!written.ok()) state.ui.showNotice(PageNotWrittenMessage(page, written.error));
 }
 
 void openOne(ProgramState& state, const std::string& path) {
@@ -44,7 +51,7 @@ void openOne(ProgramState& state, const std::string& path) {
     if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
     if (read.status == ReadStatus::Unreadable) {
         // The editor keeps its text: emptying it would lose the user's work for nothing.
-        state.ui.showNotice(CannotReadMessage(path));
+        state.ui.showNotice(CannotReadMessage(path, read.error));
         return;
     }
     state.DocumentText = std::move(read.bytes);
@@ -55,15 +62,21 @@ void openOne(ProgramState& state, const std::string& path) {
 void convertMany(ProgramState& state, std::string_view list) {
     const size_t firstCr = list.find('\r');
     const std::filesystem::path folder(std::string(list.substr(0, firstCr)));
-    std::string_view names = list.substr(firstCr + 1);
-    for (;;) {
-        const size_t cr = names.find('\r');
-        const std::string_view name = names.substr(0, cr);
-        // The list is used up name by name; the name last taken stays behind.
-        state.SourceFileName = std::string(name);
-        convertOneOfMany(state, folder / std::string(name), cr == std::string_view::npos);
+    std::vector<std::string> names;
+    for (std::string_view rest = list.substr(firstCr + 1);;) {
+        const size_t cr = rest.find('\r');
+        names.emplace_back(rest.substr(0, cr));
         if (cr == std::string_view::npos) break;
-        names.remove_prefix(cr + 1);
+        rest.remove_prefix(cr + 1);
+    }
+    std::vector<std::filesystem::path> files;
+    for (const std::string& name : names) files.push_back(folder / name);
+    // No page replaces one of the chosen files, and no two of them write one page.
+    const std::vector<int> refused = PagesRefusedInBatch(files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        // The list is used up name by name; the name last taken stays behind.
+        state.SourceFileName = names[i];
+        convertOneOfMany(state, files[i], i + 1 == files.size(), refused[i]);
     }
     state.ui.setStatusText(" ");
     state.ui.showNotice(kBatchDoneMessage);

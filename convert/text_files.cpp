@@ -1,7 +1,12 @@
 #include "convert/text_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "convert/links.h"
 #include "convert/recode.h"
@@ -33,6 +38,7 @@ ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise)
         !std::filesystem::is_regular_file(st)) {
         ReadResult special;
         special.status = ReadStatus::Unreadable;
+        special.error = kNotRegularFile;
         return special;
     }
     ReadResult read = ReadFileBytes(file);
@@ -54,6 +60,7 @@ std::optional<std::string> pageFor(const std::filesystem::path& file,
                                    const PageTemplate& pageTemplate, PageResult& result) {
     result.page = PageFileNameFor(file.string());
     ReadResult read = ReadTextFileAsText(file, settings.check1);
+    result.readError = read.error;
     switch (read.status) {
         case ReadStatus::Missing:
         case ReadStatus::IsDirectory:
@@ -95,6 +102,55 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
     if (const auto page = pageFor(file, settings, pageTemplate, result))
         recordWrite(result, WriteFile(result.page, *page));
     return result;
+}
+
+namespace {
+
+// What makes two names one file: the device and inode of a file that is there, otherwise the
+// full path the name would have.
+std::string identityOf(const std::filesystem::path& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0)
+        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(name, ec);
+    return "p" + (ec ? std::filesystem::absolute(name, ec) : full).string();
+}
+
+bool isWritableByNoOne(const std::filesystem::path& page) {
+    struct stat st {};
+    return ::stat(page.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files) {
+    std::unordered_set<std::string> inputs;
+    for (const auto& file : files) inputs.insert(identityOf(file));
+    std::vector<std::string> pages;
+    pages.reserve(files.size());
+    std::unordered_map<std::string, int> writers;
+    for (const auto& file : files) {
+        pages.push_back(identityOf(PageFileNameFor(file.string())));
+        ++writers[pages.back()];
+    }
+    std::vector<int> refused(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (inputs.contains(pages[i]))
+            refused[i] = kPageIsInput;
+        else if (writers[pages[i]] > 1)
+            refused[i] = kPageShared;
+        else if (isWritableByNoOne(PageFileNameFor(files[i].string())))
+            refused[i] = EACCES;
+    }
+    return refused;
+}
+
+std::string PageNotWrittenMessage(std::string_view page, int error) {
+    if (error == kPageIsInput) return CannotWriteMessage(page) + ": это один из входных файлов";
+    if (error == kPageShared)
+        return CannotWriteMessage(page) + ": в этот файл пишется и страница другого файла";
+    return CannotWriteMessage(page, error);
 }
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/page_template.h"
 #include "core/files.h"
@@ -46,8 +47,27 @@ struct PageResult {
     PageOutcome outcome = PageOutcome::Missing;
     std::filesystem::path page;  // where the page goes
     size_t textBytes = 0;        // the length of the document text read
-    int writeError = 0;          // for WriteFailed: why (WriteResult::error)
+    int readError = 0;           // for Missing and Unreadable: why (ReadResult::error)
+    int writeError = 0;          // for WriteFailed: why (WriteResult::error, or a kPage cause)
 };
+
+// Why a batch does not write a page, besides the errors of WriteFile: the page is one of the
+// files being converted, or another file of the batch has the same page.
+inline constexpr int kPageIsInput = -2;
+inline constexpr int kPageShared = -3;
+
+// The pages a batch of files must not write, one entry per file: 0 when its page may be
+// written; kPageIsInput when the page is one of the files themselves ("batch page.htm",
+// "batch x.txt x.htm"); kPageShared when two files of the batch would write one page
+// ("x.txt" and "x.text"), for each of them; EACCES when the page exists with no write
+// permission at all, which even root does not replace. Files are the same when they are one
+// file on disk, links followed; names of files not there yet compare as their full paths.
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files);
+
+// The message for a page that was not written: "Не удалось записать файл " + page + ": " + the
+// cause, which for the two causes above is "это один из входных файлов" and "в этот файл
+// пишется и страница другого файла".
+std::string PageNotWrittenMessage(std::string_view page, int error);
 
 // Converts one text file into its page, with links when settings.check2 is on, and writes
 // the page with WriteFile to PageFileNameFor(file), refusing a name that is no regular file.

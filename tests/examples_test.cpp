@@ -169,13 +169,16 @@ TEST(HtmlToTextExamples, TheProgramKeepsEachTextOfAPageFile) {
     for (const Example& e : ReadExamples(ExampleFile("html_to_text.txt"))) {
         const std::optional<Example> file = ReadAsAFile(e);
         if (!file) continue;
-        const Outcome r = program.run({"text", program.file("page.htm", e.input)});
+        const std::string page = program.file("page.htm", e.input);
+        const Outcome r = program.run({"text", page});
         if (IsHtmlText(e.input)) {
             EXPECT_EQ(r.status, 0) << e.where() << ": " << r.err;
             EXPECT_TRUE(OutputMatches(*file, r.out)) << Mismatch(*file, r.out);
         } else {
             EXPECT_EQ(r.status, 1) << e.where();
-            EXPECT_EQ(r.err, std::string(kNotHtmlMessage) + "\n") << e.where();
+            EXPECT_EQ(r.err,
+                      "vantorel-convert: " + page + ": " + std::string(kNotHtmlMessage) + "\n")
+                << e.where();
             EXPECT_EQ(r.out, "") << e.where();
         }
     }

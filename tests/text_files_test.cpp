@@ -150,7 +150,8 @@ TEST(TextFiles, OpeningOneFileThatCannotBeLoaded) {
         EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
         EXPECT_EQ(f.ui.notices.size(), r.notice ? 1u : 0u) << r.name;
     }
-    EXPECT_EQ(f.ui.notices.back(), "Не удалось прочитать файл " + (f.texts / "fifo.txt").string());
+    EXPECT_EQ(f.ui.notices.back(), "Не удалось прочитать файл " + (f.texts / "fifo.txt").string() +
+                                       ": это не обычный файл");
 }
 
 TEST(TextFiles, CancellingChangesNothing) {
@@ -221,7 +222,33 @@ TEST(TextFiles, BatchGoesOnPastFilesItCannotConvert) {
     EXPECT_FALSE(fs::exists(f.texts / "fifo.htm"));
     const std::vector<std::string> notices = {
         "Этот текст не годится для перевода в HTML",
-        "Не удалось прочитать файл " + (f.texts / "fifo.txt").string(),
+        "Не удалось прочитать файл " + (f.texts / "fifo.txt").string() + ": это не обычный файл",
+        "Обработка файлов закончена.",
+    };
+    EXPECT_EQ(f.ui.notices, notices);
+}
+
+// A page that is one of the chosen files, or that two chosen files would write, is not
+// written: the old file stays and each such file is named.
+TEST(TextFiles, BatchNeverWritesOverItsOwnFiles) {
+    Fixture f;
+    f.file("x.txt", "Text.\r\n");
+    f.file("x.htm", "<html><body>old page</body></html>");
+    f.file("y.txt", "One.\r\n");
+    f.file("y.text", "Two.\r\n");
+    f.file("ok.txt", "Fine.\r\n");
+    f.chooseMany({"x.txt", "x.htm", "y.txt", "y.text", "ok.txt"});
+    OpenTextFiles(f.state);
+    EXPECT_EQ(test::ReadBytes(f.texts / "x.htm"), "<html><body>old page</body></html>");
+    EXPECT_FALSE(fs::exists(f.texts / "y.htm"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "ok.htm"), f.page("Fine.\r\n"));
+    const std::string x = "Не удалось записать файл " + (f.texts / "x.htm").string();
+    const std::string y = "Не удалось записать файл " + (f.texts / "y.htm").string();
+    const std::vector<std::string> notices = {
+        x + ": это один из входных файлов",
+        x + ": это один из входных файлов",
+        y + ": в этот файл пишется и страница другого файла",
+        y + ": в этот файл пишется и страница другого файла",
         "Обработка файлов закончена.",
     };
     EXPECT_EQ(f.ui.notices, notices);

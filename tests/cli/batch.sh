@@ -51,8 +51,9 @@ set -e
 [ $rc -eq 2 ] || fail "failures: status $rc"
 [ -s texts/one.htm ] || fail "batch stopped before one.txt"
 [ -d texts/blocked.htm ] || fail "blocked.htm replaced"
-grep -q 'Файл не найден: texts/missing.txt' err || fail "missing line: $(cat err)"
-grep -q 'Не удалось записать файл texts/blocked.htm' err || fail "write line: $(cat err)"
+grep -qx 'vantorel-convert: Не удалось прочитать файл texts/missing.txt: файл не найден' err || fail "missing line: $(cat err)"
+grep -qx 'vantorel-convert: Не удалось записать файл texts/blocked.htm: это папка' err || fail "write line: $(cat err)"
+grep -qx 'vantorel-convert: Не удалось прочитать файл texts/folder.txt: это папка' err || fail "folder line: $(cat err)"
 tail -n 1 out | grep -q '1, .*0, .*3$' || fail "summary: $(tail -n 1 out)"
 
 # A folder that cannot be written (not for root, whom permissions do not stop).
@@ -63,26 +64,49 @@ if [ "$(id -u)" -ne 0 ]; then
   grep -q 'Не удалось записать файл locked/x.htm' err || fail "locked line"
 fi
 
-# Two texts with one page name: the last one given wins, as one file at a time.
-printf 'From txt.\r\n' >texts/same.txt
-printf 'From text.\r\n' >texts/same.text
-"$bin" batch -j 8 texts/same.txt texts/same.text >/dev/null
-grep -q 'From text.' texts/same.htm || fail "same page: the last file did not win"
+# Pages the batch must not write: one of its own inputs (x.txt's page is x.htm, given too;
+# page.htm's page is itself), one page for two inputs (x.txt and x.text, even far apart in a
+# long list), and a page without a write bit, which even root does not replace. Each is
+# reported, nothing is replaced, the rest is written, and the status is 2.
+mkdir guard
+printf 'Text.\r\n' >guard/x.txt
+printf '<html><body>old page</body></html>' >guard/x.htm
+printf '<html><body>a page</body></html>' >guard/page.htm
+printf 'Other.\r\n' >guard/y.txt
+printf 'Third.\r\n' >guard/y.text
+printf 'kept' >guard/y.htm
+printf 'Locked.\r\n' >guard/ro.txt
+printf 'read-only page' >guard/ro.htm && chmod a-w guard/ro.htm
+printf 'Fine.\r\n' >guard/ok.txt
+list=(guard/x.txt guard/x.htm guard/page.htm guard/y.txt)
+for ((i = 0; i < 300; i++)); do printf 'Text %d.\r\n' "$i" >"guard/t$i.txt"; list+=("guard/t$i.txt"); done
+list+=(guard/y.text guard/ro.txt guard/ok.txt)
+set +e; "$bin" batch -j 4 "${list[@]}" >out 2>err; rc=$?; set -e
+[ $rc -eq 2 ] || fail "guards: status $rc"
+[ "$(cat guard/x.htm)" = '<html><body>old page</body></html>' ] || fail "an input was replaced"
+[ "$(cat guard/page.htm)" = '<html><body>a page</body></html>' ] || fail "page.htm replaced"
+[ "$(cat guard/y.htm)" = 'kept' ] || fail "a page of two inputs was written"
+[ "$(cat guard/ro.htm)" = 'read-only page' ] || fail "a read-only page was replaced"
+grep -q 'Fine.' guard/ok.htm || fail "the rest of the batch was not written"
+grep -q 'Text 299.' guard/t299.htm || fail "the long list was not written"
+is_input='vantorel-convert: Не удалось записать файл guard/x.htm: это один из входных файлов'
+[ "$(grep -cxF "$is_input" err)" -eq 2 ] || fail "input lines: $(cat err)"
+grep -qxF 'vantorel-convert: Не удалось записать файл guard/page.htm: это один из входных файлов' err ||
+  fail "self line: $(cat err)"
+shared='vantorel-convert: Не удалось записать файл guard/y.htm: в этот файл пишется и страница другого файла'
+[ "$(grep -cxF "$shared" err)" -eq 2 ] || fail "shared lines: $(cat err)"
+grep -qxF 'vantorel-convert: Не удалось записать файл guard/ro.htm: нет прав на запись' err ||
+  fail "read-only line: $(cat err)"
+tail -n 1 out | grep -q '301, .*0, .*6$' || fail "guards: $(tail -n 1 out)"
+[ -z "$(find guard -name '.*')" ] || fail "temporary files left behind"
 
-# More files than the batch converts before putting pages in place: all written, and a
-# later file with the same page name still wins.
-mkdir many
-printf 'First of two.\r\n' >many/dup.txt
-for ((i = 0; i < 300; i++)); do printf 'Text %d.\r\n' "$i" >"many/t$i.txt"; done
-printf 'Second of two.\r\n' >many/dup.text
-list=(many/dup.txt)
-for ((i = 0; i < 300; i++)); do list+=("many/t$i.txt"); done
-list+=(many/dup.text)
-"$bin" batch -j 4 "${list[@]}" >out || fail "many: status $?"
-tail -n 1 out | grep -q '302, .*0, .*0$' || fail "many: $(tail -n 1 out)"
-grep -q 'Text 299.' many/t299.htm || fail "many: last page"
-grep -q 'Second of two.' many/dup.htm || fail "many: the later file did not win"
-[ -z "$(find many -name '.*')" ] || fail "temporary files left behind"
+# A report that cannot be written is a failure, not success.
+if [ -w /dev/full ]; then
+  set +e; "$bin" batch guard/ok.txt >/dev/full 2>err; rc=$?; set -e
+  [ $rc -eq 2 ] || fail "report to /dev/full: status $rc"
+  grep -qxF 'vantorel-convert: Не удалось записать стандартный вывод: нет места на диске' err ||
+    fail "report to /dev/full: $(cat err)"
+fi
 
 # Page names: the longest a file system allows (a 253-byte text name gives a 255-byte page
 # name), one through a link, and ones that are a FIFO or a device, which the batch never

@@ -84,21 +84,21 @@ run $prog html empty.txt
 # Files that cannot be read or written: exit 2 with the reason, no output file.
 run $prog html missing.txt -o never.htm
 expect_rc 2 "missing input"
-expect_err "Файл не найден: missing.txt" "missing input"
+expect_err "vantorel-convert: Не удалось прочитать файл missing.txt: файл не найден" "missing input"
 mkdir folder
 run $prog html folder -o never.htm
 expect_rc 2 "input is a folder"
-expect_err "Это папка, а не файл: folder" "input is a folder"
+expect_err "vantorel-convert: Не удалось прочитать файл folder: это папка" "input is a folder"
 [ ! -e never.htm ] || fail "output written for an unreadable input"
 if [ "$(id -u)" != 0 ]; then
   cp text.crlf locked.txt && chmod 000 locked.txt
   run $prog html locked.txt
   expect_rc 2 "unreadable input"
-  expect_err "Не удалось прочитать файл locked.txt" "unreadable input"
+  expect_err "vantorel-convert: Не удалось прочитать файл locked.txt: нет прав на чтение" "unreadable input"
 fi
 run $prog html text.crlf -o no/such/folder/out.htm
 expect_rc 2 "output folder missing"
-expect_err "Не удалось записать файл no/such/folder/out.htm" "output folder missing"
+expect_err "vantorel-convert: Не удалось записать файл no/such/folder/out.htm: файл не найден" "output folder missing"
 run $prog html text.crlf -o folder
 expect_rc 2 "output is a folder"
 [ -d folder ] || fail "output folder replaced"
@@ -106,10 +106,10 @@ expect_rc 2 "output is a folder"
 # Settings: a named file that cannot be read is an error; any bytes in a file are read.
 run $prog html --settings nothing.ini text.crlf
 expect_rc 2 "missing settings"
-expect_err "Файл не найден: nothing.ini" "missing settings"
+expect_err "vantorel-convert: Не удалось прочитать файл nothing.ini: файл не найден" "missing settings"
 run $prog html --settings folder text.crlf
 expect_rc 2 "settings is a folder"
-expect_err "Это папка, а не файл: folder" "settings is a folder"
+expect_err "vantorel-convert: Не удалось прочитать файл folder: это папка" "settings is a folder"
 head -c 3000 /dev/urandom | tr -d 'a-z' >junk.ini
 run $prog html --settings junk.ini text.crlf -o junk.htm
 expect_rc 0 "junk settings"

@@ -102,7 +102,7 @@ for mode in unnamed named; do
   (cd out && as_user "$convert" html ../text.txt -o ro/page.htm) 2>err
   rc=$?
   [ $rc -eq 2 ] || fail "$mode: read-only folder: exit $rc"
-  [ "$(cat err)" = "Не удалось записать файл ro/page.htm" ] || fail "$mode: message: $(cat err)"
+  [ "$(cat err)" = "vantorel-convert: Не удалось записать файл ro/page.htm: нет прав на запись" ] || fail "$mode: message: $(cat err)"
   [ "$(cat out/ro/page.htm)" = old ] || fail "$mode: read-only folder: the old file changed"
   [ "$(ls -A out/ro)" = page.htm ] || fail "$mode: read-only folder: $(ls -A out/ro)"
   chmod 755 out/ro

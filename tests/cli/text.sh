@@ -82,7 +82,7 @@ printf '<html> at the first character only<body>x' >"$dir/first.htm"
 : >"$dir/empty.htm"
 for f in plain.txt first.htm empty.htm; do
     run "refused $f" 1 text "$dir/$f" -o "$dir/new-$f"
-    stderr_is "refused $f" "$not_html"
+    stderr_is "refused $f" "vantorel-convert: $dir/$f: $not_html"
     [ -e "$dir/new-$f" ] && fail "refused $f: output file written"
     run "refused $f to stdout" 1 text "$dir/$f"
     [ -s "$dir/out" ] && fail "refused $f: wrote to standard output"
@@ -93,21 +93,21 @@ same_bytes "$dir/kept.txt" "refused keeps old output" 'keep'
 
 # Inputs that cannot be read: exit 2, a message, no output file.
 run "missing input" 2 text "$dir/nothing.htm" -o "$dir/new-missing.txt"
-stderr_is "missing input" "Файл не найден: $dir/nothing.htm"
+stderr_is "missing input" "vantorel-convert: Не удалось прочитать файл $dir/nothing.htm: файл не найден"
 [ -e "$dir/new-missing.txt" ] && fail "missing input: output file written"
 mkdir "$dir/folder.htm"
 run "directory input" 2 text "$dir/folder.htm" -o "$dir/new-folder.txt"
-stderr_is "directory input" "Это папка, а не файл: $dir/folder.htm"
+stderr_is "directory input" "vantorel-convert: Не удалось прочитать файл $dir/folder.htm: это папка"
 [ -e "$dir/new-folder.txt" ] && fail "directory input: output file written"
 if [ "$(id -u)" -ne 0 ]; then
     cp "$dir/page.htm" "$dir/locked.htm" && chmod 000 "$dir/locked.htm"
     run "unreadable input" 2 text "$dir/locked.htm"
-    stderr_is "unreadable input" "Не удалось прочитать файл $dir/locked.htm"
+    stderr_is "unreadable input" "vantorel-convert: Не удалось прочитать файл $dir/locked.htm: нет прав на чтение"
 fi
 
 # Outputs that cannot be written: exit 2, a message, nothing half written.
 run "directory output" 2 text "$dir/page.htm" -o "$dir/folder.htm"
-stderr_is "directory output" "Не удалось записать файл $dir/folder.htm"
+stderr_is "directory output" "vantorel-convert: Не удалось записать файл $dir/folder.htm: это папка"
 [ -d "$dir/folder.htm" ] || fail "directory output: the folder was replaced"
 run "output in a missing folder" 2 text "$dir/page.htm" -o "$dir/no/such/out.txt"
 [ -e "$dir/no" ] && fail "output in a missing folder: created it"

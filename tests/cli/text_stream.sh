@@ -38,7 +38,7 @@ done
 if [ -w /dev/full ]; then
   "$convert" text "$dir/page.htm" >/dev/full 2>"$dir/err"
   [ $? -eq 2 ] || fail "full standard output: not exit 2"
-  [ "$(cat "$dir/err")" = "Не удалось записать стандартный вывод" ] \
+  [ "$(cat "$dir/err")" = "vantorel-convert: Не удалось записать стандартный вывод: нет места на диске" ] \
     || fail "full standard output: said '$(cat "$dir/err")'"
 fi
 

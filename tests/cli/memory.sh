@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Input that never ends, under a memory limit: each verb stops reading at the limit and says
+# it has not memory enough, with status 2 and no core, instead of growing until it aborts.
+set -uo pipefail
+bin=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+
+limited() { (ulimit -v 600000 -c 0; "$@") >out 2>err; }
+
+for verb in html text recode; do
+  args=("$verb"); [ "$verb" = recode ] && args+=(--from koi)
+  limited "$bin" "${args[@]}" /dev/zero; rc=$?
+  [ $rc -eq 2 ] || fail "$verb /dev/zero: status $rc ($(cat err))"
+  [ "$(cat err)" = "vantorel-convert: Не удалось прочитать файл /dev/zero: не хватает памяти" ] ||
+    fail "$verb /dev/zero: message '$(cat err)'"
+  [ ! -s out ] || fail "$verb /dev/zero: wrote output"
+
+  (ulimit -v 600000 -c 0; yes | "$bin" "${args[@]}") >out 2>err; rc=$?
+  [ $rc -eq 2 ] || fail "yes | $verb: status $rc ($(cat err))"
+  [ "$(cat err)" = "vantorel-convert: Не удалось прочитать стандартный ввод: не хватает памяти" ] ||
+    fail "yes | $verb: message '$(cat err)'"
+done
+
+# A FIFO named as the input is read to its end like a pipe, within the same limit.
+mkfifo fifo
+(timeout 60 yes >fifo 2>/dev/null &)
+limited "$bin" html fifo; rc=$?
+[ $rc -eq 2 ] || fail "html fifo: status $rc"
+grep -qxF "vantorel-convert: Не удалось прочитать файл fifo: не хватает памяти" err ||
+  fail "html fifo: message '$(cat err)'"
+
+# A settings file that never ends is refused the same way.
+limited "$bin" html --settings /dev/zero /dev/null; rc=$?
+[ $rc -eq 2 ] || fail "--settings /dev/zero: status $rc"
+grep -qxF "vantorel-convert: Не удалось прочитать файл /dev/zero: не хватает памяти" err ||
+  fail "--settings /dev/zero: message '$(cat err)'"
+
+[ $fails -eq 0 ] || exit 1
+echo "memory: all passed"
