@@ -34,8 +34,9 @@ constexpr size_t kWindow = 256;
 // not need the sum of their sizes.
 constexpr size_t kLeastBudget = size_t{256} << 20;
 constexpr size_t kMostBudget = size_t{1} << 30;
-// A conversion holds its text and a page of about twice its size.
-constexpr size_t kBytesHeldPerTextByte = 3;
+// A conversion holds its text and a page a little larger: about 2.1 bytes a byte of text at
+// its peak (measured with /usr/bin/time on 200 MB texts).
+constexpr size_t kHeldPerTenTextBytes = 21;
 
 class MemoryBudget {
 public:
@@ -67,7 +68,7 @@ private:
 size_t shareOf(const std::string& file) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    return ec ? 0 : static_cast<size_t>(size) * kBytesHeldPerTextByte;
+    return ec ? 0 : static_cast<size_t>(size) / 10 * kHeldPerTenTextBytes;
 }
 
 // Converts one file within the budget; running out of memory is that file's failure.
