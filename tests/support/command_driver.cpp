@@ -7,6 +7,7 @@
 #include "commands/conversion_commands.h"
 #include "commands/document_commands.h"
 #include "commands/page_commands.h"
+#include "commands/program_commands.h"
 #include "convert/page_template.h"
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
@@ -528,6 +529,7 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         const FileDialogResult fileAnswer =
             run.ui.files.empty() ? FileDialogResult{} : run.ui.files.front();
         const std::size_t openedBefore = run.ui.opened.size();
+        const std::size_t noticesBefore = run.ui.notices.size();
         const std::size_t progressBefore = run.ui.progress.size();
         result.trace.push_back(describeStep(run, step));
         if (observer) observer->beforeCommand(run, step);
@@ -567,9 +569,21 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
             if (editor.textView() != expected)
                 failures.push_back("Undo did not bring back the snapshot");
         }
-        for (std::size_t i = openedBefore; i < run.ui.opened.size(); ++i)
+        for (std::size_t i = openedBefore; i < run.ui.opened.size(); ++i) {
             if (!insideFolder(run.ui.opened[i], run.folder))
                 failures.push_back("opened outside the run's folder: " + run.ui.opened[i].string());
+            else if (ReadBytes(run.ui.opened[i]) != editor.textView())
+                failures.push_back("the browser was given a file that is not the document");
+        }
+        for (const PlainCommand keeps : {CopyCommand, SelectAllCommand, SaveCommand, SaveAsCommand,
+                                         PreviewCommand, SettingsCommand})
+            if (runs(*step.command, keeps) && editor.textView() != step.textBefore)
+                failures.push_back("changed the document");
+        // A file chosen in the save dialog holds the document, unless the user was told why not.
+        if (runs(*step.command, SaveAsCommand) && run.ui.notices.size() == noticesBefore &&
+            fileAnswer.confirmed && fileAnswer.text.find('\r') == std::string::npos &&
+            ReadBytes(fileAnswer.text) != editor.textView())
+            failures.push_back("the chosen file does not hold the document");
         for (std::size_t i = progressBefore; i < run.ui.progress.size(); ++i)
             if (run.ui.progress[i] < 0 || run.ui.progress[i] > 100)
                 failures.push_back("progress " + std::to_string(run.ui.progress[i]));
