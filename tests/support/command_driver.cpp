@@ -490,7 +490,9 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
                            "): " + ShowDocumentText(editor.textView()));
     if (observer) observer->started(run);
 
-    for (std::size_t n = 0; n < options.maxCommands && !in.empty(); ++n) {
+    for (std::size_t n = 0; n < options.maxCommands && !in.empty() &&
+                            editor.textView().size() <= options.maxGrownBytes;
+         ++n) {
         CommandStep step;
         step.number = n;
         step.command = commands[in.choice(commands.size())];

@@ -84,7 +84,10 @@ public:
 
 struct CommandRunOptions {
     std::size_t maxCommands = 24;
-    std::size_t maxDocumentBytes = 4096;
+    std::size_t maxDocumentBytes = 4096;  // of the document the run starts with
+    // The run ends once the document is longer: pasting the whole text, or marking up the links
+    // of links again and again, multiplies it with every command.
+    std::size_t maxGrownBytes = std::size_t{1} << 18;
     // The commands a run chooses from; every command of AllCommands when empty.
     std::function<bool(const NamedCommand&)> only;
 };
@@ -97,12 +100,12 @@ struct CommandRunResult {
     std::vector<std::string> trace;
 };
 
-// Makes a document and runs commands on it until the input is used up or maxCommands have
-// run. The checks after each command: no exception escaped it; the selection lies inside the
-// text; the undo snapshot's own selection does too and, once taken, a snapshot stays taken; a
-// command that replaced the snapshot left the text it found there (so Undo brings it back);
-// Undo brings back the snapshot, or leaves the document when there is none; a page opened in
-// the browser lies in the run's folder; progress stays within 0 to 100.
+// Makes a document and runs commands on it until the input is used up, maxCommands have run
+// or the document has outgrown maxGrownBytes. The checks after each command: no exception escaped
+// it; the selection lies inside the text; the undo snapshot's own selection does too and, once
+// taken, a snapshot stays taken; a command that replaced the snapshot left the text it found there
+// (so Undo brings it back); Undo brings back the snapshot, or leaves the document when there is
+// none; a page opened in the browser lies in the run's folder; progress stays within 0 to 100.
 CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer = nullptr,
                                    const CommandRunOptions& options = {});
 
