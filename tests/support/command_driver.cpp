@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "commands/conversion_commands.h"
@@ -423,6 +424,14 @@ bool isBatchPage(std::string_view snapshot, const FileDialogResult& list) {
     }
 }
 
+bool holdsFileLongerThan(const std::filesystem::path& folder, std::size_t limit) {
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->file_size(ec) > limit) return true;
+    return false;
+}
+
 }  // namespace
 
 const std::vector<NamedCommand>& AllCommands() {
@@ -490,9 +499,8 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
                            "): " + ShowDocumentText(editor.textView()));
     if (observer) observer->started(run);
 
-    for (std::size_t n = 0; n < options.maxCommands && !in.empty() &&
-                            editor.textView().size() <= options.maxGrownBytes;
-         ++n) {
+    bool outgrown = false;
+    for (std::size_t n = 0; n < options.maxCommands && !in.empty() && !outgrown; ++n) {
         CommandStep step;
         step.number = n;
         step.command = commands[in.choice(commands.size())];
@@ -530,6 +538,7 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         step.snapshotBefore = state.undoSnapshotTaken;
         const FileDialogResult fileAnswer =
             run.ui.files.empty() ? FileDialogResult{} : run.ui.files.front();
+        const std::size_t dialogsBefore = run.ui.fileDialogs.size();
         const std::size_t openedBefore = run.ui.opened.size();
         const std::size_t noticesBefore = run.ui.notices.size();
         const std::size_t progressBefore = run.ui.progress.size();
@@ -596,6 +605,9 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
             if (observer) observer->failed(run, step, f);
         }
         if (observer) observer->afterCommand(run, step);
+        outgrown = editor.textView().size() > options.maxGrownBytes ||
+                   (run.ui.fileDialogs.size() > dialogsBefore &&
+                    holdsFileLongerThan(run.folder, options.maxGrownBytes));
         // Later commands would only repeat the first fault.
         if (!failures.empty()) break;
     }

@@ -85,8 +85,9 @@ public:
 struct CommandRunOptions {
     std::size_t maxCommands = 24;
     std::size_t maxDocumentBytes = 4096;  // of the document the run starts with
-    // The run ends once the document is longer: pasting the whole text, or marking up the links
-    // of links again and again, multiplies it with every command.
+    // The run ends once the document, or a file in the run's folder, is longer: pasting the
+    // whole text, or marking up the links of links again and again, multiplies it with every
+    // command, and a batch over a page writes the page of the page over it.
     std::size_t maxGrownBytes = std::size_t{1} << 18;
     // The commands a run chooses from; every command of AllCommands when empty.
     std::function<bool(const NamedCommand&)> only;
@@ -100,12 +101,18 @@ struct CommandRunResult {
     std::vector<std::string> trace;
 };
 
-// Makes a document and runs commands on it until the input is used up, maxCommands have run
-// or the document has outgrown maxGrownBytes. The checks after each command: no exception escaped
-// it; the selection lies inside the text; the undo snapshot's own selection does too and, once
-// taken, a snapshot stays taken; a command that replaced the snapshot left the text it found there
-// (so Undo brings it back); Undo brings back the snapshot, or leaves the document when there is
-// none; a page opened in the browser lies in the run's folder; progress stays within 0 to 100.
+// Makes a document and runs commands on it until the input is used up, maxCommands have run,
+// or the document or a file has outgrown maxGrownBytes. After each command it checks that
+//  - no exception escaped the command;
+//  - the selection of the editor and of the undo snapshot lies inside its text;
+//  - a snapshot once taken stays taken, and a command that replaced it left there the text it
+//    found (so that Undo brings that back); Undo itself brings back the snapshot, or leaves the
+//    document when there is none;
+//  - Copy, Select all, Save, Save as, the browser and the settings keep the document; a file
+//    chosen in the save dialog holds the document unless a notice said why not;
+//  - the browser is given a file in the run's folder that holds the document;
+//  - progress stays within 0 to 100.
+// The run stops at the first command that breaks a check.
 CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer = nullptr,
                                    const CommandRunOptions& options = {});
 
