@@ -20,8 +20,15 @@ struct ReadResult {
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
-// The whole file as bytes. A regular file larger than MemoryForInput() allows, and a file
-// that does not end before that, is refused with ENOMEM rather than held.
+// Reading a file: the one way the program reads the files a user names (documents, text
+// files, the settings file, the help documents). Only a regular file is read, a symbolic link
+// followed to one; a FIFO, a device or a socket is Unreadable with kNotRegularFile, found
+// without waiting for a writer and without reading from it. A name that is not there, or
+// whose folder part is not a folder, is Missing; a folder is IsDirectory. A file larger than
+// MemoryForInput() allows, or one that grows past it while read, is Unreadable with ENOMEM,
+// as is a file the program finds no memory for: a read never ends the program.
+
+// The whole file as bytes, as described above.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
 
 // Cuts text into lines and joins them again with CR LF after every line, the last one
@@ -38,8 +45,9 @@ bool IsJoinedCrLf(std::string_view raw);
 // a CR before it. The last line may lack its break.
 bool HasOnlyCrLfBreaks(std::string_view raw);
 
-// Reads a file as a text file or an HTML file is read: the bytes, lines joined by
-// JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
+// Reads a file as a text file or an HTML file is read: ReadFileBytes, then the lines joined
+// by JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text; no
+// memory for the joined text is ENOMEM.
 ReadResult ReadTextFile(const std::filesystem::path& path);
 
 // Writes all of bytes to the file descriptor, going on after an interrupted or partial

@@ -1,5 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,6 +27,31 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+UnwrittenFifo::UnwrittenFifo(std::filesystem::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    watchdog_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        if (stop_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; })) return;
+        // From now on a reader that waits is let go; opening without waiting succeeds only
+        // while someone has the FIFO open for reading.
+        while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            waited_.store(true);
+            ::close(fd);
+        }
+    });
+}
+
+UnwrittenFifo::~UnwrittenFifo() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    watchdog_.join();
 }
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {

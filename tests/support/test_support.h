@@ -1,9 +1,13 @@
 // Helpers shared by the core tests.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/cp1251.h"
 
@@ -24,6 +28,30 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A FIFO that no one writes to, made at path. Should the program open it for reading and
+// wait for a writer, a watchdog opens it for writing after a few seconds and closes it again:
+// the reader sees the end of the file, and the test goes on to fail on waited() instead of
+// hanging.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(std::filesystem::path path);
+    ~UnwrittenFifo();
+    UnwrittenFifo(const UnwrittenFifo&) = delete;
+    UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string string() const { return path_.string(); }
+    // True when a reader was found waiting on the FIFO.
+    bool waited() const { return waited_.load(); }
+
+private:
+    std::filesystem::path path_;
+    std::atomic<bool> waited_{false};
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread watchdog_;
 };
 
 // Writes bytes to a file, creating or replacing it.
