@@ -83,10 +83,12 @@ TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
 
 TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
     Fixture f;
-    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);  // reading would never end
+    const test::UnwrittenFifo fifo(f.dir / "pipe.htm");  // reading would wait for a writer
+    std::filesystem::create_symlink("/dev/zero", f.dir / "zero.htm");  // and would never end
     f.editor.setText("unsaved work");
     f.state.BodyStart = 3;
-    for (const std::string& chosen : {f.path("pipe.htm"), std::string("/dev/zero")}) {
+    for (const std::string& chosen :
+         {f.path("pipe.htm"), f.path("zero.htm"), std::string("/dev/zero")}) {
         f.ui.notices.clear();
         f.chooseFile(chosen);
         OpenHtmlFileCommand(f.state);
@@ -95,6 +97,7 @@ TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
         EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
                                                          ": это не обычный файл"});
     }
+    EXPECT_FALSE(fifo.waited());
 }
 
 TEST(Save, RefusesTextThatIsNotHtmlAndRemovesThePreview) {

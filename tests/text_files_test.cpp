@@ -135,23 +135,29 @@ TEST(TextFiles, OpeningOneFileRecognisesTheCodePageWhenAsked) {
 TEST(TextFiles, OpeningOneFileThatCannotBeLoaded) {
     Fixture f;
     fs::create_directory(f.texts / "folder.txt");
-    ASSERT_EQ(::mkfifo((f.texts / "fifo.txt").c_str(), 0600), 0);
+    const test::UnwrittenFifo fifo(f.texts / "fifo.txt");
+    fs::create_symlink("/dev/zero", f.texts / "zero.txt");
     struct Row {
         std::string name;
         bool notice;
     };
-    const Row rows[] = {{"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}};
+    const Row rows[] = {
+        {"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}, {"zero.txt", true}};
     for (const auto& r : rows) {
         f.ui.notices.clear();
-        f.choose((f.texts / r.name).string());
+        const std::string chosen = (f.texts / r.name).string();
+        f.choose(chosen);
         OpenTextFiles(f.state);
         // The names are set, the editor keeps its text.
-        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor((f.texts / r.name).string()));
+        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor(chosen));
         EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
-        EXPECT_EQ(f.ui.notices.size(), r.notice ? 1u : 0u) << r.name;
+        if (r.notice)
+            EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
+                                                             ": это не обычный файл"});
+        else
+            EXPECT_TRUE(f.ui.notices.empty()) << r.name;
     }
-    EXPECT_EQ(f.ui.notices.back(), "Не удалось прочитать файл " + (f.texts / "fifo.txt").string() +
-                                       ": это не обычный файл");
+    EXPECT_FALSE(fifo.waited());
 }
 
 TEST(TextFiles, CancellingChangesNothing) {
