@@ -30,10 +30,10 @@ private:
     std::filesystem::path path_;
 };
 
-// A FIFO that no one writes to, made at path. Should the program open it for reading and
-// wait for a writer, a watchdog opens it for writing after a few seconds and closes it again:
-// the reader sees the end of the file, and the test goes on to fail on waited() instead of
-// hanging.
+// A FIFO that no one reads or writes, made at path. Should the program open it and wait for
+// the other end, a watchdog opens that end after a few seconds: a reader then sees the end of
+// the file, a writer's bytes are drained, and the test goes on to fail on waited() or
+// writtenTo() instead of hanging.
 class UnwrittenFifo {
 public:
     explicit UnwrittenFifo(std::filesystem::path path);
@@ -44,10 +44,15 @@ public:
     std::string string() const { return path_.string(); }
     // True when a reader was found waiting on the FIFO.
     bool waited() const { return waited_.load(); }
+    // True when a writer was found waiting on the FIFO, or wrote into it.
+    bool writtenTo() const { return writtenTo_.load(); }
 
 private:
+    void watch();
+
     std::filesystem::path path_;
     std::atomic<bool> waited_{false};
+    std::atomic<bool> writtenTo_{false};
     std::mutex mutex_;
     std::condition_variable stop_;
     bool stopping_ = false;
