@@ -95,20 +95,23 @@ ConversionSettings ParseSettingsText(std::string_view raw) {
     return s;
 }
 
+ConversionSettings SettingsFromFileText(std::string_view raw) {
+    ConversionSettings s = ParseSettingsText(raw);
+    if (!s.bgimage.empty() && !IsExistingFile(PathFromCp1251(s.bgimage))) s.bgimage.clear();
+    return s;
+}
+
 ConversionSettings LoadSettings(const std::filesystem::path& file) {
     const ReadResult read = ReadFileBytes(file);
     if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory)
         return DefaultSettings();
     // A file that cannot be read (a FIFO, a device, one without read permission, one too
     // large to hold) reads as empty text: every value empty, every option off.
-    ConversionSettings s;
     try {
-        s = ParseSettingsText(read.bytes);
+        return SettingsFromFileText(read.bytes);
     } catch (const std::bad_alloc&) {
-        s = ParseSettingsText({});
+        return SettingsFromFileText({});
     }
-    if (!s.bgimage.empty() && !IsExistingFile(PathFromCp1251(s.bgimage))) s.bgimage.clear();
-    return s;
 }
 
 std::string SettingsFileText(const ConversionSettings& s) {

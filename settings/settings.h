@@ -39,6 +39,10 @@ bool ReadFlagValue(std::string_view fileText, std::string_view key);
 // when the picture does not exist; LoadSettings checks that.
 ConversionSettings ParseSettingsText(std::string_view raw);
 
+// The settings from the text of a settings file that was read: ParseSettingsText, with a
+// background picture that no longer exists cleared.
+ConversionSettings SettingsFromFileText(std::string_view raw);
+
 // Reads the settings file with ReadFileBytes: the defaults when it does not exist (or is a
 // directory); when it cannot be read (a FIFO, a device or a link to one, no read permission)
 // the settings of an empty text, ParseSettingsText(""). A background picture that no longer

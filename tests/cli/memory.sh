@@ -36,7 +36,7 @@ grep -qxF "vantorel-convert: Не удалось прочитать файл fif
 # A settings file larger than the limit is refused the same way, before anything is read
 # (sparse, so it takes no room on the disk).
 truncate -s 8G huge.ini
-for verb in html; do
+for verb in html batch; do
   limited timeout 10 "$bin" $verb --settings huge.ini /dev/null; rc=$?
   [ $rc -eq 2 ] || fail "$verb --settings huge.ini: status $rc"
   grep -qxF "vantorel-convert: Не удалось прочитать файл huge.ini: не хватает памяти" err ||
