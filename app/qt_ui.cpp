@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -71,16 +70,10 @@ FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filte
         std::max<int>(0, static_cast<int>(filters.indexOf(dialog_->selectedNameFilter())));
     const QStringList files = dialog_->selectedFiles();
     if (files.isEmpty()) return {};
-    FileDialogResult result{true, {}};
-    if (files.size() == 1) {
-        result.text = QDir::cleanPath(files.first()).toStdString();
-        return result;
-    }
-    // Several files: the folder, then each name, separated by CR.
-    QStringList items{QFileInfo(files.first()).absolutePath()};
-    for (const QString& f : files) items << QFileInfo(f).fileName();
-    result.text = items.join(u'\r').toStdString();
-    return result;
+    // Each file's whole path, separated by CR.
+    QStringList paths;
+    for (const QString& f : files) paths << QDir::cleanPath(f);
+    return {true, paths.join(u'\r').toStdString()};
 }
 
 void QtUi::setStatusText(std::string_view text) {

@@ -94,7 +94,7 @@ void SetBackgroundPicture(ProgramState& state) {
     const FileDialogResult chosen =
         state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
     if (!chosen.confirmed) return;
-    // Several files come back as a folder and names joined by CR, which is no picture path.
+    // Several files come back as their paths joined by CR, which is no picture path.
     if (chosen.text.empty() || chosen.text.find('\r') != std::string::npos) return;
     TakeUndoSnapshot(state);
     state.settings.bgimage = PathToCp1251(std::filesystem::path(chosen.text));

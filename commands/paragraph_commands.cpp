@@ -94,8 +94,8 @@ void InsertPicture(ProgramState& state, std::string_view wrapper) {
     TakeUndoSnapshot(state);
     const FileDialogResult chosen =
         state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
-    // The block holds one picture: a choice of several files (folder and names separated
-    // by CR) inserts nothing.
+    // The block holds one picture: a choice of several files (their paths separated by CR)
+    // inserts nothing.
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
     const std::string path = PathToCp1251(std::filesystem::path(chosen.text));

@@ -165,7 +165,7 @@ TEST(Background, PictureChosenTwiceKeepsOneRule) {
 TEST(Background, PictureGuards) {
     // Cancelled, or several files chosen: nothing changes, no snapshot.
     for (const FileDialogResult& answer :
-         {FileDialogResult{}, chosenFile("/pics\ra.gif\rb.gif"), FileDialogResult{true, ""}}) {
+         {FileDialogResult{}, chosenFile("/pics/a.gif\r/pics/b.gif"), FileDialogResult{true, ""}}) {
         Fixture f(page());
         f.ui.files = {answer};
         run(f.state, {"Вставка", "Рисунок фона"});

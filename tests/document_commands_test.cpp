@@ -64,14 +64,17 @@ TEST(OpenHtmlFile, ReadsLinesJoinedWithCrLfAndRecordsBodyStart) {
 TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
     Fixture f;
     std::filesystem::create_directory(f.dir / "folder");
+    test::WriteBytes(f.dir / "a.htm", kPage);
+    test::WriteBytes(f.dir / "b.htm", kPage);
     f.editor.setText("kept");
     f.state.BodyStart = 7;
 
     OpenHtmlFileCommand(f.state);  // cancelled
     EXPECT_EQ(f.state.CurrentFileName, "");
 
+    // Several files, each there, are no one file to open.
     for (const std::string& chosen :
-         {f.path("missing.htm"), f.path("folder"), f.path("") + "\ra.htm\rb.htm"}) {
+         {f.path("missing.htm"), f.path("folder"), f.path("a.htm") + "\r" + f.path("b.htm")}) {
         f.chooseFile(chosen);
         OpenHtmlFileCommand(f.state);
         EXPECT_EQ(f.editor.text(), "kept") << chosen;
@@ -126,7 +129,7 @@ TEST(Save, WritesTheDocumentToTheCurrentFile) {
 
 TEST(Save, RunsSaveAsWhenTheCurrentNameIsNoSingleFile) {
     for (const std::string& current :
-         {std::string(), std::string("a.ht"), std::string("/tmp\ra.htm\rb.htm")}) {
+         {std::string(), std::string("a.ht"), std::string("/tmp/a.htm\r/tmp/b.htm")}) {
         Fixture f;
         f.editor.setText(kPage);
         f.state.CurrentFileName = current;
@@ -153,6 +156,14 @@ TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
 
     SaveAsCommand(f.state);  // cancelled: nothing written
     EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+
+    // Two files are no one name to write: neither is written.
+    f.editor.setText("changed");
+    f.chooseFile(f.path("other.txt") + "\r" + f.path("new.txt"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "new.txt"));
+    EXPECT_TRUE(f.ui.notices.empty());
 }
 
 TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {

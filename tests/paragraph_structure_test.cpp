@@ -237,7 +237,7 @@ TEST(ParagraphStructure, InsertPictureRefusals) {
     }
     // a cancelled dialog, and a choice of several files, leave the page as it was after the
     // snapshot
-    for (const auto& answer : {FileDialogResult{}, chosen("/home/u\rone.gif\rtwo.gif")}) {
+    for (const auto& answer : {FileDialogResult{}, chosen("/home/u/one.gif\r/home/u/two.gif")}) {
         MarkupPage pg(page("<p>a|</p>"));
         pg.ui.files = {answer};
         const std::string before = pg.text();

@@ -73,9 +73,10 @@ struct Fixture {
         return texts / name;
     }
     void choose(std::string text) { ui.files.push_back({true, std::move(text)}); }
+    // Files of the text folder, as the dialog gives several: whole paths separated by CR.
     void chooseMany(std::initializer_list<std::string> names) {
-        std::string list = texts.path().string();
-        for (const auto& n : names) list += "\r" + n;
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : "\r") + (texts / n).string();
         choose(list);
     }
     std::string page(const std::string& text) const {
@@ -188,7 +189,7 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
     // The editor and the file Save writes to are as they were; the last page stays behind.
     EXPECT_EQ(f.editor.text(), "what the editor showed");
     EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
-    EXPECT_EQ(f.state.SourceFileName, "README");
+    EXPECT_EQ(f.state.SourceFileName, (f.texts / "README").string());
     EXPECT_EQ(f.state.DocumentText, f.page("no dot\r\n"));
     EXPECT_EQ(f.state.UndoBuffer.text(), f.state.DocumentText);
 
@@ -202,6 +203,24 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
         " ",
     };
     EXPECT_EQ(f.ui.statuses, statuses);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
+}
+
+// The dialog's list names each file by its whole path: files from two folders are converted
+// each in its own folder, and a file of the same name beside the first is left alone.
+TEST(TextFiles, BatchConvertsExactlyTheChosenFilesWhereverTheyAre) {
+    Fixture f;
+    const test::TempDir other;
+    f.file("first.txt", "First.\r\n");
+    f.file("same.txt", "Not chosen.\r\n");
+    f.file("same.htm", "the page of the file not chosen");
+    test::WriteBytes(other / "same.txt", "Chosen.\r\n");
+    f.choose((f.texts / "first.txt").string() + "\r" + (other / "same.txt").string());
+    OpenTextFiles(f.state);
+    EXPECT_EQ(test::ReadBytes(f.texts / "first.htm"), f.page("First.\r\n"));
+    EXPECT_EQ(test::ReadBytes(other / "same.htm"), f.page("Chosen.\r\n"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "same.htm"), "the page of the file not chosen");
+    EXPECT_EQ(f.state.SourceFileName, (other / "same.txt").string());
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
 }
 

@@ -65,7 +65,7 @@ FileDialogResult runDialog(QtUi& ui, FileDialogMode mode, std::string_view filte
     return ui.runFileDialog(mode, filters);
 }
 
-TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
+TEST(QtUi, FileDialogGivesTheWholePathOfEachFileSeparatedByCr) {
     test::TempDir dir;
     test::WriteBytes(dir / "a.htm", "a");
     test::WriteBytes(dir / "b.htm", "b");
@@ -92,7 +92,16 @@ TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
     FileDialogResult two = runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter,
                                      choose(QStringLiteral("\"a.htm\" \"b.htm\""), 2));
     EXPECT_TRUE(two.confirmed);
-    EXPECT_EQ(two.text, dir.path().string() + "\ra.htm\rb.htm");
+    EXPECT_EQ(two.text, (dir / "a.htm").string() + "\r" + (dir / "b.htm").string());
+
+    // Files of another folder, named by their whole paths, keep their own folder.
+    test::TempDir other;
+    test::WriteBytes(other / "c.htm", "c");
+    const QString c = QString::fromStdString((other / "c.htm").string());
+    FileDialogResult apart = runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter,
+                                       choose("\"a.htm\" \"" + c + "\"", 2));
+    EXPECT_TRUE(apart.confirmed);
+    EXPECT_EQ(apart.text, (dir / "a.htm").string() + "\r" + (other / "c.htm").string());
 
     FileDialogResult cancelled =
         runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, [](QFileDialog* d) {
