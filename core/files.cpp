@@ -27,7 +27,6 @@
 #include <utility>
 
 #include "core/big_buffer.h"
-#include "core/cp1251.h"
 #include "core/memory.h"
 
 namespace vantorel {
@@ -666,11 +665,5 @@ bool IsExistingFile(const std::filesystem::path& path) {
     const auto st = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
-
-std::filesystem::path PathFromCp1251(std::string_view text) {
-    return std::filesystem::path(Cp1251ToUtf8(text));
-}
-
-std::string PathToCp1251(const std::filesystem::path& path) { return Utf8ToCp1251(path.string()); }
 
 }  // namespace vantorel

@@ -183,9 +183,4 @@ std::string CannotWriteMessage(std::string_view file, int error);
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);
 
-// A path held as Windows-1251 text (in a document or the settings file) as a file-system
-// path, and back. File names on this platform are UTF-8.
-std::filesystem::path PathFromCp1251(std::string_view text);
-std::string PathToCp1251(const std::filesystem::path& path);
-
 }  // namespace vantorel

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/files.h"
+#include "core/picture_path.h"
 #include "core/text.h"
 
 namespace vantorel {
@@ -97,7 +98,7 @@ ConversionSettings ParseSettingsText(std::string_view raw) {
 
 ConversionSettings SettingsFromFileText(std::string_view raw) {
     ConversionSettings s = ParseSettingsText(raw);
-    if (!s.bgimage.empty() && !IsExistingFile(PathFromCp1251(s.bgimage))) s.bgimage.clear();
+    if (!s.bgimage.empty() && !IsExistingFile(PicturePathFromPage(s.bgimage))) s.bgimage.clear();
     return s;
 }
 

@@ -212,7 +212,7 @@ TEST(ParagraphStructure, InsertPicturePlaces) {
         MarkupPage pg(page("<p>a|</p>"));
         pg.ui.files = {chosen("/a\"b.gif")};
         InsertPicture(pg.state, kPictureCentred);
-        EXPECT_EQ(pg.text(), page("<div style=\"text-align:center\"><img src=\"/a&quot;b.gif\">"
+        EXPECT_EQ(pg.text(), page("<div style=\"text-align:center\"><img src=\"/a%22b.gif\">"
                                   "</div>\r\n<p>a</p>"));
     }
 }
