@@ -42,6 +42,8 @@ QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
 
 void QtUi::showNotice(std::string_view text) {
     // No owner window: the box is titled with the program's name, not the window caption.
+    // Like the colour dialog it is application-modal (exec() without an owner): the command
+    // that shows it waits inside it, so the main window takes no other command meanwhile.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), fromUtf8(text),
                     QMessageBox::Ok);
     box.exec();
@@ -51,7 +53,9 @@ std::string QtUi::askValue(std::string_view caption, std::string_view question) 
     return AskValue(owner_, caption, question);
 }
 
-// The colour dialog has no owner window: the main window stays usable meanwhile.
+// The colour dialog has no owner window and is application-modal: the command that asked for
+// the colour waits inside it for the answer, so the main window must not run another command
+// on the same document until it is closed.
 std::string QtUi::chooseColorCode() { return colors_.chooseColorCode(nullptr); }
 
 FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {

@@ -1,5 +1,5 @@
 // The Qt Ui: filter lists, the shared file dialog's result forms and remembered filter, the
-// status line and the progress bar.
+// notice box and the colour dialog blocking the program, the status line and the progress bar.
 #include "app/qt_ui.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "commands/document_commands.h"
+#include "tests/gui/dialog_driver.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -109,6 +110,30 @@ TEST(QtUi, FileDialogGivesTheWholePathOfEachFileSeparatedByCr) {
             return true;
         });
     EXPECT_FALSE(cancelled.confirmed);
+}
+
+// The notice box and the colour dialog block the whole program while they are open: the
+// command that opened them waits inside them.
+TEST(QtUi, TheNoticeBoxAndTheColourDialogAreApplicationModal) {
+    Fixture f;
+    f.owner.show();
+    const auto modalityOfNext = [](Qt::WindowModality& modality, QString& kind) {
+        test::WhenModal([&modality, &kind](QWidget* modal) {
+            modality = modal->windowModality();
+            kind = QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject");
+        });
+    };
+    Qt::WindowModality notice = Qt::NonModal, colour = Qt::NonModal;
+    QString noticeKind, colourKind;
+    modalityOfNext(notice, noticeKind);
+    f.ui.showNotice("x");
+    EXPECT_EQ(noticeKind, QStringLiteral("QMessageBox"));
+    EXPECT_EQ(notice, Qt::ApplicationModal);
+    modalityOfNext(colour, colourKind);
+    EXPECT_EQ(f.ui.chooseColorCode(), "");
+    EXPECT_EQ(colourKind, QStringLiteral("QColorDialog"));
+    EXPECT_EQ(colour, Qt::ApplicationModal);
 }
 
 TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {
