@@ -267,9 +267,14 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
         result.error = error;
         return std::move(result);
     };
-    // Opening does not wait: a FIFO without a writer, or a device that would block, opens
-    // at once and is then refused because it is no regular file. O_NOCTTY keeps a terminal
-    // from becoming the program's own.
+    // A name that stands for no regular file is refused before it is opened: opening some
+    // devices does something of itself (a tape rewinds, a watchdog starts).
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return fail(ReadStatus::Unreadable, kNotRegularFile);
+    // Opening does not wait either: should the name have become a FIFO without a writer, or a
+    // device that would block, since it was looked at, it opens at once and is then refused
+    // by what the open file is. O_NOCTTY keeps a terminal from becoming the program's own.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;

@@ -22,11 +22,12 @@ struct ReadResult {
 
 // Reading a file: the one way the program reads the files a user names (documents, text
 // files, the settings file, the help documents). Only a regular file is read, a symbolic link
-// followed to one; a FIFO, a device or a socket is Unreadable with kNotRegularFile, found
-// without waiting for a writer and without reading from it. A name that is not there, or
-// whose folder part is not a folder, is Missing; a folder is IsDirectory. A file larger than
-// MemoryForInput() allows, or one that grows past it while read, is Unreadable with ENOMEM,
-// as is a file the program finds no memory for: a read never ends the program.
+// followed to one; a FIFO, a device or a socket is Unreadable with kNotRegularFile. Such a
+// name is not opened, and one that takes a file's place meanwhile is opened without waiting
+// for a writer and never read from. A name that is not there, or whose folder part is not a
+// folder, is Missing; a folder is IsDirectory. A file larger than MemoryForInput() allows, or
+// one that grows past it while read, is Unreadable with ENOMEM, as is a file the program finds
+// no memory for: a read never ends the program.
 
 // The whole file as bytes, as described above.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
