@@ -4,7 +4,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -43,6 +42,8 @@ QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
 
 void QtUi::showNotice(std::string_view text) {
     // No owner window: the box is titled with the program's name, not the window caption.
+    // Like the colour dialog it is application-modal (exec() without an owner): the command
+    // that shows it waits inside it, so the main window takes no other command meanwhile.
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Vantorel"), fromUtf8(text),
                     QMessageBox::Ok);
     box.exec();
@@ -52,7 +53,9 @@ std::string QtUi::askValue(std::string_view caption, std::string_view question) 
     return AskValue(owner_, caption, question);
 }
 
-// The colour dialog has no owner window: the main window stays usable meanwhile.
+// The colour dialog has no owner window and is application-modal: the command that asked for
+// the colour waits inside it for the answer, so the main window must not run another command
+// on the same document until it is closed.
 std::string QtUi::chooseColorCode() { return colors_.chooseColorCode(nullptr); }
 
 FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {
@@ -71,16 +74,10 @@ FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filte
         std::max<int>(0, static_cast<int>(filters.indexOf(dialog_->selectedNameFilter())));
     const QStringList files = dialog_->selectedFiles();
     if (files.isEmpty()) return {};
-    FileDialogResult result{true, {}};
-    if (files.size() == 1) {
-        result.text = QDir::cleanPath(files.first()).toStdString();
-        return result;
-    }
-    // Several files: the folder, then each name, separated by CR.
-    QStringList items{QFileInfo(files.first()).absolutePath()};
-    for (const QString& f : files) items << QFileInfo(f).fileName();
-    result.text = items.join(u'\r').toStdString();
-    return result;
+    // Each file's whole path, separated by CR.
+    QStringList paths;
+    for (const QString& f : files) paths << QDir::cleanPath(f);
+    return {true, paths.join(u'\r').toStdString()};
 }
 
 void QtUi::setStatusText(std::string_view text) {

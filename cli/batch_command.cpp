@@ -162,7 +162,9 @@ int run(std::span<char*> args) {
     }
     if (files.empty()) return usage("no files");
 
-    const ConversionSettings settings = SettingsFor(settingsFile);
+    const std::optional<ConversionSettings> named = SettingsFor(settingsFile);
+    if (!named) return kFailed;
+    const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));
     // A page that would replace one of the inputs, or that two inputs would write, is not

@@ -66,8 +66,15 @@ bool WriteOutput(std::string_view file, std::string_view bytes) {
     return error == 0;
 }
 
-ConversionSettings SettingsFor(std::string_view settingsFile) {
-    if (!settingsFile.empty()) return LoadSettings(std::string(settingsFile));
+std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile) {
+    if (!settingsFile.empty()) {
+        const ReadResult read = ReadFileBytes(std::string(settingsFile));
+        if (!read.ok()) {
+            SayNotRead(settingsFile, read.error);
+            return std::nullopt;
+        }
+        return SettingsFromFileText(read.bytes);
+    }
     // Only read: the user's folders are not made for it.
     const auto file = Locations::ForRunningProgram().settingsFile;
     return file.empty() ? DefaultSettings() : LoadSettings(file);

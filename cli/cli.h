@@ -52,8 +52,11 @@ void SayRefused(std::string_view file, std::string_view why);
 bool WriteOutput(std::string_view file, std::string_view bytes);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
-// or the defaults. Never writes a settings file.
-ConversionSettings SettingsFor(std::string_view settingsFile);
+// or the defaults. A file given on the command line must be read: one that cannot be (not
+// there, a folder, a FIFO or a device, too large) is a mistake to report, not a reason to
+// fall back on other values silently, so it is said and nothing is returned. Never writes a
+// settings file.
+std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile);
 
 // Prints the usage of every subcommand to out.
 void PrintUsage(std::FILE* out);

@@ -64,24 +64,10 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
     return std::nullopt;
 }
 
-// The settings of the conversion. A settings file named on the command line must be a
-// readable file: a name that cannot be read is a mistake to report, not a reason to fall
-// back on other values silently.
-std::optional<ConversionSettings> settingsOf(const Options& o) {
-    if (!o.settingsFile.empty()) {
-        const ReadResult read = ReadFileBytes(o.settingsFile);
-        if (!read.ok()) {
-            SayNotRead(o.settingsFile, read.error);
-            return std::nullopt;
-        }
-    }
-    return SettingsFor(o.settingsFile);
-}
-
 int runHtml(std::span<char*> args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
-    const auto settings = settingsOf(o);
+    const auto settings = SettingsFor(o.settingsFile);
     if (!settings) return kFailed;
 
     std::optional<std::string> page;

@@ -58,24 +58,21 @@ void openOne(ProgramState& state, const std::string& path) {
     state.editor.setText(state.DocumentText);
 }
 
-// The dialog's list: the folder, then the names, separated by CR.
+// The dialog's list: each chosen file's whole path, separated by CR. Exactly those files are
+// converted, whichever folders they are in.
 void convertMany(ProgramState& state, std::string_view list) {
-    const size_t firstCr = list.find('\r');
-    const std::filesystem::path folder(std::string(list.substr(0, firstCr)));
-    std::vector<std::string> names;
-    for (std::string_view rest = list.substr(firstCr + 1);;) {
+    std::vector<std::filesystem::path> files;
+    for (std::string_view rest = list;;) {
         const size_t cr = rest.find('\r');
-        names.emplace_back(rest.substr(0, cr));
+        files.emplace_back(std::string(rest.substr(0, cr)));
         if (cr == std::string_view::npos) break;
         rest.remove_prefix(cr + 1);
     }
-    std::vector<std::filesystem::path> files;
-    for (const std::string& name : names) files.push_back(folder / name);
     // No page replaces one of the chosen files, and no two of them write one page.
     const std::vector<int> refused = PagesRefusedInBatch(files);
     for (size_t i = 0; i < files.size(); ++i) {
-        // The list is used up name by name; the name last taken stays behind.
-        state.SourceFileName = names[i];
+        // The list is used up file by file; the file last taken stays behind.
+        state.SourceFileName = files[i].string();
         convertOneOfMany(state, files[i], i + 1 == files.size(), refused[i]);
     }
     state.ui.setStatusText(" ");

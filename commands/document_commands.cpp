@@ -1,7 +1,5 @@
 #include "commands/document_commands.h"
 
-#include <system_error>
-
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
 #include "core/cp1251.h"
@@ -41,14 +39,8 @@ void OpenHtmlFileCommand(ProgramState& state) {
     state.CurrentFileName = chosen.text;
     // A list of several files is no path on this platform, where CR may stand in a name.
     if (chosen.text.find('\r') != std::string::npos) return;
-    const std::filesystem::path file(chosen.text);
-    if (!IsExistingFile(file)) return;
-    std::error_code ec;
-    ReadResult read;
-    if (std::filesystem::is_regular_file(file, ec))
-        read = ReadTextFile(file);
-    else
-        read.error = kNotRegularFile;
+    ReadResult read = ReadTextFile(std::filesystem::path(chosen.text));
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
     if (!read.ok()) {
         // Emptying the editor here would lose the user's document for a file's fault.
         state.ui.showNotice(CannotReadMessage(chosen.text, read.error));

@@ -6,7 +6,7 @@
 
 #include "commands/paragraph_commands.h"
 #include "commands/program_state.h"
-#include "core/files.h"
+#include "core/picture_path.h"
 #include "markup/background.h"
 #include "markup/whole_text_style.h"
 
@@ -94,10 +94,11 @@ void SetBackgroundPicture(ProgramState& state) {
     const FileDialogResult chosen =
         state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
     if (!chosen.confirmed) return;
-    // Several files come back as a folder and names joined by CR, which is no picture path.
+    // Several files come back as their paths joined by CR, which is no picture path.
     if (chosen.text.empty() || chosen.text.find('\r') != std::string::npos) return;
     TakeUndoSnapshot(state);
-    state.settings.bgimage = PathToCp1251(std::filesystem::path(chosen.text));
+    // The page and the settings file hold the same encoded path; the start-up check decodes it.
+    state.settings.bgimage = PagePicturePath(std::filesystem::path(chosen.text));
     placeBackgroundRule(state.editor, BackgroundPictureRule(state.settings.bgimage));
 }
 

@@ -6,7 +6,7 @@
 
 #include "commands/program_state.h"
 #include "core/cp1251.h"
-#include "core/files.h"
+#include "core/picture_path.h"
 #include "markup/element_location.h"
 #include "markup/paragraph_style.h"
 
@@ -94,11 +94,12 @@ void InsertPicture(ProgramState& state, std::string_view wrapper) {
     TakeUndoSnapshot(state);
     const FileDialogResult chosen =
         state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
-    // The block holds one picture: a choice of several files (folder and names separated
-    // by CR) inserts nothing.
+    // The block holds one picture: a choice of several files (their paths separated by CR)
+    // inserts nothing.
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
-    const std::string path = PathToCp1251(std::filesystem::path(chosen.text));
+    // Encoded so that no character of the name ends the attribute or changes the address.
+    const std::string path = PagePicturePath(std::filesystem::path(chosen.text));
     editor.setSelectionStart(place);
     editor.replaceSelection(PictureBlock(wrapper, path));
 }

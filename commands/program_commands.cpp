@@ -45,6 +45,11 @@ void ShowHelpCommand(ProgramState& state, std::string_view fileName) {
         return;
     }
     const ReadResult file = ReadFileBytes(*path);
+    // Replaced by something that is no file since it was found: as good as missing.
+    if (file.error == kNotRegularFile) {
+        state.ui.showNotice(MissingHelpDocumentMessage(fileName));
+        return;
+    }
     state.ui.showHelpDocument(ReadRtf(file.bytes));
 }
 

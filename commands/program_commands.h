@@ -25,8 +25,9 @@ std::optional<std::string> CloseProgram(ProgramState& state);
 void SettingsCommand(ProgramState& state);
 
 // A "Справка" entry: finds fileName in the program directory and then in the help folders and
-// shows it; when no folder holds it, the three-line message naming it. A file that cannot be
-// read shows as an empty document, one that is not RTF as whatever text the reader finds.
+// shows it; when no folder holds it as a regular file (a FIFO or a device of that name is
+// none), the three-line message naming it, and no viewer. A file that cannot be read shows as
+// an empty document, one that is not RTF as whatever text the reader finds.
 void ShowHelpCommand(ProgramState& state, std::string_view fileName);
 
 }  // namespace vantorel

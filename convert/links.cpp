@@ -65,9 +65,11 @@ std::vector<std::pair<size_t, size_t>> findAddresses(std::string_view text, std:
     std::vector<std::pair<size_t, size_t>> found;
     for (Pos from = start;;) {
         const Pos a = findPrefix(text, prefix, from);
-        if (a <= 0) break;  // none, or at the very first character, which is never linked
+        if (a < 0) break;
         const size_t end = addressEnd(text, static_cast<size_t>(a));
-        found.emplace_back(static_cast<size_t>(a), end);
+        // An address at the very first character is never linked; the search goes on after
+        // it as after a link, so the addresses that follow are still found.
+        if (a > 0) found.emplace_back(static_cast<size_t>(a), end);
         from = static_cast<Pos>(end);
     }
     return found;

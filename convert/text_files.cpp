@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <unordered_map>
@@ -32,17 +33,15 @@ std::string TextFromFileBytes(std::string bytes, bool recognise) {
 }
 
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
-    std::error_code ec;
-    const auto st = std::filesystem::status(file, ec);
-    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st) &&
-        !std::filesystem::is_regular_file(st)) {
-        ReadResult special;
-        special.status = ReadStatus::Unreadable;
-        special.error = kNotRegularFile;
-        return special;
-    }
     ReadResult read = ReadFileBytes(file);
-    if (read.ok()) read.bytes = TextFromFileBytes(std::move(read.bytes), recognise);
+    if (!read.ok()) return read;
+    try {
+        read.bytes = TextFromFileBytes(std::move(read.bytes), recognise);
+    } catch (const std::bad_alloc&) {
+        read.bytes = std::string();
+        read.status = ReadStatus::Unreadable;
+        read.error = ENOMEM;
+    }
     return read;
 }
 

@@ -26,8 +26,8 @@ std::string PageFileNameFor(std::string_view name);
 // included. Zero bytes are kept.
 std::string TextFromFileBytes(std::string bytes, bool recognise);
 
-// Reads a text file into its document text as TextFromFileBytes makes it. Only regular files
-// are read: a FIFO or a device counts as unreadable, so reading never blocks or runs on.
+// Reads a text file with ReadFileBytes into its document text as TextFromFileBytes makes it:
+// a FIFO or a device is unreadable (kNotRegularFile), and no memory for the text is ENOMEM.
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise);
 
 // Marks up the addresses of a page converted with pageTemplate as the batch does:

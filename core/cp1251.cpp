@@ -22,9 +22,9 @@ struct FoldTable {
 };
 constexpr FoldTable kFold;
 
-// Decodes one UTF-8 character at s[i]; returns its length, or 0 when the bytes there are
-// not a valid, shortest-form UTF-8 character.
-size_t decodeUtf8(std::string_view s, size_t i, char32_t& ch) {
+}  // namespace
+
+size_t DecodeUtf8Char(std::string_view s, size_t i, char32_t& ch) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     size_t len;
     char32_t min;
@@ -49,8 +49,6 @@ size_t decodeUtf8(std::string_view s, size_t i, char32_t& ch) {
     if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
     return len;
 }
-
-}  // namespace
 
 void AppendUtf8(std::string& out, char32_t ch) {
     if (ch < 0x80) {
@@ -96,7 +94,7 @@ std::string Utf8ToCp1251(std::string_view utf8) {
             continue;
         }
         char32_t ch;
-        const size_t len = decodeUtf8(utf8, i, ch);
+        const size_t len = DecodeUtf8Char(utf8, i, ch);
         if (len == 0) {  // not UTF-8: keep the byte as it is
             out += utf8[i++];
             continue;
@@ -123,7 +121,7 @@ bool IsMultiByteUtf8(std::string_view bytes) {
             continue;
         }
         char32_t ch;
-        const size_t len = decodeUtf8(bytes, i, ch);
+        const size_t len = DecodeUtf8Char(bytes, i, ch);
         if (len == 0) return false;
         multi = true;
         i += len;

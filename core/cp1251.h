@@ -56,6 +56,10 @@ constexpr int UnicodeToCp1251(char32_t ch) {
 // Windows-1251 (including the Ukrainian, Belarusian and Serbian ones). Other bytes unchanged.
 unsigned char FoldCase(unsigned char byte);
 
+// Decodes the UTF-8 character at s[i] into ch; returns its length, or 0 when the bytes there
+// are not a valid, shortest-form UTF-8 character.
+size_t DecodeUtf8Char(std::string_view s, size_t i, char32_t& ch);
+
 // Appends the UTF-8 form of the Unicode character ch to out.
 void AppendUtf8(std::string& out, char32_t ch);
 

@@ -22,11 +22,11 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include "core/big_buffer.h"
-#include "core/cp1251.h"
 #include "core/memory.h"
 
 namespace vantorel {
@@ -261,39 +261,43 @@ int writeInto(const std::filesystem::path& path, std::string_view bytes) {
 
 ReadResult ReadFileBytes(const std::filesystem::path& path) {
     ReadResult result;
-    std::error_code ec;
-    const auto st = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(st)) {
-        result.status = ReadStatus::Missing;
-        result.error = ENOENT;
-        return result;
-    }
-    if (std::filesystem::is_directory(st)) {
-        result.status = ReadStatus::IsDirectory;
-        result.error = EISDIR;
-        return result;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.status = ReadStatus::Unreadable;
-        result.error = errno;
-        return result;
-    }
-    const auto refuse = [&](int error) {
-        ::close(fd);
+    const auto fail = [&result](ReadStatus status, int error) {
         result.bytes = std::string();
-        result.status = ReadStatus::Unreadable;
+        result.status = status;
         result.error = error;
         return std::move(result);
     };
-    // A regular file is read straight into a buffer of its size; anything else grows as it
-    // comes. One byte more than the size lets the read that sees the end need no growth.
+    // A name that stands for no regular file is refused before it is opened: opening some
+    // devices does something of itself (a tape rewinds, a watchdog starts).
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        return fail(ReadStatus::Unreadable, kNotRegularFile);
+    // Opening does not wait either: should the name have become a FIFO without a writer, or a
+    // device that would block, since it was looked at, it opens at once and is then refused
+    // by what the open file is. O_NOCTTY keeps a terminal from becoming the program's own.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return fail(ReadStatus::Missing, ENOENT);
+        return fail(ReadStatus::Unreadable, error);
+    }
+    const auto refuse = [&](ReadStatus status, int error) {
+        ::close(fd);
+        return fail(status, error);
+    };
     struct stat sb {};
-    const size_t expected = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size > 0
-                                ? static_cast<size_t>(sb.st_size)
-                                : 0;
+    if (::fstat(fd, &sb) != 0) return refuse(ReadStatus::Unreadable, errno);
+    if (S_ISDIR(sb.st_mode)) return refuse(ReadStatus::IsDirectory, EISDIR);
+    if (!S_ISREG(sb.st_mode)) return refuse(ReadStatus::Unreadable, kNotRegularFile);
+    // A regular file is read as usual from here on.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // The file is read straight into a buffer of its size. One byte more than the size lets
+    // the read that sees the end need no growth; a file that grows meanwhile, or one that
+    // shows no size (such as those in /proc), grows the buffer as it comes, up to the limit.
+    const size_t expected = sb.st_size > 0 ? static_cast<size_t>(sb.st_size) : 0;
     const size_t limit = MemoryForInput();
-    if (expected >= limit) return refuse(ENOMEM);
+    if (expected >= limit) return refuse(ReadStatus::Unreadable, ENOMEM);
     std::string& bytes = result.bytes;
     size_t used = 0;
     try {
@@ -301,8 +305,7 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
         AdviseHugePages(bytes);
         for (;;) {
             if (used == bytes.size()) {
-                // Something that does not end (a FIFO, /dev/zero) stops at the limit.
-                if (used >= limit) return refuse(ENOMEM);
+                if (used >= limit) return refuse(ReadStatus::Unreadable, ENOMEM);
                 bytes.resize(used < expected
                                  ? expected + 1
                                  : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
@@ -311,12 +314,12 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
             if (n == 0) break;
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return refuse(errno);
+                return refuse(ReadStatus::Unreadable, errno);
             }
             used += static_cast<size_t>(n);
         }
     } catch (const std::bad_alloc&) {
-        return refuse(ENOMEM);
+        return refuse(ReadStatus::Unreadable, ENOMEM);
     }
     bytes.resize(used);
     ::close(fd);
@@ -387,7 +390,14 @@ bool HasOnlyCrLfBreaks(std::string_view raw) {
 
 ReadResult ReadTextFile(const std::filesystem::path& path) {
     ReadResult result = ReadFileBytes(path);
-    if (result.ok()) result.bytes = JoinLinesCrLf(result.bytes);
+    if (!result.ok()) return result;
+    try {
+        result.bytes = JoinLinesCrLf(result.bytes);
+    } catch (const std::bad_alloc&) {
+        result.bytes = std::string();
+        result.status = ReadStatus::Unreadable;
+        result.error = ENOMEM;
+    }
     return result;
 }
 
@@ -660,11 +670,5 @@ bool IsExistingFile(const std::filesystem::path& path) {
     const auto st = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
-
-std::filesystem::path PathFromCp1251(std::string_view text) {
-    return std::filesystem::path(Cp1251ToUtf8(text));
-}
-
-std::string PathToCp1251(const std::filesystem::path& path) { return Utf8ToCp1251(path.string()); }
 
 }  // namespace vantorel

@@ -20,8 +20,16 @@ struct ReadResult {
     bool ok() const { return status == ReadStatus::Ok; }
 };
 
-// The whole file as bytes. A regular file larger than MemoryForInput() allows, and a file
-// that does not end before that, is refused with ENOMEM rather than held.
+// Reading a file: the one way the program reads the files a user names (documents, text
+// files, the settings file, the help documents). Only a regular file is read, a symbolic link
+// followed to one; a FIFO, a device or a socket is Unreadable with kNotRegularFile. Such a
+// name is not opened, and one that takes a file's place meanwhile is opened without waiting
+// for a writer and never read from. A name that is not there, or whose folder part is not a
+// folder, is Missing; a folder is IsDirectory. A file larger than MemoryForInput() allows, or
+// one that grows past it while read, is Unreadable with ENOMEM, as is a file the program finds
+// no memory for: a read never ends the program.
+
+// The whole file as bytes, as described above.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
 
 // Cuts text into lines and joins them again with CR LF after every line, the last one
@@ -38,8 +46,9 @@ bool IsJoinedCrLf(std::string_view raw);
 // a CR before it. The last line may lack its break.
 bool HasOnlyCrLfBreaks(std::string_view raw);
 
-// Reads a file as a text file or an HTML file is read: the bytes, lines joined by
-// JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text.
+// Reads a file as a text file or an HTML file is read: ReadFileBytes, then the lines joined
+// by JoinLinesCrLf. A missing, directory or unreadable file gives its status and no text; no
+// memory for the joined text is ENOMEM.
 ReadResult ReadTextFile(const std::filesystem::path& path);
 
 // Writes all of bytes to the file descriptor, going on after an interrupted or partial
@@ -174,10 +183,5 @@ std::string CannotWriteMessage(std::string_view file, int error);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);
-
-// A path held as Windows-1251 text (in a document or the settings file) as a file-system
-// path, and back. File names on this platform are UTF-8.
-std::filesystem::path PathFromCp1251(std::string_view text);
-std::string PathToCp1251(const std::filesystem::path& path);
 
 }  // namespace vantorel

@@ -19,7 +19,8 @@ inline constexpr std::string_view kHtmlIntroDocument = "abouthtml.rtf";
 inline constexpr int kHelpTextLimit = 64535;
 
 // The path of a help document: the program directory first, then each of the help folders
-// in order; the first file (not a directory) of that name wins. None when no folder has it.
+// in order; the first regular file of that name (or link to one) wins, so a directory, a FIFO
+// or a device of that name is passed over. None when no folder has it.
 std::optional<std::filesystem::path> FindHelpDocument(const Locations& locations,
                                                       std::string_view fileName);
 

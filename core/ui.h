@@ -17,7 +17,8 @@ enum class FileDialogMode { Open, Save };
 
 struct FileDialogResult {
     bool confirmed = false;
-    // One file: its full path. Several files: the folder, then each name, separated by CR.
+    // Each chosen file's full path, separated by CR: one file gives its path alone. Several
+    // files need not share a folder, so each path stands whole.
     std::string text;
 };
 

@@ -37,9 +37,9 @@ std::string BodyTagWithBgColor(std::string_view tag, std::string_view color) {
     return out;
 }
 
-std::string BackgroundPictureRule(std::string_view pathCp1251) {
+std::string BackgroundPictureRule(std::string_view pagePath) {
     std::string rule = "body {background-image:url(";
-    rule += pathCp1251;
+    rule += pagePath;
     rule += ")}";
     rule += LineBreak;
     return rule;

@@ -14,7 +14,7 @@ namespace vantorel {
 std::string BodyTagWithBgColor(std::string_view tag, std::string_view color);
 
 // The stylesheet rule of a background picture: "body {background-image:url(" path ")}" and a
-// line break. pathCp1251 is written as given.
-std::string BackgroundPictureRule(std::string_view pathCp1251);
+// line break. pagePath, the picture's path as PagePicturePath writes it, goes in as given.
+std::string BackgroundPictureRule(std::string_view pagePath);
 
 }  // namespace vantorel

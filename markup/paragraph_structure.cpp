@@ -81,17 +81,11 @@ JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAf
     return result;
 }
 
-std::string PictureBlock(std::string_view wrapper, std::string_view pathCp1251) {
+std::string PictureBlock(std::string_view wrapper, std::string_view pagePath) {
     std::string out;
-    out.reserve(wrapper.size() + pathCp1251.size() + 32);
-    out.append(wrapper).append("<img src=\"");
-    for (const char c : pathCp1251) {
-        if (c == '"')
-            out.append("&quot;");
-        else
-            out.push_back(c);
-    }
-    out.append("\"></div>").append(LineBreak);
+    out.reserve(wrapper.size() + pagePath.size() + 32);
+    out.append(wrapper).append("<img src=\"").append(pagePath).append("\"></div>");
+    out.append(LineBreak);
     return out;
 }
 

@@ -33,8 +33,9 @@ struct JoinedStretch {
 // so the text after it stays outside the block.
 JoinedStretch JoinStretch(std::string_view stretch, JoinMode mode, bool closedAfter);
 
-// The picture block: wrapper "<img src=\"" path "\"></div>" and a line break. A double quote
-// in the path is written as &quot; so that it cannot end the attribute.
-std::string PictureBlock(std::string_view wrapper, std::string_view pathCp1251);
+// The picture block: wrapper "<img src=\"" path "\"></div>" and a line break. pagePath is
+// the picture's path as PagePicturePath writes it, which nothing in it can end the attribute,
+// and goes in as given.
+std::string PictureBlock(std::string_view wrapper, std::string_view pagePath);
 
 }  // namespace vantorel

@@ -1,6 +1,9 @@
 #include "settings/settings.h"
 
+#include <new>
+
 #include "core/files.h"
+#include "core/picture_path.h"
 #include "core/text.h"
 
 namespace vantorel {
@@ -93,14 +96,23 @@ ConversionSettings ParseSettingsText(std::string_view raw) {
     return s;
 }
 
+ConversionSettings SettingsFromFileText(std::string_view raw) {
+    ConversionSettings s = ParseSettingsText(raw);
+    if (!s.bgimage.empty() && !IsExistingFile(PicturePathFromPage(s.bgimage))) s.bgimage.clear();
+    return s;
+}
+
 ConversionSettings LoadSettings(const std::filesystem::path& file) {
     const ReadResult read = ReadFileBytes(file);
     if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory)
         return DefaultSettings();
-    // An unreadable file reads as empty text: every value empty, every option off.
-    ConversionSettings s = ParseSettingsText(read.bytes);
-    if (!s.bgimage.empty() && !IsExistingFile(PathFromCp1251(s.bgimage))) s.bgimage.clear();
-    return s;
+    // A file that cannot be read (a FIFO, a device, one without read permission, one too
+    // large to hold) reads as empty text: every value empty, every option off.
+    try {
+        return SettingsFromFileText(read.bytes);
+    } catch (const std::bad_alloc&) {
+        return SettingsFromFileText({});
+    }
 }
 
 std::string SettingsFileText(const ConversionSettings& s) {
@@ -141,7 +153,9 @@ std::string SettingsFileText(const ConversionSettings& s) {
 }
 
 WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file) {
-    return WriteFile(file, SettingsFileText(settings));
+    // A FIFO or a device in the settings file's place is refused, never opened: a write into
+    // a FIFO would wait for a reader, and the settings would not be kept anyway.
+    return WriteFile(file, SettingsFileText(settings), NonRegularTarget::Refuse);
 }
 
 }  // namespace vantorel

@@ -39,15 +39,21 @@ bool ReadFlagValue(std::string_view fileText, std::string_view key);
 // when the picture does not exist; LoadSettings checks that.
 ConversionSettings ParseSettingsText(std::string_view raw);
 
-// Reads the settings file: the defaults when it does not exist (or is a directory), empty
-// values when it cannot be read. A background picture that no longer exists is cleared.
+// The settings from the text of a settings file that was read: ParseSettingsText, with a
+// background picture that no longer exists cleared.
+ConversionSettings SettingsFromFileText(std::string_view raw);
+
+// Reads the settings file with ReadFileBytes: the defaults when it does not exist (or is a
+// directory); when it cannot be read (a FIFO, a device or a link to one, no read permission)
+// the settings of an empty text, ParseSettingsText(""). A background picture that no longer
+// exists is cleared.
 ConversionSettings LoadSettings(const std::filesystem::path& file);
 
 // The 25 lines of the settings file, each ended by CR LF.
 std::string SettingsFileText(const ConversionSettings& settings);
 
 // Writes the settings file as WriteFile does; on failure the old file stays untouched and
-// the result says why.
+// the result says why. A name that is no regular file is refused with kNotRegularFile.
 WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file);
 
 }  // namespace vantorel

@@ -151,8 +151,10 @@ TEST(Background, PictureChosenTwiceKeepsOneRule) {
     Fixture f(page());
     f.ui.files = {chosenFile("/a b/(1).png"), chosenFile("/pics/Фон.jpg")};
     run(f.state, {"Вставка", "Рисунок фона"});
-    EXPECT_EQ(f.editor.text(),
-              page("<body bgcolor=\"#FFFFFF\">", "body {background-image:url(/a b/(1).png)}\r\n"));
+    // A blank and the brackets would end the url(...): they are encoded.
+    EXPECT_EQ(f.editor.text(), page("<body bgcolor=\"#FFFFFF\">",
+                                    "body {background-image:url(/a%20b/%281%29.png)}\r\n"));
+    EXPECT_EQ(f.state.settings.bgimage, "/a%20b/%281%29.png");
     // The hidden entry of the "Фон" submenu runs the same command.
     run(f.state, {"Вставка", "Фон", "Рисунок фона"});
     // The path goes into the page and the settings as Windows-1251.
@@ -165,7 +167,7 @@ TEST(Background, PictureChosenTwiceKeepsOneRule) {
 TEST(Background, PictureGuards) {
     // Cancelled, or several files chosen: nothing changes, no snapshot.
     for (const FileDialogResult& answer :
-         {FileDialogResult{}, chosenFile("/pics\ra.gif\rb.gif"), FileDialogResult{true, ""}}) {
+         {FileDialogResult{}, chosenFile("/pics/a.gif\r/pics/b.gif"), FileDialogResult{true, ""}}) {
         Fixture f(page());
         f.ui.files = {answer};
         run(f.state, {"Вставка", "Рисунок фона"});

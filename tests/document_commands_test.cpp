@@ -64,14 +64,17 @@ TEST(OpenHtmlFile, ReadsLinesJoinedWithCrLfAndRecordsBodyStart) {
 TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
     Fixture f;
     std::filesystem::create_directory(f.dir / "folder");
+    test::WriteBytes(f.dir / "a.htm", kPage);
+    test::WriteBytes(f.dir / "b.htm", kPage);
     f.editor.setText("kept");
     f.state.BodyStart = 7;
 
     OpenHtmlFileCommand(f.state);  // cancelled
     EXPECT_EQ(f.state.CurrentFileName, "");
 
+    // Several files, each there, are no one file to open.
     for (const std::string& chosen :
-         {f.path("missing.htm"), f.path("folder"), f.path("") + "\ra.htm\rb.htm"}) {
+         {f.path("missing.htm"), f.path("folder"), f.path("a.htm") + "\r" + f.path("b.htm")}) {
         f.chooseFile(chosen);
         OpenHtmlFileCommand(f.state);
         EXPECT_EQ(f.editor.text(), "kept") << chosen;
@@ -83,10 +86,12 @@ TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
 
 TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
     Fixture f;
-    ASSERT_EQ(::mkfifo((f.dir / "pipe.htm").c_str(), 0600), 0);  // reading would never end
+    const test::UnwrittenFifo fifo(f.dir / "pipe.htm");  // reading would wait for a writer
+    std::filesystem::create_symlink("/dev/zero", f.dir / "zero.htm");  // and would never end
     f.editor.setText("unsaved work");
     f.state.BodyStart = 3;
-    for (const std::string& chosen : {f.path("pipe.htm"), std::string("/dev/zero")}) {
+    for (const std::string& chosen :
+         {f.path("pipe.htm"), f.path("zero.htm"), std::string("/dev/zero")}) {
         f.ui.notices.clear();
         f.chooseFile(chosen);
         OpenHtmlFileCommand(f.state);
@@ -95,6 +100,7 @@ TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
         EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
                                                          ": это не обычный файл"});
     }
+    EXPECT_FALSE(fifo.waited());
 }
 
 TEST(Save, RefusesTextThatIsNotHtmlAndRemovesThePreview) {
@@ -123,7 +129,7 @@ TEST(Save, WritesTheDocumentToTheCurrentFile) {
 
 TEST(Save, RunsSaveAsWhenTheCurrentNameIsNoSingleFile) {
     for (const std::string& current :
-         {std::string(), std::string("a.ht"), std::string("/tmp\ra.htm\rb.htm")}) {
+         {std::string(), std::string("a.ht"), std::string("/tmp/a.htm\r/tmp/b.htm")}) {
         Fixture f;
         f.editor.setText(kPage);
         f.state.CurrentFileName = current;
@@ -150,6 +156,14 @@ TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
 
     SaveAsCommand(f.state);  // cancelled: nothing written
     EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+
+    // Two files are no one name to write: neither is written.
+    f.editor.setText("changed");
+    f.chooseFile(f.path("other.txt") + "\r" + f.path("new.txt"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+    EXPECT_FALSE(std::filesystem::exists(f.dir / "new.txt"));
+    EXPECT_TRUE(f.ui.notices.empty());
 }
 
 TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/memory.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -70,6 +71,90 @@ TEST(Files, ReadFileBytesReadsLargeAndEmptyFilesWhole) {
     const ReadResult e = ReadFileBytes(dir / "empty");
     ASSERT_TRUE(e.ok());
     EXPECT_EQ(e.bytes, "");
+}
+
+TEST(Files, ReadFileBytesReadsRegularFilesOnly) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    test::WriteBytes(dir / "real.txt", "text");
+    fs::create_symlink(dir / "real.txt", dir / "link.txt");
+    fs::create_symlink("link.txt", dir / "chain.txt");
+    const test::UnwrittenFifo fifo(dir / "fifo.txt");
+    fs::create_symlink(fifo.path(), dir / "to-fifo.txt");
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    fs::create_symlink(dir / "none", dir / "dangling.txt");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "folder", dir / "to-folder");
+    struct Row {
+        fs::path name;
+        ReadStatus status;
+        int error;
+        const char* bytes;
+    };
+    const Row rows[] = {
+        {dir / "real.txt", ReadStatus::Ok, 0, "text"},
+        {dir / "link.txt", ReadStatus::Ok, 0, "text"},
+        {dir / "chain.txt", ReadStatus::Ok, 0, "text"},
+        // Neither waited on nor read from: a FIFO, a device and links to them.
+        {fifo.path(), ReadStatus::Unreadable, kNotRegularFile, ""},
+        {dir / "to-fifo.txt", ReadStatus::Unreadable, kNotRegularFile, ""},
+        {dir / "zero.txt", ReadStatus::Unreadable, kNotRegularFile, ""},
+        {"/dev/zero", ReadStatus::Unreadable, kNotRegularFile, ""},
+        {"/dev/null", ReadStatus::Unreadable, kNotRegularFile, ""},
+        {dir / "none", ReadStatus::Missing, ENOENT, ""},
+        {dir / "dangling.txt", ReadStatus::Missing, ENOENT, ""},
+        {dir / "real.txt" / "x", ReadStatus::Missing, ENOENT, ""},
+        {dir / "folder", ReadStatus::IsDirectory, EISDIR, ""},
+        {dir / "to-folder", ReadStatus::IsDirectory, EISDIR, ""},
+    };
+    for (const auto& r : rows) {
+        for (const auto read : {ReadFileBytes, ReadTextFile}) {
+            const ReadResult result = read(r.name);
+            EXPECT_EQ(result.status, r.status) << r.name;
+            EXPECT_EQ(result.error, r.error) << r.name;
+            EXPECT_EQ(result.bytes, read == ReadTextFile && *r.bytes ? r.bytes + "\r\n"s : r.bytes)
+                << r.name;
+        }
+    }
+    EXPECT_FALSE(fifo.waited());
+
+    // A FIFO that has a writer is not read from either: what was written stays in it.
+    const int reader = ::open(fifo.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int writer = ::open(fifo.path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "kept", 4), 4);
+    EXPECT_EQ(ReadFileBytes(fifo.path()).error, kNotRegularFile);
+    char left[8] = {};
+    EXPECT_EQ(::read(reader, left, sizeof left), 4);
+    EXPECT_STREQ(left, "kept");
+    ::close(writer);
+    ::close(reader);
+
+    if (::geteuid() != 0) {
+        fs::permissions(dir / "real.txt", fs::perms::none);
+        const ReadResult locked = ReadFileBytes(dir / "real.txt");
+        EXPECT_EQ(locked.status, ReadStatus::Unreadable);
+        EXPECT_EQ(locked.error, EACCES);
+    }
+}
+
+TEST(Files, ReadFileBytesRefusesAFileLargerThanTheMemoryForInput) {
+    test::TempDir dir;
+    // Sparse: it takes no room on the disk.
+    const auto file = dir / "huge.txt";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MemoryForInput())), 0);
+    ::close(fd);
+    for (const auto read : {ReadFileBytes, ReadTextFile}) {
+        const ReadResult result = read(file);
+        EXPECT_EQ(result.status, ReadStatus::Unreadable);
+        EXPECT_EQ(result.error, ENOMEM);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+    EXPECT_EQ(CannotReadMessage("huge.txt", ENOMEM),
+              "Не удалось прочитать файл huge.txt: не хватает памяти");
 }
 
 // Writes pieces through a BufferedWriter of the given capacity into a file and reads it back.

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/program_commands.h"
+#include "commands/program_state.h"
 #include "core/web_addresses.h"
+#include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -47,6 +50,37 @@ TEST(HelpDocuments, LookedUpInTheProgramDirectoryThenTheHelpFolders) {
     EXPECT_EQ(FindHelpDocument(l, "../outside.rtf"), std::nullopt);
     EXPECT_EQ(FindHelpDocument(l, (dir / "outside.rtf").string()), std::nullopt);
     EXPECT_EQ(FindHelpDocument(l, ""), std::nullopt);
+}
+
+// A FIFO or a device under a help document's name is no document: the next folder is
+// asked, and when none has the document the entry says it is missing and opens no viewer.
+TEST(HelpDocuments, AFifoOrADeviceIsNoDocument) {
+    test::TempDir dir;
+    const auto program = dir / "bin";
+    const auto shared = dir / "share";
+    for (const auto& d : {program, shared}) std::filesystem::create_directories(d);
+    const test::UnwrittenFifo fifo(program / "helpfor.rtf");
+    std::filesystem::create_symlink("/dev/zero", program / "about.rtf");
+    TextBuffer editor;
+    test::FakeUi ui;
+    ProgramState state(editor, ui, Locations::ForProgramDir(program));
+    state.locations.helpDirs = {shared};
+    for (const char* name : {"helpfor.rtf", "about.rtf"}) {
+        EXPECT_EQ(FindHelpDocument(state.locations, name), std::nullopt) << name;
+        ui.notices.clear();
+        ShowHelpCommand(state, name);
+        EXPECT_EQ(ui.notices, std::vector<std::string>{MissingHelpDocumentMessage(name)});
+        EXPECT_TRUE(ui.helpDocuments.empty()) << name;
+    }
+    EXPECT_FALSE(fifo.waited());
+    // A document in the next folder is found past them, and a link to a document is one.
+    test::WriteBytes(shared / "helpfor.rtf", "{\\rtf1 shared}");
+    EXPECT_EQ(FindHelpDocument(state.locations, "helpfor.rtf"), shared / "helpfor.rtf");
+    std::filesystem::create_symlink(shared / "helpfor.rtf", program / "abouthtml.rtf");
+    EXPECT_EQ(FindHelpDocument(state.locations, "abouthtml.rtf"), program / "abouthtml.rtf");
+    ShowHelpCommand(state, "helpfor.rtf");
+    ASSERT_EQ(ui.helpDocuments.size(), 1u);
+    EXPECT_EQ(ui.helpDocuments[0].paragraphs.at(0).text(), "shared");
 }
 
 // The text with each address found put in brackets.

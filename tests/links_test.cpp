@@ -38,8 +38,14 @@ TEST(Links, MarkUpLinksInText) {
         {"<p>http://a.ru/x<br> y", h, 0, "<p>" + L("http://a.ru/x") + "<br> y"},
         // The prefix in capitals is found; the letters stay as written.
         {"x HTTP://A.ru b", h, 0, "x " + L("HTTP://A.ru") + " b"},
-        // Never at the very first character.
+        // Never at the very first character; the addresses after it are still linked.
         {"http://a.ru b", h, 0, "http://a.ru b"},
+        {"http://a.b c http://d.e f", h, 0, "http://a.b c " + L("http://d.e") + " f"},
+        {"http://a.b<http://d.e", h, 0, "http://a.b<" + L("http://d.e")},
+        {"mailto:a b mailto:c", "mailto:", 0, "mailto:a b " + L("mailto:c")},
+        // The search goes on from the end of the skipped address, as after a link: one that
+        // starts within it is part of it.
+        {"mailto:a mailto:c", "mailto:", 0, "mailto:a mailto:c"},
         // Nothing before the start position.
         {"x http://a.ru y http://b.ru z", h, 5, "x http://a.ru y " + L("http://b.ru") + " z"},
         {"x http://a.ru", h, -1, "x " + L("http://a.ru")},

@@ -212,7 +212,7 @@ TEST(ParagraphStructure, InsertPicturePlaces) {
         MarkupPage pg(page("<p>a|</p>"));
         pg.ui.files = {chosen("/a\"b.gif")};
         InsertPicture(pg.state, kPictureCentred);
-        EXPECT_EQ(pg.text(), page("<div style=\"text-align:center\"><img src=\"/a&quot;b.gif\">"
+        EXPECT_EQ(pg.text(), page("<div style=\"text-align:center\"><img src=\"/a%22b.gif\">"
                                   "</div>\r\n<p>a</p>"));
     }
 }
@@ -237,7 +237,7 @@ TEST(ParagraphStructure, InsertPictureRefusals) {
     }
     // a cancelled dialog, and a choice of several files, leave the page as it was after the
     // snapshot
-    for (const auto& answer : {FileDialogResult{}, chosen("/home/u\rone.gif\rtwo.gif")}) {
+    for (const auto& answer : {FileDialogResult{}, chosen("/home/u/one.gif\r/home/u/two.gif")}) {
         MarkupPage pg(page("<p>a|</p>"));
         pg.ui.files = {answer};
         const std::string before = pg.text();

@@ -19,6 +19,31 @@ TEST(SettingsFile, AbsentFileOrDirectoryGivesDefaults) {
     EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), DefaultSettings());
 }
 
+// A settings file that cannot be opened reads as an empty file does, at once, and is not
+// written into at the close.
+TEST(SettingsFile, AFileThatCannotBeOpenedReadsAsEmptyTextAndIsNotWrittenInto) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const test::UnwrittenFifo fifo(dir / "fifo.ini");
+    fs::create_symlink(fifo.path(), dir / "to-fifo.ini");
+    fs::create_symlink("/dev/zero", dir / "zero.ini");
+    const ConversionSettings empty = ParseSettingsText("");
+    ASSERT_NE(empty, DefaultSettings());
+    for (const char* name : {"fifo.ini", "to-fifo.ini", "zero.ini"}) {
+        EXPECT_EQ(LoadSettings(dir / name), empty) << name;
+        EXPECT_EQ(SaveSettings(DefaultSettings(), dir / name).error, kNotRegularFile) << name;
+    }
+    EXPECT_EQ(fs::status(fifo.path()).type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::read_symlink(dir / "zero.ini"), "/dev/zero");
+    EXPECT_FALSE(fifo.waited());
+    EXPECT_FALSE(fifo.writtenTo());
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(SaveSettings(DefaultSettings(), dir / "locked.ini").ok());
+        fs::permissions(dir / "locked.ini", fs::perms::none);
+        EXPECT_EQ(LoadSettings(dir / "locked.ini"), empty);
+    }
+}
+
 TEST(SettingsFile, SaveThenLoadKeepsEveryValue) {
     test::TempDir dir;
     test::WriteBytes(dir / "pic.gif", "GIF89a");

@@ -73,9 +73,10 @@ struct Fixture {
         return texts / name;
     }
     void choose(std::string text) { ui.files.push_back({true, std::move(text)}); }
+    // Files of the text folder, as the dialog gives several: whole paths separated by CR.
     void chooseMany(std::initializer_list<std::string> names) {
-        std::string list = texts.path().string();
-        for (const auto& n : names) list += "\r" + n;
+        std::string list;
+        for (const auto& n : names) list += (list.empty() ? "" : "\r") + (texts / n).string();
         choose(list);
     }
     std::string page(const std::string& text) const {
@@ -135,23 +136,29 @@ TEST(TextFiles, OpeningOneFileRecognisesTheCodePageWhenAsked) {
 TEST(TextFiles, OpeningOneFileThatCannotBeLoaded) {
     Fixture f;
     fs::create_directory(f.texts / "folder.txt");
-    ASSERT_EQ(::mkfifo((f.texts / "fifo.txt").c_str(), 0600), 0);
+    const test::UnwrittenFifo fifo(f.texts / "fifo.txt");
+    fs::create_symlink("/dev/zero", f.texts / "zero.txt");
     struct Row {
         std::string name;
         bool notice;
     };
-    const Row rows[] = {{"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}};
+    const Row rows[] = {
+        {"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}, {"zero.txt", true}};
     for (const auto& r : rows) {
         f.ui.notices.clear();
-        f.choose((f.texts / r.name).string());
+        const std::string chosen = (f.texts / r.name).string();
+        f.choose(chosen);
         OpenTextFiles(f.state);
         // The names are set, the editor keeps its text.
-        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor((f.texts / r.name).string()));
+        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor(chosen));
         EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
-        EXPECT_EQ(f.ui.notices.size(), r.notice ? 1u : 0u) << r.name;
+        if (r.notice)
+            EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
+                                                             ": это не обычный файл"});
+        else
+            EXPECT_TRUE(f.ui.notices.empty()) << r.name;
     }
-    EXPECT_EQ(f.ui.notices.back(), "Не удалось прочитать файл " + (f.texts / "fifo.txt").string() +
-                                       ": это не обычный файл");
+    EXPECT_FALSE(fifo.waited());
 }
 
 TEST(TextFiles, CancellingChangesNothing) {
@@ -182,7 +189,7 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
     // The editor and the file Save writes to are as they were; the last page stays behind.
     EXPECT_EQ(f.editor.text(), "what the editor showed");
     EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
-    EXPECT_EQ(f.state.SourceFileName, "README");
+    EXPECT_EQ(f.state.SourceFileName, (f.texts / "README").string());
     EXPECT_EQ(f.state.DocumentText, f.page("no dot\r\n"));
     EXPECT_EQ(f.state.UndoBuffer.text(), f.state.DocumentText);
 
@@ -196,6 +203,24 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
         " ",
     };
     EXPECT_EQ(f.ui.statuses, statuses);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
+}
+
+// The dialog's list names each file by its whole path: files from two folders are converted
+// each in its own folder, and a file of the same name beside the first is left alone.
+TEST(TextFiles, BatchConvertsExactlyTheChosenFilesWhereverTheyAre) {
+    Fixture f;
+    const test::TempDir other;
+    f.file("first.txt", "First.\r\n");
+    f.file("same.txt", "Not chosen.\r\n");
+    f.file("same.htm", "the page of the file not chosen");
+    test::WriteBytes(other / "same.txt", "Chosen.\r\n");
+    f.choose((f.texts / "first.txt").string() + "\r" + (other / "same.txt").string());
+    OpenTextFiles(f.state);
+    EXPECT_EQ(test::ReadBytes(f.texts / "first.htm"), f.page("First.\r\n"));
+    EXPECT_EQ(test::ReadBytes(other / "same.htm"), f.page("Chosen.\r\n"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "same.htm"), "the page of the file not chosen");
+    EXPECT_EQ(f.state.SourceFileName, (other / "same.txt").string());
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
 }
 

@@ -244,15 +244,23 @@ TEST(TextToHtml, ButtonMakesLinksFromTheNewPagesBodyTag) {
         EXPECT_EQ(f.editor.selectionStart(),
                   static_cast<Pos>(page.find("mailto:me@a.ru</a>") + 18));
     }
-    {
-        // A refused text still gets its links, from its start.
+    // A refused text still gets its links, from its start; an address at its very first
+    // character is not linked, the ones after it are.
+    const struct {
+        std::string text, linked;
+    } refused[] = {
+        {" http://x.ru y", " <a href=\"http://x.ru\">http://x.ru</a> y"},
+        {"http://a.b c http://d.e f", "http://a.b c <a href=\"http://d.e\">http://d.e</a> f"},
+    };
+    for (const auto& r : refused) {
         Flow f;
         f.state.settings.check2 = true;
         f.state.BodyStart = 5;
-        f.editor.setText(" http://x.ru y");
+        f.editor.setText(r.text);
         TextToHtmlCommand(f.state);
-        EXPECT_EQ(f.editor.text(), " <a href=\"http://x.ru\">http://x.ru</a> y");
+        EXPECT_EQ(f.editor.text(), r.linked);
         EXPECT_EQ(f.state.BodyStart, -1);
+        EXPECT_EQ(f.editor.selectionStart(), static_cast<Pos>(r.linked.rfind("</a>") + 4));
     }
 }
 

@@ -110,6 +110,26 @@ expect_err "vantorel-convert: Не удалось прочитать файл no
 run $prog html --settings folder text.crlf
 expect_rc 2 "settings is a folder"
 expect_err "vantorel-convert: Не удалось прочитать файл folder: это папка" "settings is a folder"
+run $prog batch --settings nothing.ini text.crlf
+expect_rc 2 "batch, missing settings"
+expect_err "vantorel-convert: Не удалось прочитать файл nothing.ini: файл не найден" \
+  "batch, missing settings"
+# Nor is a FIFO, a device or a link to one, each refused at once without waiting for a writer
+# or reading on: the html and the batch conversion alike. timeout keeps a wait from hanging.
+mkfifo settings.fifo
+ln -s /dev/zero zero.ini
+ln -s settings.fifo fifo.ini
+for settings in settings.fifo fifo.ini zero.ini /dev/zero; do
+  for verb in html batch; do
+    run timeout 10 $prog $verb --settings "$settings" text.crlf
+    expect_rc 2 "$verb --settings $settings"
+    expect_err "vantorel-convert: Не удалось прочитать файл $settings: это не обычный файл" \
+      "$verb --settings $settings"
+    [ "$(wc -l <stderr)" -eq 1 ] || fail "$verb --settings $settings: more than one message ($err)"
+  done
+done
+[ ! -e text.htm ] || fail "--settings that cannot be read: the batch wrote a page"
+[ -p settings.fifo ] || fail "the settings FIFO was replaced"
 head -c 3000 /dev/urandom | tr -d 'a-z' >junk.ini
 run $prog html --settings junk.ini text.crlf -o junk.htm
 expect_rc 0 "junk settings"
@@ -131,6 +151,15 @@ run $prog html text.crlf
 grep -qaF '<pre>' stdout || fail "program settings file not used"
 grep -qaF 'pre {font-size:9pt;' stdout || fail "program settings file not used"
 rm prog/vtrl.ini
+# The program's own settings file as a FIFO or a link to /dev/zero reads as an empty file does,
+# as in the desktop program: every value empty.
+for kind in fifo zero; do
+  if [ $kind = fifo ]; then mkfifo prog/vtrl.ini; else ln -s /dev/zero prog/vtrl.ini; fi
+  run timeout 10 $prog html text.crlf
+  expect_rc 0 "program settings file $kind"
+  grep -qa "^p {font-size:pt;" stdout || fail "program settings file $kind: values not empty"
+  rm prog/vtrl.ini
+done
 
 # Bytes pass unchanged: zero bytes, lone CR inside a line, Windows-1251 letters.
 printf 'a\0b\xe0\xff\r\nc\r\n' >bytes.txt

@@ -33,11 +33,15 @@ limited "$bin" html fifo; rc=$?
 grep -qxF "vantorel-convert: Не удалось прочитать файл fifo: не хватает памяти" err ||
   fail "html fifo: message '$(cat err)'"
 
-# A settings file that never ends is refused the same way.
-limited "$bin" html --settings /dev/zero /dev/null; rc=$?
-[ $rc -eq 2 ] || fail "--settings /dev/zero: status $rc"
-grep -qxF "vantorel-convert: Не удалось прочитать файл /dev/zero: не хватает памяти" err ||
-  fail "--settings /dev/zero: message '$(cat err)'"
+# A settings file larger than the limit is refused the same way, before anything is read
+# (sparse, so it takes no room on the disk).
+truncate -s 8G huge.ini
+for verb in html batch; do
+  limited timeout 10 "$bin" $verb --settings huge.ini /dev/null; rc=$?
+  [ $rc -eq 2 ] || fail "$verb --settings huge.ini: status $rc"
+  grep -qxF "vantorel-convert: Не удалось прочитать файл huge.ini: не хватает памяти" err ||
+    fail "$verb --settings huge.ini: message '$(cat err)'"
+done
 
 [ $fails -eq 0 ] || exit 1
 echo "memory: all passed"

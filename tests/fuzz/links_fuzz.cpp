@@ -1,6 +1,7 @@
 // Link markup on any bytes, against a plain rendering of the rule on the editor: find the
 // prefix, find the nearer blank or "<" from 9 characters on (or take the end of the text),
-// replace the selection by the link, and search on right after it. The first byte picks the
+// replace the selection by the link, and search on right after it; an address at the first
+// character is left as it is and the search goes on after it. The first byte picks the
 // prefix and the start position.
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,7 @@ std::string reference(std::string_view text, std::string_view prefix, vantorel::
     vantorel::TextBuffer e{std::string(text)};
     for (Pos from = start;;) {
         const Pos a = e.find(prefix, from, e.textLength() - 1);
-        if (a == 0 || a == -1) break;
+        if (a == -1) break;
         const Pos s = e.find(" ", a + 9, e.textLength() - 1);
         const Pos t = e.find("<", a + 9, e.textLength() - 1);
         Pos end = e.textLength();
@@ -28,6 +29,10 @@ std::string reference(std::string_view text, std::string_view prefix, vantorel::
             end = s;
         else if (t >= 0)
             end = t;
+        if (a == 0) {  // never linked; the search goes on after it
+            from = end;
+            continue;
+        }
         e.setSelectionStart(a);
         e.setSelectionLength(end - a);
         const std::string link = vantorel::LinkFor(e.selectedText());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 #include "app/document_editor.h"
 #include "commands/conversion_commands.h"
@@ -269,6 +271,41 @@ TEST(MainWindow, SettingsThatCannotBeWrittenAreToldAtClose) {
     EXPECT_EQ(shown[0].text.toStdString(),
               "Не удалось записать файл " + where.settingsFile.string() + ": это папка");
     EXPECT_TRUE(std::filesystem::is_directory(where.settingsFile));
+}
+
+// A settings file that cannot be opened (a FIFO, a link to /dev/zero) does not hold the start
+// up: the window starts with the settings of an empty file, and at close says the settings
+// cannot be written there instead of writing into it.
+TEST(MainWindow, ASettingsFileThatCannotBeOpenedStartsEmptyAndIsToldAtClose) {
+    for (const bool fifo : {true, false}) {
+        test::TempDir dir;
+        const auto file = dir / "vtrl.ini";
+        std::optional<test::UnwrittenFifo> pipe;
+        if (fifo)
+            pipe.emplace(file);
+        else
+            std::filesystem::create_symlink("/dev/zero", file);
+        QElapsedTimer started;
+        started.start();
+        MainWindow window(Locations::ForProgramDir(dir.path()));
+        window.show();
+        QApplication::processEvents();
+        EXPECT_LT(started.elapsed(), 3000) << fifo;
+        ASSERT_EQ(window.state().locations.settingsFile, file);
+        EXPECT_EQ(window.state().settings, ParseSettingsText("")) << fifo;
+        EXPECT_EQ(window.statusLabel()->text(), QString::fromUtf8("Добро пожаловать!"));
+        const auto shown = noticesOf([&] { window.close(); });
+        ASSERT_EQ(shown.size(), 1u) << fifo;
+        EXPECT_EQ(shown[0].text.toStdString(),
+                  "Не удалось записать файл " + file.string() + ": это не обычный файл");
+        if (fifo) {
+            EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
+            EXPECT_FALSE(pipe->waited());
+            EXPECT_FALSE(pipe->writtenTo());
+        } else {
+            EXPECT_EQ(std::filesystem::read_symlink(file), "/dev/zero");
+        }
+    }
 }
 
 TEST(MainWindow, SettingsWithoutAUserFolderAreToldAtClose) {

@@ -1,5 +1,5 @@
 // The Qt Ui: filter lists, the shared file dialog's result forms and remembered filter, the
-// status line and the progress bar.
+// notice box and the colour dialog blocking the program, the status line and the progress bar.
 #include "app/qt_ui.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "commands/document_commands.h"
+#include "tests/gui/dialog_driver.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -65,7 +66,7 @@ FileDialogResult runDialog(QtUi& ui, FileDialogMode mode, std::string_view filte
     return ui.runFileDialog(mode, filters);
 }
 
-TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
+TEST(QtUi, FileDialogGivesTheWholePathOfEachFileSeparatedByCr) {
     test::TempDir dir;
     test::WriteBytes(dir / "a.htm", "a");
     test::WriteBytes(dir / "b.htm", "b");
@@ -92,7 +93,16 @@ TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
     FileDialogResult two = runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter,
                                      choose(QStringLiteral("\"a.htm\" \"b.htm\""), 2));
     EXPECT_TRUE(two.confirmed);
-    EXPECT_EQ(two.text, dir.path().string() + "\ra.htm\rb.htm");
+    EXPECT_EQ(two.text, (dir / "a.htm").string() + "\r" + (dir / "b.htm").string());
+
+    // Files of another folder, named by their whole paths, keep their own folder.
+    test::TempDir other;
+    test::WriteBytes(other / "c.htm", "c");
+    const QString c = QString::fromStdString((other / "c.htm").string());
+    FileDialogResult apart = runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter,
+                                       choose("\"a.htm\" \"" + c + "\"", 2));
+    EXPECT_TRUE(apart.confirmed);
+    EXPECT_EQ(apart.text, (dir / "a.htm").string() + "\r" + (other / "c.htm").string());
 
     FileDialogResult cancelled =
         runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, [](QFileDialog* d) {
@@ -100,6 +110,30 @@ TEST(QtUi, FileDialogGivesOnePathOrTheFolderAndNamesSeparatedByCr) {
             return true;
         });
     EXPECT_FALSE(cancelled.confirmed);
+}
+
+// The notice box and the colour dialog block the whole program while they are open: the
+// command that opened them waits inside them.
+TEST(QtUi, TheNoticeBoxAndTheColourDialogAreApplicationModal) {
+    Fixture f;
+    f.owner.show();
+    const auto modalityOfNext = [](Qt::WindowModality& modality, QString& kind) {
+        test::WhenModal([&modality, &kind](QWidget* modal) {
+            modality = modal->windowModality();
+            kind = QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject");
+        });
+    };
+    Qt::WindowModality notice = Qt::NonModal, colour = Qt::NonModal;
+    QString noticeKind, colourKind;
+    modalityOfNext(notice, noticeKind);
+    f.ui.showNotice("x");
+    EXPECT_EQ(noticeKind, QStringLiteral("QMessageBox"));
+    EXPECT_EQ(notice, Qt::ApplicationModal);
+    modalityOfNext(colour, colourKind);
+    EXPECT_EQ(f.ui.chooseColorCode(), "");
+    EXPECT_EQ(colourKind, QStringLiteral("QColorDialog"));
+    EXPECT_EQ(colour, Qt::ApplicationModal);
 }
 
 TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {

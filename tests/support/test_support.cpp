@@ -1,5 +1,10 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -22,6 +27,42 @@ TempDir::~TempDir() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+UnwrittenFifo::UnwrittenFifo(std::filesystem::path path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    watchdog_ = std::thread([this] { watch(); });
+}
+
+void UnwrittenFifo::watch() {
+    std::unique_lock lock(mutex_);
+    if (stop_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_; })) return;
+    // From now on each end is opened in turn without waiting. Opening the writing end succeeds
+    // only while someone has the FIFO open for reading, and lets a waiting reader go; the
+    // reading end, held until the next turn, lets a waiting writer go and takes its bytes.
+    int reading = -1;
+    do {
+        if (reading >= 0) {
+            char buffer[4096];
+            if (::read(reading, buffer, sizeof buffer) > 0) writtenTo_.store(true);
+            ::close(reading);
+        }
+        if (const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+            waited_.store(true);
+            ::close(fd);
+        }
+        reading = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; }));
+    if (reading >= 0) ::close(reading);
+}
+
+UnwrittenFifo::~UnwrittenFifo() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stop_.notify_all();
+    watchdog_.join();
 }
 
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {

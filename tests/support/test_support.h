@@ -1,9 +1,13 @@
 // Helpers shared by the core tests.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/cp1251.h"
 
@@ -24,6 +28,35 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A FIFO that no one reads or writes, made at path. Should the program open it and wait for
+// the other end, a watchdog opens that end after a few seconds: a reader then sees the end of
+// the file, a writer's bytes are drained, and the test goes on to fail on waited() or
+// writtenTo() instead of hanging.
+class UnwrittenFifo {
+public:
+    explicit UnwrittenFifo(std::filesystem::path path);
+    ~UnwrittenFifo();
+    UnwrittenFifo(const UnwrittenFifo&) = delete;
+    UnwrittenFifo& operator=(const UnwrittenFifo&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string string() const { return path_.string(); }
+    // True when a reader was found waiting on the FIFO.
+    bool waited() const { return waited_.load(); }
+    // True when a writer was found waiting on the FIFO, or wrote into it.
+    bool writtenTo() const { return writtenTo_.load(); }
+
+private:
+    void watch();
+
+    std::filesystem::path path_;
+    std::atomic<bool> waited_{false};
+    std::atomic<bool> writtenTo_{false};
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread watchdog_;
 };
 
 // Writes bytes to a file, creating or replacing it.

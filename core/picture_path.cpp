@@ -1,0 +1,99 @@
+#include "core/picture_path.h"
+
+#include "core/cp1251.h"
+
+namespace vantorel {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void appendEncoded(std::string& out, unsigned char byte) {
+    out += '%';
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0x0F];
+}
+
+// True for an ASCII character that the page cannot hold as it is.
+bool mustEncode(unsigned char c) {
+    if (c < 0x20 || c == 0x7F) return true;
+    switch (c) {
+        case ' ':
+        case '"':
+        case '\'':
+        case '(':
+        case ')':
+        case '%':
+        case '#':
+        case '?':
+        case '<':
+        case '>':
+        case '&':
+        case '\\':
+            return true;
+        default:
+            return false;
+    }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string PagePicturePath(const std::filesystem::path& file) {
+    const std::string& name = file.native();
+    std::string out;
+    out.reserve(name.size() + name.size() / 2);
+    for (size_t i = 0; i < name.size();) {
+        const auto b = static_cast<unsigned char>(name[i]);
+        if (b < 0x80) {
+            if (mustEncode(b))
+                appendEncoded(out, b);
+            else
+                out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        char32_t ch = 0;
+        const size_t length = DecodeUtf8Char(name, i, ch);
+        if (length == 0) {  // not UTF-8: the byte itself
+            appendEncoded(out, b);
+            ++i;
+            continue;
+        }
+        // The C1 control characters are controls as well, even the one Windows-1251 keeps.
+        const int byte = ch >= 0xA0 ? UnicodeToCp1251(ch) : -1;
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+        } else {
+            for (size_t k = 0; k < length; ++k)
+                appendEncoded(out, static_cast<unsigned char>(name[i + k]));
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::filesystem::path PicturePathFromPage(std::string_view text) {
+    std::string name;
+    name.reserve(text.size() + text.size() / 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            name += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else if (b < 0x80) {
+            name += static_cast<char>(b);
+        } else {
+            AppendUtf8(name, Cp1251ToUnicode(b));
+        }
+    }
+    return std::filesystem::path(std::move(name));
+}
+
+}  // namespace vantorel
