@@ -174,5 +174,40 @@ TEST(ElementLocation, Guards) {
     }
 }
 
+// Each row: a text with the position mark, and whether the position lies inside a tag.
+TEST(ElementLocation, IsInsideTag) {
+    const struct {
+        const char* text;
+        bool inside;
+    } rows[] = {
+        {"|<p>a</p>", false},
+        {"<|p>a</p>", true},
+        {"<p|>a</p>", true},
+        {"<p>|a</p>", false},
+        {"<p>a<|/p>", true},
+        {"<p>a</p>|", false},
+        {"<p>a</|p>", true},
+        {"<!|-- x -->", true},
+        {"<?|xml?>", true},
+        {"<P class=|x>", true},
+        {"a <| b", false},
+        {"a <2|", false},
+        {"<b x <3|", true},
+        {"<p>a > b|", false},
+        {"<b|", true},
+        {"a<|", false},
+        {"<span style=\"a|\">", true},
+    };
+    for (const auto& r : rows) {
+        const std::string_view marked = r.text;
+        const size_t at = marked.find('|');
+        const std::string text =
+            std::string(marked.substr(0, at)) + std::string(marked.substr(at + 1));
+        EXPECT_EQ(IsInsideTag(text, static_cast<Pos>(at)), r.inside) << r.text;
+    }
+    EXPECT_FALSE(IsInsideTag("<p>", -1));
+    EXPECT_TRUE(IsInsideTag("<p", 99));  // counted at the end, inside a tag never closed
+}
+
 }  // namespace
 }  // namespace vantorel
