@@ -50,10 +50,16 @@ TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
          {"Размер шрифта", "12pt"},
          "<p style=\"font-size:12pt;color:red\">а</p>"},
         {"<p style=\"\">а|</p>", {"Цвет шрифта", "Синий"}, "<p style=\"color:#0000ff;\">а</p>"},
-        // the property is found inside a longer name, as plain text
+        // a property is found only where a declaration starts, never inside a longer name
         {"<p style=\"background-color:#fff\">а|</p>",
          {"Цвет шрифта", "Черный"},
-         "<p style=\"background-color:#000000\">а</p>"},
+         "<p style=\"color:#000000;background-color:#fff\">а</p>"},
+        {"<p style=\"background-color:#fff; color:red\">а|</p>",
+         {"Цвет шрифта", "Черный"},
+         "<p style=\"background-color:#fff; color:#000000\">а</p>"},
+        {"<p style=\"font-size:8pt\" title=\"color:red\">а|</p>",
+         {"Цвет шрифта", "Синий"},
+         "<p style=\"color:#0000ff;font-size:8pt\" title=\"color:red\">а</p>"},
         {"<p>а|</p>", {"Стиль шрифта", "Утолщенный"}, "<p style=\"font-weight:bold\">а</p>"},
         {"<p>а|</p>",
          {"Стиль шрифта", "Надчеркнутый"},
