@@ -158,8 +158,20 @@ TEST(ElementLocation, Guards) {
         MarkupPage pg(page("|text<p>a</p>"));
         EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
         EXPECT_FALSE(CursorInHeading(pg.editor, pg.editor.selectionStart()));
-        pg.state.BodyStart += 1;  // a body start recorded later than the tag
-        EXPECT_FALSE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        // the guard reads where the body tag stands now, not the recorded BodyStart
+        pg.state.BodyStart += 1;
+        EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        pg.state.BodyStart = -1;
+        pg.editor.setSelectionStart(1);
+        pg.editor.replaceSelection("<p>");  // a paragraph tag typed into the head
+        EXPECT_FALSE(ParagraphIsEditable(pg.state, 6));
+    }
+    {  // a body tag at the very first character counts
+        MarkupPage pg("<body>\r\n<p>a|</p>");
+        EXPECT_EQ(FindBodyBefore(pg.editor, pg.editor.selectionStart()), 0);
+        EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        EXPECT_EQ(covered(pg, ParagraphWithClosingStretch(pg.editor, pg.editor.selectionStart())),
+                  "<p>a</p>");
     }
     {  // no body at all and BodyStart -1: a missing paragraph is still not editable
         MarkupPage pg("plain |text");

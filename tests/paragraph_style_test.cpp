@@ -185,8 +185,9 @@ TEST(ParagraphStyle, NothingHappensBeforeTheBody) {
     } rows[] = {
         {"x<HTML><HEAD><TITLE>Т|</TITLE></HEAD>\r\n<body>\r\n<p>а</p></body>", 0},
         {"plain | text without tags", 0},
-        // a body start recorded after the paragraph tag the cursor is in
-        {"x<HTML><body>\r\n<p>а|</p><p>б</p></body>", 20},
+        // the head edited by hand after the body start was recorded: the cursor stands in a
+        // tag of the head that begins with "<p"
+        {"x<HTML><HEAD><P|ARAM a=1></HEAD>\r\n<body>\r\n<p>а</p></body>", -999},
     };
     for (const auto& r : rows) {
         MarkupPage pg(r.page);
