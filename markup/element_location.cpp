@@ -111,7 +111,10 @@ std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos curso
     if (body < 0 || h <= body || !IsHeadingTagAt(editor.textView(), h)) return std::nullopt;
     const Pos g = closingTagOfElement(editor, "h", h, cursor);
     const std::string_view text = editor.textView();
-    if (g < 0 || !isLevelDigitAt(text, g + 3) || !startsWithAt(text, g + 4, ">"))
+    // Closed at its own level: "<h3>" left open is not closed by the "</h2>" of the heading
+    // after it.
+    if (g < 0 || !startsWithAt(text, g + 4, ">") ||
+        text[static_cast<size_t>(g + 3)] != text[static_cast<size_t>(h + 2)])
         return std::nullopt;
     return Stretch{h, g + 5 - h};
 }

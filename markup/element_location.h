@@ -65,9 +65,10 @@ std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cur
 // end of the text when none follows. Nothing when FindLastTagBefore gives -1.
 std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor);
 
-// From the last "<h" before the cursor through its closing tag "</h" + level digit + ">".
+// From the last "<h" before the cursor through its closing tag "</h" + its level digit + ">".
 // Given only when the start is a heading tag (IsHeadingTagAt) after a body tag and the first
-// closing tag after it has that form and starts no earlier than the cursor.
+// closing tag after it has that form, with the same level, and starts no earlier than the
+// cursor.
 std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor);
 
 // From the last "<p" before the cursor to just before the first "</p>" found from

@@ -93,6 +93,9 @@ TEST(ElementLocation, Stretches) {
         {"<pre>a|</pre>", "<pre>a", "-", "-", "-"},
         // the horizontal rule is not a heading; a heading closed by "</html>" is not whole
         {"<hr>a|", "-", "-", "<hr>a\r\n</body>", "-"},
+        // a heading left open is not closed by the next heading's closing tag
+        {"<h3>a|\r\n<h2>b</h2>", "-", "-", "<h3>a\r\n<h2>b", "-"},
+        {"<H3>a|</h3>", "-", "-", "<H3>a", "<H3>a</h3>"},
     };
     for (const auto& r : rows) {
         MarkupPage pg(page(r.body));

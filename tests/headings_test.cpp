@@ -232,8 +232,10 @@ TEST(Headings, HeadingToParagraph) {
         EXPECT_EQ(pg.undo(), original);
         EXPECT_TRUE(pg.ui.notices.empty());
     }
-    // past the heading's closing tag, or with no closing heading tag: refused
-    for (const std::string body : {"<h1>а</h1>|\r\n<h2>б</h2>", "<h1>а|</html>", "<hr>а|</h1>"}) {
+    // past the heading's closing tag, or with no closing heading tag of its level (the next
+    // heading's "</h2>" was taken for the open "<h3>"'s before): refused
+    for (const std::string body :
+         {"<h1>а</h1>|\r\n<h2>б</h2>", "<h1>а|</html>", "<hr>а|</h1>", "<h3>а|\r\n<h2>б</h2>"}) {
         MarkupPage pg(kHead + body + kTail);
         const std::string original = pg.text();
         HeadingToParagraph(pg.state);
