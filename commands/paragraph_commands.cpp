@@ -19,7 +19,7 @@ constexpr std::string_view kParagraphClose = "</p>";
 
 bool ParagraphIsEditable(const ProgramState& state, Pos cursor) {
     const Pos p = FindLastTagBefore(state.editor, "<p", cursor);
-    return p >= 0 && p >= FindBody(state.editor);
+    return p >= 0 && p >= BodyTagNow(state.editor);
 }
 
 void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value) {
@@ -56,7 +56,7 @@ void JoinParagraphs(ProgramState& state, JoinMode mode) {
     // With no paragraph or body tag before the cursor there is no stretch to join.
     const std::optional<Stretch> stretch =
         JoinedParagraphsStretch(editor, editor.selectionStart(), selectionEnd);
-    if (!stretch || stretch->start < FindBody(editor)) return;
+    if (!stretch || stretch->start < BodyTagNow(editor)) return;
     // A stretch that stops before the end of the text stops at a "</p>".
     const bool closedAfter = stretch->end() < editor.textLength();
     const JoinedStretch joined = JoinStretch(SelectStretch(editor, *stretch), mode, closedAfter);

@@ -24,8 +24,7 @@ inline constexpr std::string_view kPicturePlaceMessage = "Выберите ме�
 inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
 
 // The paragraph commands may work when the last "<p" (or the body tag) before the cursor
-// exists and does not stand before the body tag as the document holds it now (FindBody; the
-// recorded BodyStart may lag behind an edited head).
+// exists and does not stand before the body tag as the document holds it now (BodyTagNow).
 bool ParagraphIsEditable(const ProgramState& state, Pos cursor);
 
 // "Абзац": one declaration written into the style attribute of the paragraph tags of the
@@ -44,7 +43,7 @@ void ChooseParagraphColor(ProgramState& state);
 // Joins the paragraphs from the one holding the cursor to the one holding the end of the
 // selection. Refuses an empty selection and a stretch with fewer than two paragraph tags
 // with a message, and a cursor with no paragraph or body tag before it that stands at or after
-// the body tag (FindBody) silently.
+// the body tag (BodyTagNow) silently.
 void JoinParagraphs(ProgramState& state, JoinMode mode);
 
 // "Разъединить абзацы": closes the paragraph at the cursor and opens a plain new one there.

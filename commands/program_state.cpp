@@ -38,9 +38,11 @@ std::string AskDocumentValue(ProgramState& state, const Prompt& prompt) {
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }
 
+Pos BodyTagNow(const Editor& editor) { return editor.find("<body", 0, editor.textLength()); }
+
 bool PastBodyTag(const Editor& editor, Pos pos) {
     constexpr Pos kOpening = 5;  // "<body"
-    const Pos body = FindBody(editor);
+    const Pos body = BodyTagNow(editor);
     return body < 0 || pos >= body + kOpening;
 }
 

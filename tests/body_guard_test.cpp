@@ -109,6 +109,38 @@ TEST(BodyGuard, AHeadEditedByHandIsNeverWrittenInto) {
     EXPECT_EQ(title.text(), before);
 }
 
+// A page typed by hand that begins with its body tag: the guards find that tag too (the span
+// went in before it, "<span ...><body>...", before). Each row: the page with its mark, the
+// command, the page afterwards ("" when unchanged).
+TEST(BodyGuard, APageBeginningWithItsBodyTag) {
+    const struct {
+        const char* page;
+        bool mainMenu;
+        Path path;
+        const char* after;
+    } rows[] = {
+        {"[<body>\r\n<p>a]</p>", false, {"Выделенный текст", "Стиль шрифта", "Курсив"}, ""},
+        {"<bo|dy>\r\n<p>a</p>", false, {"Разъединить абзацы"}, ""},
+        {"[<body>\r\n<p>a]</p>", true, {"Вставка", "Ссылка", "HTTP и FTP адрес"}, ""},
+        {"<body>\r\n<p>[a]</p>",
+         false,
+         {"Выделенный текст", "Стиль шрифта", "Курсив"},
+         "<body>\r\n<p><span style=\"font-style:italic\">a</span></p>"},
+        {"<body>\r\n<p>a|</p>",
+         false,
+         {"Абзац", "Стиль шрифта", "Курсив"},
+         "<body>\r\n<p style=\"font-style:italic\">a</p>"},
+        {"<body>\r\n<p>a|b</p>", false, {"Разъединить абзацы"}, "<body>\r\n<p>a</p><p>b</p>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.page);
+        MarkupPage pg(row.page);
+        const std::string before = pg.text();
+        runEntry(pg, row.mainMenu, row.path);
+        EXPECT_EQ(pg.text(), *row.after ? std::string(row.after) : before);
+    }
+}
+
 // After "Весь текст" has grown the style block and Undo has taken the page back, the recorded
 // body start lies past the real one; the first characters of the body were refused then, and
 // are worked on now. Each row: the body with its mark, the command, the body afterwards.
