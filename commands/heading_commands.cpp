@@ -11,15 +11,19 @@ namespace vantorel {
 
 void MakeHeading(ProgramState& state, char level) {
     Editor& editor = state.editor;
-    TakeUndoSnapshot(state);
     const Pos cursor = editor.selectionStart();
     const Pos p = FindLastTagBefore(editor, "<p", cursor);
     const Pos h = FindLastTagBefore(editor, "<h", cursor);
     const bool inHeading = p < h;
     const std::optional<Stretch> stretch = WholeElementStretch(editor, cursor, inHeading);
     if (!stretch) return;
-    const std::string element = SelectStretch(editor, *stretch);
-    editor.replaceSelection(HeadingFromElement(element, inHeading, level));
+    const std::string element(editor.textView().substr(static_cast<size_t>(stretch->start),
+                                                       static_cast<size_t>(stretch->length)));
+    const std::string heading = HeadingFromElement(element, inHeading, level);
+    if (heading == element) return;
+    TakeUndoSnapshot(state);
+    SelectStretch(editor, *stretch);
+    editor.replaceSelection(heading);
 }
 
 void HeadingToParagraph(ProgramState& state) {

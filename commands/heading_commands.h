@@ -11,9 +11,10 @@ struct ProgramState;
 // The message of the heading commands when the cursor is not on a heading.
 inline constexpr std::string_view kPutCursorOnHeadingMessage = "Установите курсор на заголовок!";
 
-// Takes the undo snapshot, then turns the heading or paragraph holding the cursor, with its
-// closing tag, into "<hN>" content "</hN>" (level '1' to '6'); the old tag's attributes go.
-// Does nothing when no whole paragraph or heading after the body tag holds the cursor.
+// Turns the heading or paragraph holding the cursor, with its closing tag, into "<hN>"
+// content "</hN>" (level '1' to '6'); the old tag's attributes go. The body tag may stand at
+// the very first character. Does nothing, and takes no undo snapshot, when no whole paragraph
+// or heading after the body tag holds the cursor or the element is that heading already.
 void MakeHeading(ProgramState& state, char level);
 
 // Turns the heading holding the cursor into "<p>" content "</p>". Refuses with the message

@@ -19,7 +19,7 @@ constexpr std::string_view kParagraphClose = "</p>";
 
 bool ParagraphIsEditable(const ProgramState& state, Pos cursor) {
     const Pos p = FindLastTagBefore(state.editor, "<p", cursor);
-    return p >= 0 && p >= state.BodyStart;
+    return p >= 0 && p >= BodyTagNow(state.editor);
 }
 
 void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value) {
@@ -56,7 +56,7 @@ void JoinParagraphs(ProgramState& state, JoinMode mode) {
     // With no paragraph or body tag before the cursor there is no stretch to join.
     const std::optional<Stretch> stretch =
         JoinedParagraphsStretch(editor, editor.selectionStart(), selectionEnd);
-    if (!stretch || stretch->start < state.BodyStart) return;
+    if (!stretch || stretch->start < BodyTagNow(editor)) return;
     // A stretch that stops before the end of the text stops at a "</p>".
     const bool closedAfter = stretch->end() < editor.textLength();
     const JoinedStretch joined = JoinStretch(SelectStretch(editor, *stretch), mode, closedAfter);
@@ -72,7 +72,8 @@ void JoinParagraphs(ProgramState& state, JoinMode mode) {
 void SplitParagraph(ProgramState& state) {
     Editor& editor = state.editor;
     const Pos cursor = editor.selectionStart();
-    if (cursor < state.BodyStart + 5) {
+    // Past "<body", and never inside a tag, where "</p><p>" would cut it in two.
+    if (!PastBodyTag(editor, cursor) || IsInsideTag(editor.textView(), cursor)) {
         state.ui.showNotice(kSplitPlaceMessage);
         return;
     }
@@ -87,7 +88,7 @@ void InsertPicture(ProgramState& state, std::string_view wrapper) {
     // The block goes before the paragraph (or body) tag before the cursor; with neither
     // there is no place for it.
     const Pos place = FindLastTagBefore(editor, "<p", cursor);
-    if (cursor < state.BodyStart + 5 || place < 0) {
+    if (!PastBodyTag(editor, cursor) || place < 0) {
         state.ui.showNotice(kPicturePlaceMessage);
         return;
     }

@@ -24,12 +24,13 @@ inline constexpr std::string_view kPicturePlaceMessage = "Выберите ме�
 inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
 
 // The paragraph commands may work when the last "<p" (or the body tag) before the cursor
-// exists and is not below BodyStart.
+// exists and does not stand before the body tag as the document holds it now (BodyTagNow).
 bool ParagraphIsEditable(const ProgramState& state, Pos cursor);
 
 // "Абзац": one declaration written into the style attribute of the paragraph tags of the
-// paragraph holding the cursor. Nothing when the paragraph start lies before BodyStart (or
-// there is none); otherwise takes the undo snapshot and restyles the paragraph's stretch.
+// paragraph holding the cursor. Nothing when the paragraph is not editable
+// (ParagraphIsEditable); otherwise takes the undo snapshot and restyles the paragraph's
+// stretch. The value is written as attribute text.
 void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value);
 
 // The members that ask first. The answer (UTF-8 from the prompt, empty when cancelled) is
@@ -41,11 +42,13 @@ void ChooseParagraphColor(ProgramState& state);
 
 // Joins the paragraphs from the one holding the cursor to the one holding the end of the
 // selection. Refuses an empty selection and a stretch with fewer than two paragraph tags
-// with a message, and a cursor with no paragraph or body tag at or after BodyStart before
-// it silently.
+// with a message, and a cursor with no paragraph or body tag before it that stands at or after
+// the body tag (BodyTagNow) silently.
 void JoinParagraphs(ProgramState& state, JoinMode mode);
 
 // "Разъединить абзацы": closes the paragraph at the cursor and opens a plain new one there.
+// Refuses with the message a cursor that is not past the body tag (PastBodyTag) or stands
+// inside a tag.
 void SplitParagraph(ProgramState& state);
 
 // "Вставка > Рисунок": asks for one picture file and puts its block on a line of its own

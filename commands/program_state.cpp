@@ -38,6 +38,14 @@ std::string AskDocumentValue(ProgramState& state, const Prompt& prompt) {
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }
 
+Pos BodyTagNow(const Editor& editor) { return editor.find("<body", 0, editor.textLength()); }
+
+bool PastBodyTag(const Editor& editor, Pos pos) {
+    constexpr Pos kOpening = 5;  // "<body"
+    const Pos body = BodyTagNow(editor);
+    return body < 0 || pos >= body + kOpening;
+}
+
 std::string SelectStretch(Editor& editor, const Stretch& stretch) {
     editor.setSelectionStart(stretch.start);
     editor.setSelectionLength(stretch.length);

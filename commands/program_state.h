@@ -51,6 +51,16 @@ bool IsHtmlDocument(ProgramState& state);
 // The editor position of the first "<body" from position 1 on, letter case ignored; -1.
 Pos FindBody(const Editor& editor);
 
+// Where the body tag stands as the document holds it when a command runs: the first "<body"
+// (letter case ignored) from the very first character on, since a page typed by hand may
+// begin with it; -1 without one. The markup commands' guards read this, not the recorded
+// BodyStart, which an edited head or a grown style block leaves behind.
+Pos BodyTagNow(const Editor& editor);
+
+// Yes when pos lies past "<body" (BodyTagNow), or the document has no body tag: the markup
+// commands write nothing before the body tag.
+bool PastBodyTag(const Editor& editor, Pos pos);
+
 // Selects the stretch in the editor and returns the selected text.
 std::string SelectStretch(Editor& editor, const Stretch& stretch);
 

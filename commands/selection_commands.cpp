@@ -3,13 +3,23 @@
 #include <string>
 
 #include "commands/program_state.h"
-#include "convert/links.h"
 #include "core/cp1251.h"
 #include "markup/element_location.h"
 #include "markup/spans.h"
 #include "settings/prompts.h"
 
 namespace vantorel {
+
+namespace {
+
+// Yes when the selection starts or ends inside a tag, where a new tag would cut it in two.
+bool cutsATag(const Editor& editor) {
+    const Pos start = editor.selectionStart();
+    return IsInsideTag(editor.textView(), start) ||
+           IsInsideTag(editor.textView(), start + editor.selectionLength());
+}
+
+}  // namespace
 
 void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::string_view value) {
     Editor& editor = state.editor;
@@ -19,7 +29,11 @@ void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::st
         return;
     }
     const Pos start = editor.selectionStart();
-    if (start < state.BodyStart) return;
+    if (!PastBodyTag(editor, start)) return;
+    if (cutsATag(editor)) {
+        state.ui.showNotice(kTagsInSelectionMessage);
+        return;
+    }
     TakeUndoSnapshot(state);
     // The span must close inside the paragraph it opens in: before that paragraph's "</p".
     const Pos close = FindClosingTagAfter(editor, "p", start);
@@ -49,13 +63,20 @@ void SpanColorOther(ProgramState& state) {
 }
 
 void MakeLinkFromSelection(ProgramState& state, std::string_view message) {
-    const std::string selected = state.editor.selectedText();
+    Editor& editor = state.editor;
+    const std::string selected = editor.selectedText();
     if (selected.empty()) {
         state.ui.showNotice(message);
         return;
     }
+    if (!PastBodyTag(editor, editor.selectionStart())) return;
+    // An address holds no "<" or ">"; a selection that does, or that cuts a tag, is no address.
+    if (selected.find_first_of("<>") != std::string::npos || cutsATag(editor)) {
+        state.ui.showNotice(kTagsInSelectionMessage);
+        return;
+    }
     TakeUndoSnapshot(state);
-    state.editor.replaceSelection(LinkFor(selected));
+    editor.replaceSelection(LinkAround(selected));
 }
 
 }  // namespace vantorel

@@ -20,9 +20,12 @@ inline constexpr std::string_view kSelectHttpAddressMessage = "Выделите 
 inline constexpr std::string_view kSelectEmailAddressMessage = "Выделите адрес E-Mail!";
 
 // Wraps the selection in a span with the declaration property + value (Windows-1251, e.g.
-// "font-size:" and "8pt"). Refuses an empty selection, a selection that starts before
-// BodyStart (silently), one that reaches the first "</p" after its start or has no "</p"
-// after it, and one whose span tags do not pair up. The caret ends after the new "</span>".
+// "font-size:" and "8pt"; the value is written as attribute text). Refuses an empty
+// selection, a selection that does not start past the body tag (PastBodyTag; silently), one that
+// starts or ends inside a tag, one that reaches the first "</p" after its start or has no "</p"
+// after it, and one whose span tags do not pair up. Whole tags inside the selection are allowed.
+// The undo snapshot is taken after the body and tag-cut checks. The caret ends after the new
+// "</span>".
 void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::string_view value);
 
 // The "Другой" / "Другое" items: ask for the value first, then wrap. A cancelled prompt
@@ -31,8 +34,10 @@ void SpanFontSizeOther(ProgramState& state);
 void SpanFontNameOther(ProgramState& state);
 void SpanColorOther(ProgramState& state);
 
-// The two "Вставка > Ссылка" commands: wraps the selection in a link, or shows message when
-// nothing is selected. Takes the undo snapshot before the change.
+// The two "Вставка > Ссылка" commands: wraps the selection in a link (LinkAround), or shows
+// message when nothing is selected. A selection before the body tag, as for the span, is
+// refused silently; one that holds "<" or ">" or starts or ends inside a tag with the span
+// command's tag message. Takes the undo snapshot only when it makes the link.
 void MakeLinkFromSelection(ProgramState& state, std::string_view message);
 
 }  // namespace vantorel

@@ -1,39 +1,23 @@
 #include "markup/background.h"
 
+#include <optional>
+
 #include "core/text.h"
+#include "markup/style_attribute.h"
 
 namespace vantorel {
-namespace {
-
-std::string bgColorAttribute(std::string_view color) {
-    std::string a = "bgcolor=\"";
-    a += color;
-    a += '"';
-    return a;
-}
-
-}  // namespace
 
 std::string BodyTagWithBgColor(std::string_view tag, std::string_view color) {
-    const std::string attribute = bgColorAttribute(color);
-    std::string out;
-    if (const Pos q = TextPos(tag, "bgcolor"); q > 0) {
-        out = LeftPart(tag, q - 1);
-        out += attribute;
-        const Pos blank = CharPos(TailFrom(tag, q), ' ');
-        if (blank > 0)
-            out += TailFrom(tag, q + blank - 1);
-        else
-            out += '>';
-    } else if (const Pos blank = CharPos(tag, ' '); blank > 0) {
-        out = LeftPart(tag, blank);
-        out += attribute;
-        out += TailFrom(tag, blank);
-    } else {
-        out = "<body ";
-        out += attribute;
-        out += '>';
-    }
+    if (const std::optional<AttributeAt> at = FindAttribute(tag, "bgcolor", false))
+        return TagWithAttributeValue(tag, *at, AttributeValueText(color, at->quote));
+    const std::string attribute = "bgcolor=\"" + AttributeValueText(color) + "\"";
+    // The new attribute goes first; a tag with no attributes is written anew.
+    constexpr size_t kName = 5;  // "<body"
+    const bool hasAttributes = tag.size() > kName && (tag[kName] == ' ' || tag[kName] == '\t' ||
+                                                      tag[kName] == '\r' || tag[kName] == '\n');
+    if (!hasAttributes) return "<body " + attribute + ">";
+    std::string out(tag.substr(0, kName));
+    out.append(" ").append(attribute).append(tag.substr(kName));
     return out;
 }
 

@@ -7,10 +7,11 @@
 
 namespace vantorel {
 
-// The body tag (from "<body" through its ">") with its bgcolor attribute set to color.
-// Searches inside the tag are exact and case-sensitive: an existing "bgcolor" keeps the text
-// before it and the attributes after the first blank that follows it; otherwise the attribute
-// goes in as the first one; a tag with no blank becomes "<body bgcolor="color">".
+// The body tag (from "<body" through its ">") with its bgcolor attribute set to color, which
+// is written as attribute text (AttributeValueText). An existing bgcolor attribute (the name
+// in lower case, found by FindAttribute) has its value replaced and the rest of the tag kept;
+// otherwise the attribute goes in as the first one, and a tag with no attributes becomes
+// "<body bgcolor="color">".
 std::string BodyTagWithBgColor(std::string_view tag, std::string_view color);
 
 // The stylesheet rule of a background picture: "body {background-image:url(" path ")}" and a

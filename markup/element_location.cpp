@@ -1,5 +1,7 @@
 #include "markup/element_location.h"
 
+#include <algorithm>
+
 #include "core/editor.h"
 
 namespace vantorel {
@@ -16,6 +18,11 @@ bool startsWithAt(std::string_view text, Pos pos, std::string_view prefix) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Yes when c, right after a "<", makes it the start of a tag.
+bool opensTag(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
+}
 
 bool isLevelDigitAt(std::string_view text, Pos pos) {
     return pos >= 0 && static_cast<size_t>(pos) < text.size() &&
@@ -39,7 +46,7 @@ Stretch toClosingOrEnd(const Editor& editor, Pos start, Pos closing) {
 
 }  // namespace
 
-Pos FindBodyBefore(const Editor& editor, Pos cursor) { return editor.find("<body", 1, cursor); }
+Pos FindBodyBefore(const Editor& editor, Pos cursor) { return editor.find("<body", 0, cursor); }
 
 Pos FindLastTagBefore(const Editor& editor, std::string_view tag, Pos cursor) {
     Pos b = FindBodyBefore(editor, cursor);
@@ -54,6 +61,17 @@ Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor)
     std::string closing = "</";
     closing += name;
     return editor.find(closing, cursor, editor.textLength());
+}
+
+bool IsInsideTag(std::string_view text, Pos pos) {
+    if (pos <= 0) return false;
+    for (auto i = static_cast<size_t>(std::min<Pos>(pos, static_cast<Pos>(text.size()))); i > 0;
+         --i) {
+        const char c = text[i - 1];
+        if (c == '>') return false;
+        if (c == '<' && i < text.size() && opensTag(text[i])) return true;
+    }
+    return false;
 }
 
 bool IsParagraphTagAt(std::string_view text, Pos pos) {
@@ -93,7 +111,10 @@ std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos curso
     if (body < 0 || h <= body || !IsHeadingTagAt(editor.textView(), h)) return std::nullopt;
     const Pos g = closingTagOfElement(editor, "h", h, cursor);
     const std::string_view text = editor.textView();
-    if (g < 0 || !isLevelDigitAt(text, g + 3) || !startsWithAt(text, g + 4, ">"))
+    // Closed at its own level: "<h3>" left open is not closed by the "</h2>" of the heading
+    // after it.
+    if (g < 0 || !startsWithAt(text, g + 4, ">") ||
+        text[static_cast<size_t>(g + 3)] != text[static_cast<size_t>(h + 2)])
         return std::nullopt;
     return Stretch{h, g + 5 - h};
 }

@@ -25,19 +25,25 @@ struct Stretch {
     bool operator==(const Stretch&) const = default;
 };
 
-// The position of "<body" found from position 1 up to the cursor; -1 when there is none.
+// The position of the first "<body" (case ignored) that starts no later than the cursor, a
+// body tag at the very first character included; -1 when there is none.
 Pos FindBodyBefore(const Editor& editor, Pos cursor);
 
-// The last occurrence of tag (such as "<p" or "<h", a prefix, case ignored) after the last
-// "<body" before the cursor and starting no later than the cursor. Without such an
-// occurrence: the body tag's position. Without a body tag before the cursor the search runs
-// from position 0 (so "<h" can find "<HTML>" or "<HEAD>"), and the result is -1 when nothing
-// is found; a tag at position 0 is never returned.
+// The last occurrence of tag (such as "<p" or "<h", a prefix, case ignored) after the body
+// tag before the cursor (FindBodyBefore) and starting no later than the cursor. Without such
+// an occurrence: the body tag's position. Without a body tag before the cursor the search
+// runs from position 0 (so "<h" can find "<HTML>" or "<HEAD>"), and the result is -1 when
+// nothing is found; a tag at position 0 other than the body tag is never returned.
 Pos FindLastTagBefore(const Editor& editor, std::string_view tag, Pos cursor);
 
 // The first "</" + name (a prefix, case ignored: "p" also finds "</pre>") from the cursor
 // to the end of the text; -1 when there is none.
 Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor);
+
+// Yes when pos lies inside a tag: after a "<" that opens one (a "<" followed by a letter,
+// "/", "!" or "?") and before the first ">" after it, so that text put at pos would cut the
+// tag in two. A "<" followed by anything else ("a < b") opens no tag.
+bool IsInsideTag(std::string_view text, Pos pos);
 
 // Yes when the text at pos is "<p" followed by ">" or white space (case ignored): a paragraph
 // tag, not "<pre>" or another tag that merely begins with p.
@@ -59,9 +65,10 @@ std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cur
 // end of the text when none follows. Nothing when FindLastTagBefore gives -1.
 std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor);
 
-// From the last "<h" before the cursor through its closing tag "</h" + level digit + ">".
+// From the last "<h" before the cursor through its closing tag "</h" + its level digit + ">".
 // Given only when the start is a heading tag (IsHeadingTagAt) after a body tag and the first
-// closing tag after it has that form and starts no earlier than the cursor.
+// closing tag after it has that form, with the same level, and starts no earlier than the
+// cursor.
 std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor);
 
 // From the last "<p" before the cursor to just before the first "</p>" found from

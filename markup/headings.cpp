@@ -32,18 +32,17 @@ std::string RestyleHeadingTag(std::string_view stretch, std::string_view declara
     if (k < 0) return std::string(stretch);
     const std::string_view tag = LeftPart(stretch, k);
     const std::string_view content = TailFrom(stretch, k + 1);
-    const std::string_view property = LeftPart(declaration, CharPos(declaration, ':'));
+    const Pos colon = CharPos(declaration, ':');
+    const std::string_view property = LeftPart(declaration, colon);
+    const std::string_view value = declaration.substr(property.size());
     std::string out;
     out.reserve(stretch.size() + declaration.size() + 16);
-
-    const Pos a = TextPos(tag, "style=");
-    if (a < 0) {
-        out.append(tagName(tag)).append(" style=\"").append(declaration).append("\">");
-        out.append(content);
-        return out;
+    if (std::optional<std::string> restyled = TagWithDeclaration(tag, property, value)) {
+        out = std::move(*restyled);
+    } else {
+        out.append(tagName(tag)).append(" style=\"").append(property);
+        out.append(AttributeValueText(value)).append("\">");
     }
-    AppendTagWithDeclaration(out, tag, static_cast<size_t>(a - 1), property,
-                             declaration.substr(property.size()));
     out.append(content);
     return out;
 }

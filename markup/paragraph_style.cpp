@@ -1,5 +1,7 @@
 #include "markup/paragraph_style.h"
 
+#include <optional>
+
 #include "markup/element_location.h"
 #include "markup/style_attribute.h"
 
@@ -9,12 +11,11 @@ namespace {
 // The tag text, from "<p" through its ">", with the declaration written in.
 void appendRestyledTag(std::string& out, std::string_view tag, std::string_view property,
                        std::string_view value) {
-    const auto a = tag.find("style=");
-    if (a == std::string_view::npos) {
-        out.append("<p style=\"").append(property).append(value).append("\">");
+    if (const std::optional<std::string> restyled = TagWithDeclaration(tag, property, value)) {
+        out.append(*restyled);
         return;
     }
-    AppendTagWithDeclaration(out, tag, a, property, value);
+    out.append("<p style=\"").append(property).append(AttributeValueText(value)).append("\">");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "markup/spans.h"
 
 #include "core/text.h"
+#include "markup/style_attribute.h"
 
 namespace vantorel {
 namespace {
@@ -17,8 +18,16 @@ Pos countOf(std::string_view s, std::string_view t) {
 std::string SpanAround(std::string_view property, std::string_view value, std::string_view text) {
     std::string out;
     out.reserve(property.size() + value.size() + text.size() + 24);
-    out.append("<span style=\"").append(property).append(value).append("\">");
+    out.append("<span style=\"").append(property).append(AttributeValueText(value)).append("\">");
     out.append(text).append("</span>");
+    return out;
+}
+
+std::string LinkAround(std::string_view address) {
+    std::string out;
+    out.reserve(2 * address.size() + 16);
+    out.append("<a href=\"").append(AttributeValueText(address)).append("\">");
+    out.append(address).append("</a>");
     return out;
 }
 

@@ -4,29 +4,13 @@
 
 #include "core/editor.h"
 #include "core/text.h"
+#include "markup/declarations.h"
 #include "markup/element_location.h"
 
 namespace vantorel {
 namespace {
 
 constexpr std::string_view kRuleOpening = "p {";
-
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_';
-}
-
-// 1-based position in body of the declaration of property, or -1. An occurrence inside a
-// longer name ("color:" in "background-color:") is not that declaration.
-Pos findDeclaration(std::string_view body, std::string_view property) {
-    size_t from = 0;
-    while (true) {
-        const size_t i = body.find(property, from);
-        if (i == std::string_view::npos) return -1;
-        if (i == 0 || !isNameChar(body[i - 1])) return static_cast<Pos>(i) + 1;
-        from = i + 1;
-    }
-}
 
 }  // namespace
 
@@ -64,24 +48,12 @@ std::string RebuildPageStyle(std::string_view content, std::string_view property
     out.reserve(content.size() + property.size() + value.size() + 1);
     out += LeftPart(content, k + 2);
     const std::string_view rest = TailFrom(content, k + 3);
-    const Pos brace = CharPos(rest, '}');
-    const std::string_view body = brace > 0 ? LeftPart(rest, brace - 1) : rest;
-    const Pos q = findDeclaration(body, property);
-    if (q < 0) {
-        out += property;
-        out += value;
-        out += ';';
-        out += rest;
-        return out;
-    }
-    out += LeftPart(rest, q - 1);
-    const std::string_view old = TailFrom(rest, q);
-    // The old value ends at the first ";" or "}"; a rule that is never closed has its value
-    // run to the end of the block.
-    const size_t end = old.find_first_of(";}");
-    out += property;
-    out += value;
-    if (end != std::string_view::npos) out += old.substr(end);
+    // The rule's declarations run to its "}"; a rule that is never closed runs to the end of
+    // the block.
+    const size_t brace = rest.find('}');
+    const std::string_view body = brace == std::string_view::npos ? rest : rest.substr(0, brace);
+    out += SetDeclaration(body, property, value, DeclarationText::Stylesheet);
+    out += rest.substr(body.size());
     return out;
 }
 

@@ -58,6 +58,14 @@ TEST(Background, BodyTagGetsTheColour) {
         // A capitalised attribute is not recognised: a lower-case one goes in first.
         {"<body BGCOLOR=\"#fff\">", "#c0c0c0", "<body bgcolor=\"#c0c0c0\" BGCOLOR=\"#fff\">"},
         {"<body bgcolor=\"#FFFFFF\">", "", "<body bgcolor=\"\">"},
+        // The attribute is read as a browser reads it: its whole value goes, however quoted,
+        // and a name inside another attribute is not it.
+        {"<body bgcolor=\"#a b\" text=x>", "#c0c0c0", "<body bgcolor=\"#c0c0c0\" text=x>"},
+        {"<body bgcolor='#fff'>", "#c0c0c0", "<body bgcolor='#c0c0c0'>"},
+        {"<body bgcolor=#fff text=x>", "#c0c0c0", "<body bgcolor=#c0c0c0 text=x>"},
+        {"<body data-bgcolor=\"x\">", "#c0c0c0", "<body bgcolor=\"#c0c0c0\" data-bgcolor=\"x\">"},
+        {"<body title=\"bgcolor x\">", "#c0c0c0", "<body bgcolor=\"#c0c0c0\" title=\"bgcolor x\">"},
+        {"<body\r\ntext=x>", "#c0c0c0", "<body bgcolor=\"#c0c0c0\"\r\ntext=x>"},
     };
     for (const auto& c : cases) EXPECT_EQ(BodyTagWithBgColor(c.tag, c.color), c.result) << c.tag;
 }

@@ -93,6 +93,9 @@ TEST(ElementLocation, Stretches) {
         {"<pre>a|</pre>", "<pre>a", "-", "-", "-"},
         // the horizontal rule is not a heading; a heading closed by "</html>" is not whole
         {"<hr>a|", "-", "-", "<hr>a\r\n</body>", "-"},
+        // a heading left open is not closed by the next heading's closing tag
+        {"<h3>a|\r\n<h2>b</h2>", "-", "-", "<h3>a\r\n<h2>b", "-"},
+        {"<H3>a|</h3>", "-", "-", "<H3>a", "<H3>a</h3>"},
     };
     for (const auto& r : rows) {
         MarkupPage pg(page(r.body));
@@ -158,8 +161,20 @@ TEST(ElementLocation, Guards) {
         MarkupPage pg(page("|text<p>a</p>"));
         EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
         EXPECT_FALSE(CursorInHeading(pg.editor, pg.editor.selectionStart()));
-        pg.state.BodyStart += 1;  // a body start recorded later than the tag
-        EXPECT_FALSE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        // the guard reads where the body tag stands now, not the recorded BodyStart
+        pg.state.BodyStart += 1;
+        EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        pg.state.BodyStart = -1;
+        pg.editor.setSelectionStart(1);
+        pg.editor.replaceSelection("<p>");  // a paragraph tag typed into the head
+        EXPECT_FALSE(ParagraphIsEditable(pg.state, 6));
+    }
+    {  // a body tag at the very first character counts
+        MarkupPage pg("<body>\r\n<p>a|</p>");
+        EXPECT_EQ(FindBodyBefore(pg.editor, pg.editor.selectionStart()), 0);
+        EXPECT_TRUE(ParagraphIsEditable(pg.state, pg.editor.selectionStart()));
+        EXPECT_EQ(covered(pg, ParagraphWithClosingStretch(pg.editor, pg.editor.selectionStart())),
+                  "<p>a</p>");
     }
     {  // no body at all and BodyStart -1: a missing paragraph is still not editable
         MarkupPage pg("plain |text");
@@ -172,6 +187,41 @@ TEST(ElementLocation, Guards) {
         MarkupPage in(page("<p>b</p>\r\n<h1>a|</h1>"));
         EXPECT_TRUE(CursorInHeading(in.editor, in.editor.selectionStart()));
     }
+}
+
+// Each row: a text with the position mark, and whether the position lies inside a tag.
+TEST(ElementLocation, IsInsideTag) {
+    const struct {
+        const char* text;
+        bool inside;
+    } rows[] = {
+        {"|<p>a</p>", false},
+        {"<|p>a</p>", true},
+        {"<p|>a</p>", true},
+        {"<p>|a</p>", false},
+        {"<p>a<|/p>", true},
+        {"<p>a</p>|", false},
+        {"<p>a</|p>", true},
+        {"<!|-- x -->", true},
+        {"<?|xml?>", true},
+        {"<P class=|x>", true},
+        {"a <| b", false},
+        {"a <2|", false},
+        {"<b x <3|", true},
+        {"<p>a > b|", false},
+        {"<b|", true},
+        {"a<|", false},
+        {"<span style=\"a|\">", true},
+    };
+    for (const auto& r : rows) {
+        const std::string_view marked = r.text;
+        const size_t at = marked.find('|');
+        const std::string text =
+            std::string(marked.substr(0, at)) + std::string(marked.substr(at + 1));
+        EXPECT_EQ(IsInsideTag(text, static_cast<Pos>(at)), r.inside) << r.text;
+    }
+    EXPECT_FALSE(IsInsideTag("<p>", -1));
+    EXPECT_TRUE(IsInsideTag("<p", 99));  // counted at the end, inside a tag never closed
 }
 
 }  // namespace

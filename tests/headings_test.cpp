@@ -142,14 +142,53 @@ TEST(Headings, MakeHeading) {
         {"<pre>а|</pre>", "H1", "<pre>а</pre>"},
         {"<hr>а|", "H1", "<hr>а"},
         {"<p cl|ass=x </p>", "H1", "<p class=x </p>"},  // the opening tag never ends
+        {"<h2>Те|кст</h2>", "H2", "<h2>Текст</h2>"},    // that heading already
     };
     for (const auto& r : rows) {
         MarkupPage pg(kHead + r.before + kTail);
         const std::string original = pg.text();
         runHeadingItem(pg, {"Преобразовать абзац в заголовок", r.level});
         EXPECT_EQ(pg.text(), kHead + r.after + kTail) << r.before;
-        EXPECT_EQ(pg.undo(), original) << r.before;  // taken before anything is checked
+        // the snapshot is taken only when the page changes
+        if (pg.text() != original) {
+            EXPECT_EQ(pg.undo(), original) << r.before;
+        } else {
+            EXPECT_FALSE(pg.snapshotTaken()) << r.before;
+        }
         EXPECT_TRUE(pg.ui.notices.empty());
+    }
+}
+
+// Each row: a page typed by hand, with the cursor mark, the "Вставка > Заголовок" item, and
+// the page afterwards. A body tag at the very first character is a body tag too.
+TEST(Headings, MakeHeadingOnAPageBeginningWithItsBodyTag) {
+    const struct {
+        const char* before;
+        const char* level;
+        const char* after;
+    } rows[] = {
+        {"<body>\r\n<p>Te|xt</p>", "H2", "<body>\r\n<h2>Text</h2>"},
+        {"<BODY bgcolor=\"#fff\">\r\n<h1>a|</h1>\r\n<p>b</p>", "H3",
+         "<BODY bgcolor=\"#fff\">\r\n<h3>a</h3>\r\n<p>b</p>"},
+        {"<body><p>a</p><p>б|</p></body>", "H6", "<body><p>a</p><h6>б</h6></body>"},
+    };
+    for (const auto& r : rows) {
+        MarkupPage pg(r.before);
+        const std::string original = pg.text();
+        runEntry(pg, MainMenuTable(), {"Вставка", "Заголовок", r.level});
+        EXPECT_EQ(pg.text(), r.after) << r.before;
+        EXPECT_EQ(pg.undo(), original) << r.before;
+        EXPECT_TRUE(pg.ui.notices.empty());
+    }
+    // No whole element holds the cursor there: nothing changes and the undo copy stays.
+    for (const char* page : {"<body>\r\nte|xt", "<body>\r\n<p>a</p>|", "<p>a|</p>"}) {
+        MarkupPage pg(page);
+        pg.state.UndoBuffer.setText("older");
+        const std::string original = pg.text();
+        runEntry(pg, MainMenuTable(), {"Вставка", "Заголовок", "H1"});
+        EXPECT_EQ(pg.text(), original) << page;
+        EXPECT_FALSE(pg.snapshotTaken()) << page;
+        EXPECT_EQ(pg.undo(), "older") << page;
     }
 }
 
@@ -193,8 +232,10 @@ TEST(Headings, HeadingToParagraph) {
         EXPECT_EQ(pg.undo(), original);
         EXPECT_TRUE(pg.ui.notices.empty());
     }
-    // past the heading's closing tag, or with no closing heading tag: refused
-    for (const std::string body : {"<h1>а</h1>|\r\n<h2>б</h2>", "<h1>а|</html>", "<hr>а|</h1>"}) {
+    // past the heading's closing tag, or with no closing heading tag of its level (the next
+    // heading's "</h2>" was taken for the open "<h3>"'s before): refused
+    for (const std::string body :
+         {"<h1>а</h1>|\r\n<h2>б</h2>", "<h1>а|</html>", "<hr>а|</h1>", "<h3>а|\r\n<h2>б</h2>"}) {
         MarkupPage pg(kHead + body + kTail);
         const std::string original = pg.text();
         HeadingToParagraph(pg.state);

@@ -123,11 +123,11 @@ TEST(Links, MakeLinkFromSelection) {
     EXPECT_FALSE(f.state.undoSnapshotTaken);
     EXPECT_EQ(f.editor.text(), "mail me@a.ru\r\n<b>x</b> end");
 
-    // The selection is used as it is, line breaks and tags included.
+    // The selection is used as it is, line breaks included; one holding tags is no address.
     f.editor.setSelectionStart(5);
-    f.editor.setSelectionLength(17);
+    f.editor.setSelectionLength(9);
     MakeLinkFromSelection(f.state, kSelectHttpAddressMessage);
-    EXPECT_EQ(f.editor.text(), "mail " + L("me@a.ru\r\n<b>x</b>") + " end");
+    EXPECT_EQ(f.editor.text(), "mail " + L("me@a.ru\r\n") + "<b>x</b> end");
     EXPECT_EQ(f.state.UndoBuffer.text(), "mail me@a.ru\r\n<b>x</b> end");
     EXPECT_EQ(f.ui.notices.size(), 1u);
     EXPECT_EQ(kSelectHttpAddressMessage, "Выделите адрес HTTP!");

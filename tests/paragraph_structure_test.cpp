@@ -98,17 +98,22 @@ TEST(ParagraphStructure, JoinParagraphs) {
     }
 }
 
-// No paragraph or body tag at or after BodyStart before the cursor: nothing changes and
+// No paragraph or body tag at or after the body tag before the cursor: nothing changes and
 // nothing is said, though the snapshot has been taken.
-TEST(ParagraphStructure, JoinNeedsAParagraphAfterBodyStart) {
-    {  // BodyStart lags behind the text
+TEST(ParagraphStructure, JoinNeedsAParagraphAfterTheBodyTag) {
+    {  // the recorded BodyStart is not what counts: the body tag as the page holds it is
         MarkupPage pg(page("<p>o[ne</p>\r\n<p>tw]o</p>"));
         pg.state.BodyStart = pg.editor.textLength();
-        const std::string before = pg.text();
         JoinParagraphs(pg.state, JoinMode::Paragraph);
+        EXPECT_EQ(pg.text(), page("<p>one\r\ntwo</p>"));
+    }
+    {  // a selection from the head into the body
+        MarkupPage pg(std::string("x<HTML><HEAD><TITLE>За[главие</TITLE></HEAD>\r\n") +
+                      "<body>\r\n<p>one</p>\r\n<p>tw]o</p>");
+        const std::string before = pg.text();
+        JoinParagraphs(pg.state, JoinMode::AuthorFormat);
         EXPECT_EQ(pg.text(), before);
         EXPECT_TRUE(pg.ui.notices.empty());
-        EXPECT_TRUE(pg.snapshotTaken());
     }
     {  // no body tag and no paragraph tag before the cursor, BodyStart -1
         MarkupPage pg("plain [text</p>\r\n<p>mo]re</p>");
@@ -144,22 +149,60 @@ TEST(ParagraphStructure, SplitParagraph) {
         EXPECT_TRUE(pg.ui.notices.empty());
         EXPECT_EQ(pg.undo(), page("<p style=\"color:#000000\">first second</p>"));
     }
+}
+
+// Each row: a body with the cursor mark, and the body afterwards ("" when the command refuses
+// with its message, changing nothing and taking no snapshot). "</p><p>" never goes inside a
+// tag, where it would cut the tag in two ("<body</p><p> bgcolor=...>" before).
+TEST(ParagraphStructure, SplitParagraphPlaces) {
+    const struct {
+        const char* body;
+        const char* after;
+    } rows[] = {
+        {"<p>first |second</p>", "<p>first </p><p>second</p>"},
+        {"<p>first</p>|", "<p>first</p></p><p>"},
+        {"|<p>a</p>", "</p><p><p>a</p>"},
+        // inside a tag: the paragraph's, a span's, a closing one
+        {"<p cl|ass=\"x\">a</p>", ""},
+        {"<|p>a</p>", ""},
+        {"<p>a <span style=\"color:re|d\">b</span></p>", ""},
+        {"<p>a</|p>", ""},
+        {"<p>a<|/p>", ""},
+        // a "<" that opens no tag is text
+        {"<p>1 < 2 |and 3 > 2</p>", "<p>1 < 2 </p><p>and 3 > 2</p>"},
+    };
     const std::string refused = "Установите курсор на место разъединения!";
-    {  // the cursor must stand at least five characters after the body tag
-        MarkupPage pg(page("<p>a</p>"));
-        pg.editor.setSelectionStart(pg.state.BodyStart + 4);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        MarkupPage pg(page(row.body));
         const std::string before = pg.text();
-        SplitParagraph(pg.state);
-        EXPECT_EQ(pg.text(), before);
-        EXPECT_EQ(pg.ui.notices, std::vector<std::string>{refused});
-        EXPECT_FALSE(pg.snapshotTaken());
-        pg.ui.notices.clear();
-        pg.editor.setSelectionStart(pg.state.BodyStart + 5);
-        SplitParagraph(pg.state);
-        EXPECT_TRUE(pg.ui.notices.empty());
-        EXPECT_EQ(pg.text(), std::string(kHead) + "<body</p><p> bgcolor=\"#FFFFFF\">\r\n<p>a</p>" +
-                                 "\r\n</body></HTML>");
+        run({"Разъединить абзацы"}, pg);
+        if (*row.after) {
+            EXPECT_EQ(pg.text(), page(row.after));
+            EXPECT_TRUE(pg.ui.notices.empty());
+            EXPECT_EQ(pg.undo(), before);
+        } else {
+            EXPECT_EQ(pg.text(), before);
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{refused});
+            EXPECT_FALSE(pg.snapshotTaken());
+        }
     }
+    // In the body tag itself and before it: every place up to its ">" is refused, the place
+    // right after it is not.
+    MarkupPage pg(page("<p>a</p>"));
+    const std::string before = pg.text();
+    const Pos body = FindBody(pg.editor);
+    const Pos afterTag = body + static_cast<Pos>(std::string_view(kBodyTag).size());
+    for (Pos at = 0; at < afterTag; ++at) {
+        pg.ui.notices.clear();
+        pg.editor.setSelectionStart(at);
+        SplitParagraph(pg.state);
+        ASSERT_EQ(pg.text(), before) << at;
+        EXPECT_EQ(pg.ui.notices, std::vector<std::string>{refused}) << at;
+    }
+    pg.editor.setSelectionStart(afterTag);
+    SplitParagraph(pg.state);
+    EXPECT_EQ(pg.text(), std::string(kHead) + kBodyTag + "</p><p>\r\n<p>a</p>\r\n</body></HTML>");
 }
 
 constexpr const char* kPicture = "Рисунок";

@@ -50,10 +50,16 @@ TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
          {"Размер шрифта", "12pt"},
          "<p style=\"font-size:12pt;color:red\">а</p>"},
         {"<p style=\"\">а|</p>", {"Цвет шрифта", "Синий"}, "<p style=\"color:#0000ff;\">а</p>"},
-        // the property is found inside a longer name, as plain text
+        // a property is found only where a declaration starts, never inside a longer name
         {"<p style=\"background-color:#fff\">а|</p>",
          {"Цвет шрифта", "Черный"},
-         "<p style=\"background-color:#000000\">а</p>"},
+         "<p style=\"color:#000000;background-color:#fff\">а</p>"},
+        {"<p style=\"background-color:#fff; color:red\">а|</p>",
+         {"Цвет шрифта", "Черный"},
+         "<p style=\"background-color:#fff; color:#000000\">а</p>"},
+        {"<p style=\"font-size:8pt\" title=\"color:red\">а|</p>",
+         {"Цвет шрифта", "Синий"},
+         "<p style=\"color:#0000ff;font-size:8pt\" title=\"color:red\">а</p>"},
         {"<p>а|</p>", {"Стиль шрифта", "Утолщенный"}, "<p style=\"font-weight:bold\">а</p>"},
         {"<p>а|</p>",
          {"Стиль шрифта", "Надчеркнутый"},
@@ -179,8 +185,9 @@ TEST(ParagraphStyle, NothingHappensBeforeTheBody) {
     } rows[] = {
         {"x<HTML><HEAD><TITLE>Т|</TITLE></HEAD>\r\n<body>\r\n<p>а</p></body>", 0},
         {"plain | text without tags", 0},
-        // a body start recorded after the paragraph tag the cursor is in
-        {"x<HTML><body>\r\n<p>а|</p><p>б</p></body>", 20},
+        // the head edited by hand after the body start was recorded: the cursor stands in a
+        // tag of the head that begins with "<p"
+        {"x<HTML><HEAD><P|ARAM a=1></HEAD>\r\n<body>\r\n<p>а</p></body>", -999},
     };
     for (const auto& r : rows) {
         MarkupPage pg(r.page);

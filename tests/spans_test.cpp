@@ -4,6 +4,7 @@
 
 #include "commands/menus.h"
 #include "commands/selection_commands.h"
+#include "markup/element_location.h"
 #include "tests/support/markup_page.h"
 
 namespace vantorel {
@@ -41,7 +42,7 @@ TEST(Spans, WrapSelectionInSpan) {
         {"<p>some word [here]</p>", "font-weight:", "bold",
          "<p>some word <span style=\"font-weight:bold\">here</span></p>", "", true},
         // a character of "</p>", or a run into the next paragraph, is refused
-        {"<p>some word [here<]/p>", "font-weight:", "bold", "", kTagsMessage, true},
+        {"<p>some word [here<]/p>", "font-weight:", "bold", "", kTagsMessage, false},
         {"<p>one [two</p>\r\n<p>thr]ee</p>", "font-weight:", "bold", "", kTagsMessage, true},
         // no "</p" after the selection start
         {"<p>one</p>\r\n<p>last [word]", "font-weight:", "bold", "", kTagsMessage, true},
@@ -61,6 +62,18 @@ TEST(Spans, WrapSelectionInSpan) {
          "Неверно выделен текст. Внутри текста\r\nдолжны быть только вложенные теги SPAN!", true},
         // nothing selected
         {"<p>some wo|rd</p>", "font-size:", "8pt", "", "Нет выделенного текста!", false},
+        // a selection that starts or ends inside a tag would cut it: refused before the
+        // snapshot ("<p<span style=...>></span>" before)
+        {"<p[>]some</p>", "font-size:", "8pt", "", kTagsMessage, false},
+        {"<p[>some] word</p>", "font-size:", "8pt", "", kTagsMessage, false},
+        {"<p style=\"co[lor:red\">some] word</p>", "font-size:", "8pt", "", kTagsMessage, false},
+        {"<p>some <b[>word]</b></p>", "font-size:", "8pt", "", kTagsMessage, false},
+        {"<p>[some <b]>word</b></p>", "font-size:", "8pt", "", kTagsMessage, false},
+        // whole tags inside the selection are allowed, and a "<" that opens no tag is text
+        {"<p>[some <b>word</b>] x</p>", "font-size:", "8pt",
+         "<p><span style=\"font-size:8pt\">some <b>word</b></span> x</p>", "", true},
+        {"<p>1 [< 2] x</p>", "font-size:", "8pt",
+         "<p>1 <span style=\"font-size:8pt\">< 2</span> x</p>", "", true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.body);
@@ -87,8 +100,8 @@ TEST(Spans, WrapSelectionInSpan) {
     }
 }
 
-// A selection that starts before BodyStart (in the page head) changes nothing, silently;
-// with BodyStart at 0, as after start-up, a page typed by hand is worked on anywhere.
+// A selection that starts before the body tag (in the page head) changes nothing, silently;
+// a page typed by hand without a body tag is worked on anywhere.
 TEST(Spans, SelectionBeforeTheBodyTag) {
     {
         MarkupPage pg(std::string("x<HTML><HEAD><TITLE>[Загл]авие</TITLE></HEAD>\r\n") +
@@ -206,8 +219,10 @@ TEST(Spans, EverySelectionWrapsOnlyItsText) {
             EXPECT_EQ(after, before.substr(0, s) +
                                  SpanAround("color:", "#000000", before.substr(s, n)) +
                                  before.substr(s + n));
-            EXPECT_GE(start, pg.state.BodyStart);
+            EXPECT_GT(s, before.find('>', before.find("<body")));  // after the body tag
             EXPECT_EQ(before.substr(s, n).find("</p"), std::string::npos);
+            EXPECT_FALSE(IsInsideTag(before, start));
+            EXPECT_FALSE(IsInsideTag(before, end));
             if (HasFailure()) return;  // one failing selection tells enough
         }
 }
