@@ -1,5 +1,6 @@
 // Times the stages of a text-to-HTML conversion on one text file held in memory: reading
-// the lines, the conversion in both modes, and the automatic links.
+// the lines, the conversion in both modes, the automatic links, and the streaming engine
+// on the file's bytes as they stand.
 //
 // usage: text_to_html_bench FILE [ROUNDS]
 #include <algorithm>
@@ -28,6 +29,13 @@ double best(int rounds, const std::function<void()>& work) {
     }
     return fastest;
 }
+
+// Takes a streamed page and keeps only its length.
+class CountingSink final : public vantorel::PageSink {
+public:
+    void write(std::string_view piece) override { bytes += piece.size(); }
+    size_t bytes = 0;
+};
 
 void report(const char* stage, double seconds, size_t bytes) {
     std::printf("%-28s %8.2f ms %9.0f MB/s\n", stage, seconds * 1e3,
@@ -67,8 +75,16 @@ int main(int argc, char** argv) {
                     for (auto prefix : kLinkPrefixes) MarkUpLinksInPlace(linked, prefix, 0);
                 }),
            page.size());
+    CountingSink sink;
+    report("StreamTextFilePage", best(rounds, [&] { StreamTextFilePage(raw.bytes, s, t, sink); }),
+           n);
+    s.check2 = true;
+    report("  with links", best(rounds, [&] { StreamTextFilePage(raw.bytes, s, t, sink); }), n);
+    s.check2 = false;
     s.pre = true;
     report("TextToHtmlPage preformatted", best(rounds, [&] { TextToHtmlPage(text, s, t, page); }),
            n);
+    report("StreamTextFilePage preformatted",
+           best(rounds, [&] { StreamTextFilePage(raw.bytes, s, t, sink); }), n);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,9 +25,14 @@ namespace {
 char gUnreadableMessage[4096];
 size_t gUnreadableLength = 0;
 
+// The staged output to discard when the input is lost; see DiscardOnLostInput.
+std::atomic<StagedFile*> gLostInputDiscards{nullptr};
+
 extern "C" void onBusError(int) {
     if (::write(2, gUnreadableMessage, gUnreadableLength) < 0) {
     }
+    // The fault is met while the text is read, never inside the staged file's own steps.
+    if (StagedFile* file = gLostInputDiscards.load()) file->discard();
     ::_exit(kFailed);
 }
 
@@ -148,11 +154,6 @@ void Input::release() {
     bytes_ = {};
 }
 
-std::string_view JoinedText(Input& input, std::string& joined) {
-    if (IsJoinedCrLf(input.bytes())) return input.bytes();
-    joined = JoinLinesCrLf(input.bytes());
-    input.release();
-    return joined;
-}
+void DiscardOnLostInput(StagedFile* file) { gLostInputDiscards.store(file); }
 
 }  // namespace vantorel::cli

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/files.h"
+
 namespace vantorel::cli {
 
 // A regular file (named, or redirected to standard input) is mapped into memory instead of
 // being copied; a pipe or a terminal is read whole. Should the file shrink while it is
 // mapped, the program ends with the message for an unreadable file and exit code 2 rather
-// than a crash. An output file is written only after the input is released, so none is
-// left half written then; text streamed to standard output may have been written in part.
+// than a crash. An output file is replaced only once its whole new text is written, so none
+// is left half written then; text streamed to standard output may have been written in part.
 class Input {
 public:
     // Opens name ("-" or empty: standard input). On failure says why (the messages of
@@ -36,9 +38,9 @@ private:
     std::string_view bytes_;
 };
 
-// The text of input as a text or HTML file is read, every line ended by CR LF. A text that
-// is so already is the mapped bytes themselves; otherwise the lines are joined into joined
-// and the input is released, so that only one copy is held.
-std::string_view JoinedText(Input& input, std::string& joined);
+// While file is set, a mapped input that shrinks (see Input) also discards file, the staged
+// output being written from it, before the program ends, so that no temporary file with a
+// name is left behind. nullptr stops it.
+void DiscardOnLostInput(StagedFile* file);
 
 }  // namespace vantorel::cli

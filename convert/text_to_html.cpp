@@ -1,9 +1,20 @@
 #include "convert/text_to_html.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "convert/links.h"
 #include "core/big_buffer.h"
+#include "core/cp1251.h"
+#include "core/files.h"
+#include "core/text.h"
 
 namespace vantorel {
 namespace {
@@ -48,6 +59,13 @@ public:
         p_ += v.size();
     }
     void put(char c) { *p_++ = c; }
+    // Room for n more bytes to be written straight in, up to commit(the end of what was).
+    char* reserve(size_t n) {
+        makeRoom(n);
+        return p_;
+    }
+    void commit(char* end) { p_ = end; }
+    static constexpr bool kStreams = false;
     size_t size() const { return static_cast<size_t>(p_ - page_.data()); }
     // Cuts the page to what has been written.
     void finish() { page_.resize(size()); }
@@ -72,13 +90,33 @@ private:
     char* end_ = nullptr;
 };
 
+// Writes into room made beforehand (reserve), without a check per piece.
+struct Cursor {
+    char* p;
+    void put(std::string_view v) {
+        if (v.empty()) return;
+        std::memcpy(p, v.data(), v.size());
+        p += v.size();
+    }
+    void put(char c) { *p++ = c; }
+};
+
 // The most a line adds to its own text: a closing, a heading's tags and a line break.
 constexpr size_t kMarkupPerLine = 32;
+// Lines are copied a block of this many bytes at a time where the text allows it.
+constexpr size_t kCopyBlock = 128;
 
-bool endsSentence(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
+// Tested with a bit mask rather than branches: whether a line ends a sentence cannot be
+// guessed.
+bool endsSentence(char c) {
+    constexpr std::uint64_t kEnds = std::uint64_t{1} << '.' | std::uint64_t{1} << '!' |
+                                    std::uint64_t{1} << '?' | std::uint64_t{1} << ':';
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 64) & static_cast<bool>((kEnds >> (b & 63)) & 1);
+}
 
 // Windows-1251 lower-case Cyrillic letters "а" to "я" lie above 0xDF.
-bool isRussianLowerCase(char c) { return static_cast<unsigned char>(c) > 0xDF; }
+bool isRussianLowerCase(int byte) { return byte > 0xDF; }
 
 // ---------------------------------------------------------------------------------------
 // Paragraph mode: the walk over a text, piece by piece and pass by pass.
@@ -95,11 +133,19 @@ std::string_view takePiece(std::string_view& remaining) {
     return piece;
 }
 
+// What follows a line's break in its piece: the first byte, or kNoRest when the line is the
+// last of its piece. Only that byte ever matters to the conversion.
+constexpr int kNoRest = -1;
+
+int firstByteOf(std::string_view rest) {
+    return rest.empty() ? kNoRest : static_cast<unsigned char>(rest[0]);
+}
+
 // Walks text as the conversion cuts it. For each pass, after the blank lines before it are
-// removed, calls visit.line(line, rest, blanks) for a line (rest: what follows its line break
-// in the piece) or visit.finalPart(part, blanksUsedItUp) for the last part of a piece. Either
-// returns false to end the walk. Every character is visited: a short remainder after the
-// last piece is a piece too.
+// removed, calls visit.line(line, next, blanks) for a line (next: the first byte of what
+// follows its line break in the piece) or visit.finalPart(part, blanksUsedItUp) for the last
+// part of a piece. Either returns false to end the walk. Every character is visited: a short
+// remainder after the last piece is a piece too.
 template <class Visitor>
 void walkText(std::string_view text, Visitor& visit) {
     for (std::string_view remaining = text; !remaining.empty();) {
@@ -117,24 +163,22 @@ void walkText(std::string_view text, Visitor& visit) {
             }
             const std::string_view line = piece.substr(0, eol);
             piece.remove_prefix(eol + 2);
-            if (!visit.line(line, piece, blanks)) return;
+            if (!visit.line(line, firstByteOf(piece), blanks)) return;
             if (piece.empty()) break;
         }
     }
 }
 
 // A line with a blank line before it and an empty line after it is a heading.
-bool headingByBlankLines(std::string_view rest, int blanks) {
-    return !rest.empty() && rest[0] == '\r' && blanks >= 1;
-}
+bool headingByBlankLines(int next, int blanks) { return next == '\r' && blanks >= 1; }
 
 // The page title: the first heading found by blank lines, looked for in the first part of
 // the text only, so that the head can be written before the body. A title further on is
 // put in by the converter at the end.
 class TitleFinder {
 public:
-    bool line(std::string_view line, std::string_view rest, int blanks) {
-        if (headingByBlankLines(rest, blanks)) {
+    bool line(std::string_view line, int next, int blanks) {
+        if (headingByBlankLines(next, blanks)) {
             title_ = line;
             found_ = true;
             return false;
@@ -156,9 +200,10 @@ private:
     bool found_ = false;
 };
 
+template <class Out>
 class ParagraphConverter {
 public:
-    ParagraphConverter(const ConversionSettings& s, Output& out, size_t progressBase,
+    ParagraphConverter(const ConversionSettings& s, Out& out, size_t progressBase,
                        size_t inputLength, const std::function<void(int)>& progress)
         : s_(s),
           out_(out),
@@ -166,8 +211,8 @@ public:
           onePercent_(inputLength / 100),
           progress_(progress) {}
 
-    bool line(std::string_view line, std::string_view rest, int blanks) {
-        convertLine(line, rest, blanks);
+    bool line(std::string_view line, int next, int blanks) {
+        convertLine(line, next, blanks);
         showProgress();
         return true;
     }
@@ -178,6 +223,8 @@ public:
     }
 
     std::string_view title() const { return title_; }
+    // The lines come from text, which may be read past a line's end up to text's own end.
+    void readsFrom(std::string_view text) { readEnd_ = text.data() + text.size(); }
 
 private:
     // The last part of a piece, which holds no line break (or is what blank lines left).
@@ -185,17 +232,17 @@ private:
         // Without the removal of extra line breaks the last blank line is kept.
         if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
         out_.makeRoom(rest.size() + kMarkupPerLine);
-        if (pendingClose_) closeParagraph();
+        if (pendingClose_) closeParagraph(out_);
         if (pendingOpen_) out_.put("<p>");
         out_.put(rest);
-        closeParagraph();
+        closeParagraph(out_);
     }
 
-    // One line; rest is what follows its line break in the piece.
-    void convertLine(std::string_view line, std::string_view rest, int blanks) {
+    // One line; next is the first byte after its line break in the piece.
+    void convertLine(std::string_view line, int next, int blanks) {
         // A run of headings found by blank lines shares one closing of the paragraph
         // before them.
-        if (headingByBlankLines(rest, blanks)) {
+        if (headingByBlankLines(next, blanks)) {
             if (headingRun_)
                 pendingClose_ = false;
             else
@@ -214,44 +261,96 @@ private:
             line.remove_prefix(lead);
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
-
+        if constexpr (Out::kStreams) {
+            if (char* p = out_.reserve(line.size() + kMarkupPerLine + kCopyBlock)) {
+                out_.commit(putLineAt(p, line, lead, onlySpaces, next));
+                return;
+            }
+        }
         out_.makeRoom(line.size() + kMarkupPerLine);
-        if (pendingClose_) closeParagraph();
+        emitLine(out_, line, lead, onlySpaces, next);
+    }
+
+    // emitLine written straight into room for the line, its tags and kCopyBlock bytes more,
+    // with few branches: ordinary lines are most of a text and which of them end a sentence
+    // cannot be guessed. Returns the end of what was written.
+    char* putLineAt(char* p, std::string_view line, size_t lead, bool onlySpaces, int next) {
         if (lead >= 10 || headingRun_) {
-            out_.put("<h2>");
-            out_.put(line);
-            out_.put("</h2>");
-            out_.put(LineBreak);
+            Cursor c{p};
+            emitLine(c, line, lead, onlySpaces, next);
+            return c.p;
+        }
+        // The tags are written whether or not they are wanted; those not wanted are written
+        // over by what follows.
+        std::memcpy(p, "</p>\r\n", 6);
+        p += 6 * static_cast<size_t>(pendingClose_);
+        std::memcpy(p, "<p>", 3);
+        p += 3 * static_cast<size_t>((lead >= 2) | pendingOpen_);
+        const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
+        const char lastChar = last == kNone ? '\0' : line[last];
+        // A sentence end followed by a lower-case Russian letter goes on; a divided word is
+        // joined with the next line, without its last character.
+        const bool endsHere = endsSentence(lastChar), goesOn = isRussianLowerCase(next);
+        pendingClose_ = pendingOpen_ = endsHere & !goesOn;
+        copyLine(p, line);
+        p += line.size();
+        *p = ' ';
+        return lastChar == '-' ? p - 1 : p + 1;
+    }
+
+    // Copies line to p in blocks of kCopyBlock bytes when the text goes on far enough after
+    // it to be read a block at a time; the bytes copied past its end are written over later.
+    void copyLine(char* p, std::string_view line) const {
+        const char* from = line.data();
+        if (!readEnd_ || static_cast<size_t>(readEnd_ - from) < line.size() + kCopyBlock) {
+            if (!line.empty()) std::memcpy(p, from, line.size());
+            return;
+        }
+        std::memcpy(p, from, kCopyBlock);
+        for (size_t i = kCopyBlock; i < line.size(); i += kCopyBlock)
+            std::memcpy(p + i, from + i, kCopyBlock);
+    }
+
+    template <class W>
+    void emitLine(W& w, std::string_view line, size_t lead, bool onlySpaces, int next) {
+        if (pendingClose_) closeParagraph(w);
+        if (lead >= 10 || headingRun_) {
+            w.put("<h2>");
+            w.put(line);
+            w.put("</h2>");
+            w.put(LineBreak);
             pendingOpen_ = true;
             pendingClose_ = false;
             return;
         }
 
-        if (lead >= 2 || pendingOpen_) out_.put("<p>");
+        if (lead >= 2 || pendingOpen_) w.put("<p>");
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
         if (last != kNone && endsSentence(lastChar)) {
             // A sentence end followed by a lower-case Russian letter goes on.
-            const bool continues = !rest.empty() && isRussianLowerCase(rest[0]);
+            const bool continues = isRussianLowerCase(next);
             pendingClose_ = pendingOpen_ = !continues;
         } else {
             pendingClose_ = pendingOpen_ = false;
         }
         if (last != kNone && lastChar == '-') {
             // A divided word is joined with the next line.
-            out_.put(line.substr(0, line.size() - 1));
+            w.put(line.substr(0, line.size() - 1));
         } else {
-            out_.put(line);
-            out_.put(' ');
+            w.put(line);
+            w.put(' ');
         }
     }
 
-    void closeParagraph() {
-        out_.put("</p>");
-        out_.put(LineBreak);
+    template <class W>
+    static void closeParagraph(W& w) {
+        w.put("</p>");
+        w.put(LineBreak);
     }
 
     void showProgress() {
+        if constexpr (Out::kStreams) return;
         if (!progress_ || onePercent_ == 0) return;
         const size_t percent = (out_.size() - progressBase_) / onePercent_;
         if (percent >= 100 || static_cast<int>(percent) == lastPercent_) return;
@@ -260,11 +359,12 @@ private:
     }
 
     const ConversionSettings& s_;
-    Output& out_;
+    Out& out_;
     const size_t progressBase_;
     const size_t onePercent_;
     const std::function<void(int)>& progress_;
     int lastPercent_ = -1;
+    const char* readEnd_ = nullptr;
 
     std::string_view title_;
     bool titleTaken_ = false;
@@ -292,7 +392,7 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BodyTagLine(t, s));
 
     Output out(page);
-    ParagraphConverter converter(s, out, progressBase, text.size(), progress);
+    ParagraphConverter<Output> converter(s, out, progressBase, text.size(), progress);
     walkText(text, converter);
     out.finish();
     page.append("</p>");
@@ -307,6 +407,429 @@ std::string preformattedPage(std::string_view text, const ConversionSettings& s,
     const size_t eol = findCrLf(text);
     return PreformattedPage(t, s, text.substr(0, eol), text);
 }
+
+// ---------------------------------------------------------------------------------------
+// Streaming: the page of a text as a file holds it, written out as it is made.
+
+// Where 64 bytes hold a CR and an LF: bit k for byte k.
+struct BreakMasks {
+    std::uint64_t cr = 0, lf = 0;
+};
+
+BreakMasks breakMasksOf(const unsigned char* p) {
+    BreakMasks m;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto mask = [](__m128i eq) { return std::uint64_t(unsigned(_mm_movemask_epi8(eq))); };
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
+        m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        if (p[k] == '\r') m.cr |= std::uint64_t{1} << k;
+        if (p[k] == '\n') m.lf |= std::uint64_t{1} << k;
+    }
+#endif
+    return m;
+}
+
+// The line breaks of raw as JoinLinesCrLf finds them: CR LF, a lone CR and a lone LF each end
+// a line. They are found 64 bytes at a time as bit masks and listed a few hundred at a time,
+// so that taking the next one seldom branches on how the lines fall.
+class LineBreaks {
+public:
+    explicit LineBreaks(std::string_view raw)
+        : u_(reinterpret_cast<const unsigned char*>(raw.data())), n_(raw.size()) {}
+
+    // The next break: the line's text ends at end and the next line starts at after; lone for
+    // a single byte that joining makes CR LF. A last line without a break ends with (n, n,
+    // false), where joining adds its CR LF. False when there is none left.
+    [[gnu::always_inline]] bool next(size_t& end, size_t& after, bool& lone) {
+        if (taken_ == listed_ && !list()) return lastLine(end, after, lone);
+        const size_t at = ends_[taken_++];
+        // A line ends at an LF, or at a CR that no LF follows.
+        const bool pair = u_[at] == '\n' && at > 0 && u_[at - 1] == '\r';
+        lone = !pair;
+        end = pair ? at - 1 : at;
+        after = at + 1;
+        return true;
+    }
+
+private:
+    static constexpr size_t kListed = 512;
+
+    // Lists the places where lines end in the next blocks; false when the text has no more.
+    bool list() {
+        taken_ = listed_ = 0;
+        while (next_ < n_ && listed_ + 64 <= kListed) {
+            const size_t block = next_;
+            next_ += 64;
+            const unsigned char* p = u_ + block;
+            std::uint64_t lfAfterBlock = 0;
+            unsigned char last[64];
+            if (block + 64 <= n_) {
+                lfAfterBlock = block + 64 < n_ && u_[block + 64] == '\n';
+            } else {
+                // The last bytes, fewer than 64, padded with zero bytes, which are no break.
+                std::memset(last, 0, sizeof last);
+                std::memcpy(last, p, n_ - block);
+                p = last;
+            }
+            const BreakMasks m = breakMasksOf(p);
+            const std::uint64_t lfAfter = (m.lf >> 1) | (lfAfterBlock << 63);
+            std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
+            // Eight places are written whether or not there are as many; most blocks have
+            // fewer, and the places past the count are written over next.
+            const size_t count = bitCount(ends);
+            size_t* out = ends_ + listed_;
+            for (size_t i = 0; i < 8; ++i) {
+                out[i] = block + lowestBit(ends);
+                ends &= ends - 1;
+            }
+            for (size_t i = 8; i < count; ++i) {
+                out[i] = block + lowestBit(ends);
+                ends &= ends - 1;
+            }
+            listed_ += count;
+        }
+        return listed_ > 0;
+    }
+    // The place of the lowest bit set, 63 for none: no test for zero, which would branch.
+    static size_t lowestBit(std::uint64_t bits) {
+        return static_cast<size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
+    }
+    // The bits set, counted without a call (the baseline processor has no instruction for it).
+    static size_t bitCount(std::uint64_t x) {
+        x = x - ((x >> 1) & 0x5555555555555555u);
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+    }
+    bool lastLine(size_t& end, size_t& after, bool& lone) {
+        if (done_ || n_ == 0 || u_[n_ - 1] == '\r' || u_[n_ - 1] == '\n') return false;
+        done_ = true;
+        end = after = n_;
+        lone = false;
+        return true;
+    }
+
+    const unsigned char* const u_;
+    const size_t n_;
+    size_t next_ = 0;  // where the next block starts
+    size_t ends_[kListed + 8];
+    size_t listed_ = 0, taken_ = 0;
+    bool done_ = false;
+};
+
+// JoinLinesCrLf(raw).size(), without the joined text.
+size_t joinedLengthOf(std::string_view raw) {
+    size_t length = raw.size();
+    LineBreaks breaks(raw);
+    size_t end, after;
+    bool lone;
+    while (breaks.next(end, after, lone)) length += lone ? 1 : end == after ? 2 : 0;
+    return length;
+}
+
+// Walks raw as walkText walks JoinLinesCrLf(raw), calling visit with the same lines, bytes
+// after them and blank lines, without the joined text: a lone CR or LF counts as the CR LF it
+// becomes, so the pieces are cut where they are cut in the joined text. Returns the joined
+// text's length, or nothing when visit ended the walk.
+template <class Visitor>
+std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
+    const char* const s = raw.data();
+    const size_t n = raw.size();
+    size_t lineStart = 0;
+    size_t pieceStart = 0;
+    size_t pieceLones = 0;  // the lone breaks of the piece so far, each a byte longer joined
+    size_t lones = 0;
+    bool cut = false;  // the piece ends at its first break kPieceLength or more into it
+    bool breakAdded = false;
+    int blanks = 0;
+    const auto startPiece = [&](size_t at) {
+        pieceStart = at;
+        pieceLones = 0;
+        blanks = 0;
+        // Only the last few thousand bytes need counting to know the joined remainder's length.
+        cut = n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
+    };
+    startPiece(0);
+    LineBreaks breaks(raw);
+    size_t end, next;
+    bool lone;
+    while (breaks.next(end, next, lone)) {
+        const size_t joinedAt = end - pieceStart + pieceLones;
+        if (lone) {
+            ++pieceLones;
+            ++lones;
+        }
+        breakAdded = end == next;
+        const bool pieceEnds = next == n || (cut && joinedAt >= kPieceLength);
+        if (end == lineStart) {
+            // In a piece that ends with blank lines they are its last part.
+            ++blanks;
+            if (pieceEnds && !visit.finalPart(std::string_view(), true)) return std::nullopt;
+        } else {
+            int after = kNoRest;
+            if (!pieceEnds) {
+                const auto c = static_cast<unsigned char>(s[next]);
+                after = c == '\r' || c == '\n' ? '\r' : c;  // an empty line starts with CR joined
+            }
+            if (!visit.line(std::string_view(s + lineStart, end - lineStart), after, blanks))
+                return std::nullopt;
+            blanks = 0;
+        }
+        lineStart = next;
+        if (pieceEnds && next < n) startPiece(next);
+    }
+    return n + lones + (breakAdded ? 2 : 0);
+}
+
+// A buffer in front of a sink: the sink gets what is put a buffer at a time. When passLarge,
+// a piece larger than the buffer goes to the sink as it stands.
+class StreamOutput {
+public:
+    StreamOutput(PageSink& sink, size_t capacity, bool passLarge)
+        : sink_(&sink),
+          capacity_(std::max<size_t>(capacity, 1)),
+          passLarge_(passLarge),
+          buffer_(new char[capacity_]) {}
+    StreamOutput(const StreamOutput&) = delete;
+    StreamOutput& operator=(const StreamOutput&) = delete;
+
+    // What is put from now on goes to sink, after what was put before.
+    void to(PageSink& sink) {
+        flush();
+        sink_ = &sink;
+    }
+    void makeRoom(size_t n) {
+        if (n > capacity_ - used_ && n <= capacity_) flush();
+    }
+    void put(std::string_view v) {
+        if (v.size() <= capacity_ - used_) {
+            if (!v.empty()) std::memcpy(buffer_.get() + used_, v.data(), v.size());
+            used_ += v.size();
+        } else {
+            putLong(v);
+        }
+    }
+    void put(char c) {
+        if (used_ == capacity_) flush();
+        buffer_[used_++] = c;
+    }
+    // Room for n more bytes to be written straight in, up to commit(the end of what was);
+    // nullptr when n bytes would not fit in the buffer.
+    char* reserve(size_t n) {
+        if (n > capacity_ - used_) {
+            if (n > capacity_) return nullptr;
+            flush();
+        }
+        return buffer_.get() + used_;
+    }
+    void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+    static constexpr bool kStreams = true;
+    size_t size() const { return sent_ + used_; }
+    void flush() {
+        if (used_ == 0) return;
+        sink_->write(std::string_view(buffer_.get(), used_));
+        sent_ += used_;
+        used_ = 0;
+    }
+
+private:
+    void putLong(std::string_view v) {
+        if (passLarge_ && v.size() >= capacity_) {
+            flush();
+            sink_->write(v);
+            sent_ += v.size();
+            return;
+        }
+        while (!v.empty()) {
+            if (used_ == capacity_) flush();
+            const size_t n = std::min(v.size(), capacity_ - used_);
+            std::memcpy(buffer_.get() + used_, v.data(), n);
+            used_ += n;
+            v.remove_prefix(n);
+        }
+    }
+
+    PageSink* sink_;
+    const size_t capacity_;
+    const bool passLarge_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    size_t sent_ = 0;
+};
+
+// Puts JoinLinesCrLf(raw) to out: the runs of raw between its lone breaks, each lone CR or LF
+// as CR LF, and CR LF after a last line without a break. Returns the joined length.
+template <class Out>
+size_t putJoined(std::string_view raw, Out& out) {
+    size_t runStart = 0;
+    size_t length = raw.size();
+    LineBreaks breaks(raw);
+    size_t end, after;
+    bool lone;
+    while (breaks.next(end, after, lone)) {
+        if (!lone && end != after) continue;
+        out.put(raw.substr(runStart, end - runStart));
+        out.put(LineBreak);
+        runStart = after;
+        length += lone ? 1 : 2;
+    }
+    out.put(raw.substr(runStart));
+    return length;
+}
+
+// The first heading found by blank lines: the title of a page in paragraph mode.
+class FirstHeading {
+public:
+    bool line(std::string_view line, int next, int blanks) {
+        if (!headingByBlankLines(next, blanks)) return true;
+        title = line;
+        return false;
+    }
+    bool finalPart(std::string_view, bool) { return true; }
+
+    std::string_view title;
+};
+
+// An address ends at the first blank or "<" from this many bytes after its start on.
+constexpr size_t kAddressEndSearchOffset = 9;
+
+// One pass of the automatic links over a stream, as MarkUpLinksInPlace makes it over a page
+// from a position after the page's first byte on: every address beginning with prefix
+// (letter case ignored) made into a link, the search going on after it. An address may run
+// across the pieces the stream comes in; the bytes at the end of a piece that may begin one
+// are held back until the next piece shows whether they do.
+class LinkStage final : public PageSink {
+public:
+    LinkStage(std::string_view prefix, PageSink& next, size_t capacity)
+        : prefix_(prefix), colon_(prefix.find(':')), out_(next, capacity, true) {}
+
+    void write(std::string_view piece) override {
+        while (!held_.empty() && !piece.empty()) {
+            std::string window = std::move(held_);
+            held_.clear();
+            const size_t take = std::min(piece.size(), prefix_.size() - 1);
+            window.append(piece.substr(0, take));
+            piece.remove_prefix(take);
+            scan(window, false);
+        }
+        if (!piece.empty()) scan(piece, false);
+    }
+    // The stream has ended: an address still open ends with it.
+    void finish() {
+        const std::string rest = std::move(held_);
+        held_.clear();
+        scan(rest, true);
+        if (inAddress_) putLink();
+        out_.flush();
+    }
+
+private:
+    static constexpr size_t kNone = std::string_view::npos;
+
+    // Passes b on, making links; final when nothing follows b.
+    void scan(std::string_view b, bool final) {
+        size_t i = 0;
+        while (i < b.size()) {
+            if (inAddress_) {
+                if (address_.size() < kAddressEndSearchOffset) {
+                    const size_t take =
+                        std::min(kAddressEndSearchOffset - address_.size(), b.size() - i);
+                    address_.append(b.substr(i, take));
+                    i += take;
+                    if (address_.size() < kAddressEndSearchOffset) return;
+                }
+                size_t end = i;
+                while (end < b.size() && b[end] != ' ' && b[end] != '<') ++end;
+                address_.append(b.substr(i, end - i));
+                if (end == b.size()) return;
+                putLink();
+                i = end;
+                continue;
+            }
+            const size_t at = findPrefix(b, i);
+            if (at == kNone) {
+                const size_t hold = final ? 0 : heldLength(b.substr(i));
+                out_.put(b.substr(i, b.size() - i - hold));
+                held_.assign(b.substr(b.size() - hold));
+                return;
+            }
+            out_.put(b.substr(i, at - i));
+            inAddress_ = true;
+            address_.clear();
+            i = at;
+        }
+    }
+
+    bool matchesAt(std::string_view b, size_t at, size_t length) const {
+        for (size_t k = 0; k < length; ++k)
+            if (FoldCase(static_cast<unsigned char>(b[at + k])) !=
+                FoldCase(static_cast<unsigned char>(prefix_[k])))
+                return false;
+        return true;
+    }
+
+    // The first whole prefix in b at from or after it; every prefix holds a ":", which is
+    // rare in text, so the search goes from one ":" to the next.
+    size_t findPrefix(std::string_view b, size_t from) const {
+        for (size_t c = from + colon_; c < b.size(); ++c) {
+            const void* hit = std::memchr(b.data() + c, ':', b.size() - c);
+            if (!hit) return kNone;
+            c = static_cast<size_t>(static_cast<const char*>(hit) - b.data());
+            const size_t at = c - colon_;
+            if (at + prefix_.size() > b.size()) return kNone;
+            if (matchesAt(b, at, prefix_.size())) return at;
+        }
+        return kNone;
+    }
+
+    // How many of the last bytes of b may begin a prefix that the next piece completes.
+    size_t heldLength(std::string_view b) const {
+        for (size_t h = std::min(b.size(), prefix_.size() - 1); h > 0; --h)
+            if (matchesAt(b, b.size() - h, h)) return h;
+        return 0;
+    }
+
+    void putLink() {
+        out_.put(LinkFor(address_));
+        inAddress_ = false;
+        address_.clear();
+    }
+
+    const std::string_view prefix_;
+    const size_t colon_;
+    StreamOutput out_;
+    std::string held_;  // bytes that may begin an address, not yet passed on
+    bool inAddress_ = false;
+    std::string address_;  // the address so far, while inAddress_
+};
+
+// The passes of the automatic links in their order ("http://", "ftp://", "mailto:"), each
+// over what the one before it made, in front of sink.
+class LinkPasses {
+public:
+    LinkPasses(PageSink& sink, size_t capacity)
+        : third_(kLinkPrefixes[2], sink, capacity),
+          second_(kLinkPrefixes[1], third_, capacity),
+          first_(kLinkPrefixes[0], second_, capacity) {}
+
+    PageSink& input() { return first_; }
+    void finish() {
+        first_.finish();
+        second_.finish();
+        third_.finish();
+    }
+
+private:
+    LinkStage third_, second_, first_;
+};
 
 }  // namespace
 
@@ -329,6 +852,66 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
         for (std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
     }
     return page;
+}
+
+}  // namespace vantorel
+
+namespace vantorel {
+
+std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
+                                         const PageTemplate& t, PageSink& sink, size_t buffer) {
+    if (raw.empty()) return std::nullopt;
+    // Everything up to the body: the title is known before the body is made.
+    std::string head(t.PageHeadStart);
+    if (s.pre) {
+        head.append(raw.substr(0, raw.find_first_of("\r\n")));
+        head.append(t.PageHeadRest);
+        head.append(ParagraphRule(s, "pre"));
+    } else {
+        FirstHeading first;
+        walkRawText(raw, first);
+        head.append(first.title);
+        head.append(t.PageHeadRest);
+        head.append(ParagraphRule(s, "p"));
+        head.append(HeadingRule(s));
+    }
+    head.append(BackgroundRule(s));
+    head.append(BodyTagLine(t, s));
+    // The links are made from the body tag on, which the head holds. A template whose page
+    // would have it nowhere after the first byte is converted whole instead.
+    const Pos body = s.check2 ? BodyTagPosition(t, head) : 0;
+    if (s.check2 && body <= 0) {
+        const std::string text = JoinLinesCrLf(raw);
+        sink.write(*TextFileToPage(text, s, t));
+        return text.size();
+    }
+
+    const size_t capacity = std::min(buffer, raw.size() + raw.size() / 2 + head.size() + 64);
+    StreamOutput out(sink, capacity, false);
+    std::optional<LinkPasses> links;
+    out.put(std::string_view(head).substr(0, static_cast<size_t>(body)));
+    if (s.check2) {
+        links.emplace(sink, capacity);
+        out.to(links->input());
+    }
+    out.put(std::string_view(head).substr(static_cast<size_t>(body)));
+    size_t joined = 0;
+    if (s.pre) {
+        out.put("<pre>");
+        joined = putJoined(raw, out);
+        out.put("</pre>");
+        out.put(LineBreak);
+    } else {
+        const std::function<void(int)> noProgress;
+        ParagraphConverter<StreamOutput> converter(s, out, 0, 0, noProgress);
+        converter.readsFrom(raw);
+        joined = walkRawText(raw, converter).value_or(0);
+        out.put("</p>");
+    }
+    out.put(t.PageEnd);
+    out.flush();
+    if (links) links->finish();
+    return joined;
 }
 
 }  // namespace vantorel

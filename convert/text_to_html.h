@@ -1,6 +1,7 @@
 // Text to HTML: cuts a plain text into paragraphs and headings and wraps it into a page.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,5 +27,27 @@ bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const Pa
 // "mailto:" in turn). Nothing when the text holds no CR LF.
 std::optional<std::string> TextFileToPage(std::string_view text, const ConversionSettings& s,
                                           const PageTemplate& t);
+
+// Where StreamTextFilePage writes a page: its bytes in order, a piece at a time. A piece is
+// valid only during the call.
+class PageSink {
+public:
+    virtual void write(std::string_view piece) = 0;
+
+protected:
+    ~PageSink() = default;
+};
+
+// The size of the buffers StreamTextFilePage writes through, unless told otherwise.
+inline constexpr size_t kPageStreamBuffer = size_t{1} << 20;
+
+// The page of a text file as it is held on disk, in one pass and without a copy of the text:
+// writes to sink the bytes that TextFileToPage gives for JoinLinesCrLf(raw), the lines of raw
+// ending at CR LF, CR or LF. The title is found by a look through the text first, and the
+// page goes out through buffers of at most buffer bytes (fewer for a short text). Returns the
+// length of the joined text; nothing, and nothing written, when raw is empty.
+std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
+                                         const PageTemplate& t, PageSink& sink,
+                                         size_t buffer = kPageStreamBuffer);
 
 }  // namespace vantorel

@@ -517,6 +517,13 @@ WriteResult StagedFile::stage(const std::filesystem::path& path, std::string_vie
     return {};
 }
 
+WriteResult StagedFile::append(std::string_view bytes) {
+    if (fd_ < 0) return {EBADF};
+    const int error = writeAllOrError(fd_, bytes);
+    if (error != 0) discard();
+    return {error};
+}
+
 WriteResult StagedFile::sync() {
     if (fd_ < 0) return {EBADF};
     if (::fsync(fd_) == 0) return {};

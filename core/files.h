@@ -142,6 +142,9 @@ public:
     ~StagedFile();
 
     WriteResult stage(const std::filesystem::path& path, std::string_view bytes);
+    // Adds bytes to the staged file, for a file written in pieces after stage(). A failed
+    // write discards the file.
+    WriteResult append(std::string_view bytes);
     WriteResult sync();
     WriteResult place();
     void discard();

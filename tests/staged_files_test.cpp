@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 #include <utility>
 
@@ -71,6 +73,36 @@ TEST(StagedFiles, StagedBytesReachTheTargetOnlyWhenPlaced) {
     ASSERT_TRUE(first.sync().ok() && first.place().ok());
     EXPECT_EQ(test::ReadBytes(dir / "moved.htm"), "moved");
     EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+TEST(StagedFiles, WrittenInPieces) {
+    test::TempDir dir;
+    const fs::path page = dir / "page.htm";
+    test::WriteBytes(page, "old");
+    StagedFile staged;
+    ASSERT_TRUE(staged.stage(page, "").ok());
+    for (const char* piece : {"first ", "", "second ", "third"})
+        ASSERT_TRUE(staged.append(piece).ok()) << piece;
+    EXPECT_EQ(test::ReadBytes(page), "old");
+    ASSERT_TRUE(staged.sync().ok() && staged.place().ok());
+    EXPECT_EQ(test::ReadBytes(page), "first second third");
+    EXPECT_EQ(staged.append("late").error, EBADF);  // placed: nothing staged any more
+
+    // A piece the file system refuses discards the file; the old one stays.
+    ASSERT_TRUE(staged.stage(page, "begun ").ok());
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+    rlimit small = oldLimit;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult tooLong = staged.append("more than the limit allows");
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(tooLong.error, EFBIG);
+    EXPECT_FALSE(staged.staged());
+    EXPECT_EQ(test::ReadBytes(page), "first second third");
+    EXPECT_EQ(entries(dir.path()), 1u);
 }
 
 TEST(StagedFiles, PagesForOneNamePlacedInTurnLeaveTheLast) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "core/files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -334,6 +337,142 @@ TEST(TextToHtml, TextFileToPageLinksFromTheBodyTagWhenAsked) {
     EXPECT_NE(page.find("<h2><a href=\"http://t.ru\">http://t.ru</a></h2>\r\n"
                         "<p><a href=\"ftp://f.ru/a\">ftp://f.ru/a</a> b </p></body>"),
               std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------
+// The streamed page of a text as a file holds it, against the page of its joined text.
+
+// Collects a streamed page and the sizes of its pieces.
+class PageCollector final : public PageSink {
+public:
+    void write(std::string_view piece) override {
+        EXPECT_FALSE(piece.empty());
+        page.append(piece);
+        largest = std::max(largest, piece.size());
+    }
+    std::string page;
+    size_t largest = 0;
+};
+
+// The settings a streamed page is checked with: each flag that changes the page on its own,
+// and all of them together.
+std::vector<ConversionSettings> SettingsToCompare() {
+    std::vector<ConversionSettings> all(7, DefaultSettings());
+    all[1].pre = true;
+    all[2].check2 = true;
+    all[3].check4 = true;
+    all[4].check5 = true;
+    all[5].bgimage = "/p/bg.gif";
+    for (ConversionSettings* s : {&all[6]}) {
+        s->check2 = s->check4 = s->check5 = true;
+        s->bgimage = "/p/bg.gif";
+    }
+    all.push_back(all[6]);
+    all.back().pre = true;
+    return all;
+}
+
+// Streams raw through buffers of each size and expects the page TextFileToPage gives for the
+// joined text, and the joined text's length.
+void ExpectStreamedAsJoined(std::string_view raw, const std::vector<size_t>& buffers) {
+    const PageTemplate t = BuildPageTemplate();
+    const std::string joined = JoinLinesCrLf(raw);
+    for (const ConversionSettings& s : SettingsToCompare()) {
+        const std::optional<std::string> expected = TextFileToPage(joined, s, t);
+        for (const size_t buffer : buffers) {
+            PageCollector sink;
+            const std::optional<size_t> length = StreamTextFilePage(raw, s, t, sink, buffer);
+            ASSERT_EQ(length.has_value(), expected.has_value()) << testing::PrintToString(raw);
+            if (!expected) {
+                EXPECT_TRUE(sink.page.empty());
+                continue;
+            }
+            EXPECT_EQ(*length, joined.size());
+            ASSERT_EQ(sink.page, *expected) << "text " << testing::PrintToString(raw) << ", buffer "
+                                            << buffer << ", pre " << s.pre << ", links " << s.check2
+                                            << ", breaks " << s.check4 << ", spaces " << s.check5;
+            EXPECT_LE(sink.largest, std::max(buffer, raw.size() + 4096));
+        }
+    }
+}
+
+TEST(TextToHtmlStream, AnyLineEndsGiveThePageOfTheJoinedText) {
+    // Lone CRs and LFs among CR LF: the lines, blank lines, headings, sentence ends, divided
+    // words and addresses come out as from the text joined with CR LF, whatever buffer the
+    // page goes through (the links may be cut anywhere by a small one).
+    const std::vector<std::string> texts = {
+        "x",
+        "\r",
+        "\n",
+        "\r\n",
+        "\n\r",
+        "\r\r\n",
+        "one line",
+        "a\rb\nc\r\nd",
+        "ends with a lone CR\r",
+        "ends with a lone LF\n",
+        "\r\nTitle\r\r\n\r\nBody text.\r\n",
+        "\n\nTitle\n\nBody text.\n",
+        "\r\rTitle\r\rBody text.\r",
+        "Brutal.\r\r\n\t\t-- Author\r\r\n%\r\nNext \r\r\nline\r\n",
+        W("Конец.\rпродолжение\nНовый абзац.\r\nслово-\rперенос\n  отступ\r\n") + "x",
+        "          centred\r\r\nplain\n\n\n\nafter blanks\r\r\r\r",
+        "   \r  \n \r\n",
+        "see http://a.ru/x here\rmail mailto:me@a.ru\nftp://f.ru/a b\r\n",
+        "HTTP://UP.RU and hTtP://mixed.ru<b>\rhttp://\nhttp://short",
+        "http://a.ru/http://b.ru ftp://c.ru/mailto:d@e.ru\r\n",
+        "at the end http://x.ru/abc",
+        "zero\0byte\r\n\0\r\0\n"s,
+    };
+    for (const std::string& text : texts) ExpectStreamedAsJoined(text, {1, 2, 3, 7, 64, 1 << 20});
+}
+
+TEST(TextToHtmlStream, PiecesAreCutWhereTheJoinedTextIsCut) {
+    // The conversion cuts a long text into pieces at the line end after 9,999 characters of
+    // the joined text, and a remainder of 12,000 or fewer is one piece: each lone break before
+    // a cut moves it by one character. Headings and blank lines stand on either side of it.
+    const std::string line(61, 'w');
+    for (const char* lone : {"\r", "\n", "\r\n"}) {
+        for (int shift = 0; shift < 6; ++shift) {
+            std::string text;
+            for (int i = 0; i < shift; ++i) text += "a" + std::string(lone);
+            while (text.size() < 9960) text += line + ".\r\n";
+            text += "\r\nHead\r\n\r\nbody" + std::string(lone) + "\r\n\r\n";
+            while (text.size() < 11990 + 2 * static_cast<size_t>(shift))
+                text += "v" + std::string(lone);
+            text += "\r\nTail head\r\n\r\n" + line + "-" + std::string(lone) + "end.";
+            ExpectStreamedAsJoined(text, {13, 1 << 20});
+        }
+    }
+}
+
+TEST(TextToHtmlStream, OnlyAnEmptyTextIsRefused) {
+    PageCollector sink;
+    EXPECT_FALSE(StreamTextFilePage("", DefaultSettings(), BuildPageTemplate(), sink));
+    EXPECT_TRUE(sink.page.empty());
+    // A text without a line break gets one when its lines are joined.
+    ASSERT_TRUE(StreamTextFilePage("one line", DefaultSettings(), BuildPageTemplate(), sink));
+    EXPECT_NE(sink.page.find("<p>one line </p></body>"), std::string::npos);
+}
+
+TEST(TextToHtmlStream, BigTextsWithMixedLineEnds) {
+    // Megabytes of words, lines, blank lines, headings and addresses with every kind of line
+    // end: many buffers, pieces and blocks of the line-end search go by.
+    std::string text;
+    unsigned state = 7;
+    const std::vector<std::string> parts = {
+        W("слово "),  "word ",        ". ",          "! ",       "-",    "  ",
+        "          ", "http://x.ru/", " mailto:a@b", "\r\n",     "\r\n", "\r",
+        "\n",         "\r\r\n",       "\n\r",        "\r\n\r\n", W("я"),
+    };
+    while (text.size() < (3u << 20)) {
+        state = state * 1103515245u + 12345u;
+        text += parts[(state >> 16) % parts.size()];
+    }
+    ExpectStreamedAsJoined(text, {4096, 1 << 20});
+    // One line longer than the buffer, and one page of it.
+    ExpectStreamedAsJoined(std::string(100000, 'a') + " http://" + std::string(70000, 'b'),
+                           {1000, 1 << 20});
 }
 
 }  // namespace

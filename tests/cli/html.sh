@@ -43,6 +43,30 @@ for f in text.crlf text.lf text.cr; do
 done
 run $prog html - <text.lf
 cmp -s stdout page.expected || fail "'-' as input: page differs"
+# CR CR LF, lone CR and lone LF mixed in one text give the page of the text with every line
+# ended by CR LF (CR CR LF being two line ends), to standard output and to a file, with and
+# without links; repeated past a megabyte, the text crosses the buffers the page goes through.
+{ cat text.lf; printf '\nsee http://a.ru/x here\nmail mailto:me@a.ru'; } |
+  awk -v ORS= '{ e = NR % 4; m = e == 0 ? "\r\n" : e == 1 ? "\r" : e == 2 ? "\n" : "\r\r\n"
+    print $0 m >"text.mixed"; print $0 (e == 3 ? "\r\n\r\n" : "\r\n") >"text.joined" }'
+! cmp -s text.mixed text.joined || fail "mixed line ends: the two texts are the same"
+for _ in $(seq 1 300); do cat text.mixed; done >big.mixed
+for _ in $(seq 1 300); do cat text.joined; done >big.joined
+printf 'check2=true\r\ncheck4=true\r\n' >mixed.ini
+for f in text big; do
+  for settings in "" "--settings mixed.ini"; do
+    # shellcheck disable=SC2086
+    $prog html $settings $f.joined >joined.htm 2>/dev/null
+    # shellcheck disable=SC2086
+    run $prog html $settings $f.mixed
+    expect_rc 0 "$f.mixed $settings"
+    cmp -s stdout joined.htm || fail "$f.mixed $settings: page differs from the CR LF text's"
+    # shellcheck disable=SC2086
+    run $prog html $settings $f.mixed -o mixed.htm
+    cmp -s mixed.htm joined.htm || fail "$f.mixed $settings -o: page differs from the CR LF text's"
+  done
+done
+grep -qaF '<a href="http://a.ru/x">' joined.htm || fail "mixed line ends: no link made"
 cat text.lf | $prog html >stdout 2>stderr
 cmp -s stdout page.expected || fail "pipe: page differs"
 # A named pipe is read as it comes, not opened twice.

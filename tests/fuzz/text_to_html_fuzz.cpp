@@ -1,5 +1,7 @@
-// Text to HTML on any bytes. The first byte chooses the options; the rest is the text.
-// Checks the frame of every page and that a refused text is exactly one without CR LF.
+// Text to HTML on any bytes. The first byte chooses the options and the size of the streaming
+// buffers; the rest is the text. Checks the frame of every page, that a refused text is
+// exactly one without CR LF, and that the page streamed from the text as a file holds it is
+// the page of the text with its lines joined.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
+#include "core/files.h"
 
 namespace {
 
@@ -17,6 +20,31 @@ void check(bool ok) {
 
 bool endsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+class Collector final : public vantorel::PageSink {
+public:
+    void write(std::string_view piece) override {
+        check(!piece.empty());
+        page.append(piece);
+    }
+    std::string page;
+};
+
+// The streamed page of text, as a file holds it, is the page of its joined lines.
+void checkStreamed(std::string_view text, const vantorel::ConversionSettings& s,
+                   const vantorel::PageTemplate& t, size_t buffer) {
+    const std::string joined = vantorel::JoinLinesCrLf(text);
+    const auto expected = vantorel::TextFileToPage(joined, s, t);
+    Collector sink;
+    const auto length = vantorel::StreamTextFilePage(text, s, t, sink, buffer);
+    check(length.has_value() == expected.has_value());
+    if (!expected) {
+        check(sink.page.empty());
+        return;
+    }
+    check(*length == joined.size());
+    check(sink.page == *expected);
 }
 
 }  // namespace
@@ -32,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.check2 = data[0] & 8;
     if (data[0] & 16) s.bgimage = "/p/bg.gif";
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    constexpr size_t kBuffers[] = {1, 2, 3, 5, 8, 64, 4096, kPageStreamBuffer};
+    checkStreamed(text, s, t, kBuffers[data[0] >> 5]);
 
     std::string page;
     int last = -1;
