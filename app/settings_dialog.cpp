@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 #include <span>
 
 #include "app/value_prompt.h"
@@ -55,6 +56,20 @@ QComboBox* makeColorList(QWidget* parent, const char* name, bool reversed) {
     list->setMinimumWidth(113);
     list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return list;
+}
+
+// Shows a stored colour no preset matches as the list's own entry, after the presets, and
+// takes that entry away when there is none; the entry keeps the colour as the settings hold it.
+void setOwnColor(QComboBox* list, const std::optional<std::string>& own) {
+    while (list->count() > kOwnColorEntry) list->removeItem(kOwnColorEntry);
+    if (!own) return;
+    list->addItem(fromUtf8(OwnColorCaption(*own)),
+                  QByteArray(own->data(), static_cast<qsizetype>(own->size())));
+}
+
+std::optional<std::string> ownColor(const QComboBox* list) {
+    if (list->count() <= kOwnColorEntry) return std::nullopt;
+    return list->itemData(kOwnColorEntry).toByteArray().toStdString();
 }
 
 QLabel* makeLabel(QWidget* parent, const char* caption) {
@@ -251,6 +266,9 @@ SettingsForm SettingsDialog::form() const {
     f.headingColor = comboBox_[9]->currentIndex();
     f.headingAlignment = comboBox_[10]->currentIndex();
     f.headingStyle = comboBox_[11]->currentIndex();
+    f.ownFontColor = ownColor(comboBox_[4]);
+    f.ownBackground = ownColor(comboBox_[5]);
+    f.ownHeadingColor = ownColor(comboBox_[9]);
     f.firstLineIndent = editBox_[1]->text().toStdString();
     f.leftIndent = editBox_[2]->text().toStdString();
     f.lineSpacing = editBox_[3]->text().toStdString();
@@ -265,6 +283,9 @@ void SettingsDialog::setForm(const SettingsForm& f) {
     autoUrls_->setChecked(f.autoUrls);
     removeLineBreaks_->setChecked(f.removeLineBreaks);
     removeSpaces_->setChecked(f.removeSpaces);
+    setOwnColor(comboBox_[4], f.ownFontColor);
+    setOwnColor(comboBox_[5], f.ownBackground);
+    setOwnColor(comboBox_[9], f.ownHeadingColor);
     comboBox_[1]->setCurrentIndex(f.fontSize);
     comboBox_[2]->setCurrentIndex(f.fontStyle);
     comboBox_[3]->setCurrentIndex(f.fontName);

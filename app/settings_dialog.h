@@ -23,7 +23,9 @@ class SettingsDialog : public ClosingDialog {
     Q_OBJECT
 public:
     // Builds the controls, the lists with their fixed entries. The controls carry their
-    // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5") as object names.
+    // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5") as object names. A colour
+    // list gets one more entry, after the presets, while its form holds a colour no preset
+    // matches (SettingsForm::ownFontColor and the like); the entry keeps that colour.
     explicit SettingsDialog(QWidget* owner);
 
     // The first filling from the settings.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/cp1251.h"
+#include "settings/numeric_entry.h"
 
 namespace vantorel {
 namespace {
@@ -45,10 +46,40 @@ std::string_view presetValue(int index) {
                : std::string_view{};
 }
 
-int presetOrFirst(std::string_view code) {
-    const int i = FindColorPreset(code);
-    return i < 0 ? 0 : i;
+// A sign and the decimal digits from the start of text, saturating at the range of an int;
+// nothing without a digit.
+std::optional<long long> leadingNumber(std::string_view text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    constexpr long long kLimit = std::numeric_limits<int>::max();
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(kLimit, value * 10 + (text[i] - '0'));
+    return negative ? -value : value;
 }
+
+// The list entry of a stored colour, and the colour itself when no preset matches it.
+int colorEntry(std::string_view code, std::optional<std::string>& own, bool reversed) {
+    const int i = FindColorPreset(code);
+    if (i >= 0) {
+        own.reset();
+        return reversed ? BackgroundPresetIndex(i) : i;
+    }
+    own = std::string(code);
+    return kOwnColorEntry;
+}
+
+// The colour a list stores: its preset, or its own colour on the own entry.
+std::string colorAt(int entry, const std::optional<std::string>& own, bool reversed) {
+    if (entry == kOwnColorEntry && own) return *own;
+    if (entry < 0 || entry >= kOwnColorEntry) return {};
+    return std::string(presetValue(reversed ? BackgroundPresetIndex(entry) : entry));
+}
+
+// A stored number as its box shows it.
+std::string numberBox(std::string_view stored) { return NumericEntryFilter(Cp1251ToUtf8(stored)); }
 
 }  // namespace
 
@@ -57,15 +88,14 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.fontSize = indexOf(FontSizePresets, s.fontsize, 2);
     f.fontStyle = choiceOf(FontStyleChoices, s.fontstyle, 0);
     f.fontName = s.fontname == "Arial" ? 0 : s.fontname == "Courier" ? 1 : 2;
-    f.fontColor = presetOrFirst(s.fontcolor);
-    const int background = FindColorPreset(s.bgcolor);
-    f.background = background < 0 ? 0 : BackgroundPresetIndex(background);
+    f.fontColor = colorEntry(s.fontcolor, f.ownFontColor, false);
+    f.background = colorEntry(s.bgcolor, f.ownBackground, true);
     f.alignment = choiceOf(AlignmentChoices, s.textalign, 0);
 
-    f.firstLineIndent = "15";
-    f.leftIndent = "12";
-    f.lineSpacing = "12";
-    f.paragraphSpacing = "10";
+    f.firstLineIndent = numberBox(s.textindent);
+    f.leftIndent = numberBox(s.marginleft);
+    f.lineSpacing = numberBox(s.lineheight);
+    f.paragraphSpacing = NumericEntryFilter(SpacingFromMargins(s.margintop, s.marginbottom));
     f.backgroundPicture = Cp1251ToUtf8(s.bgimage);
 
     f.autoRecode = s.check1;
@@ -76,7 +106,7 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
 
     f.headingSize = indexOf(HeadingSizePresets, s.hfontsize, 2);
     f.headingFontName = s.hfontname == "Arial" ? 0 : s.hfontname == "Courier" ? 1 : 2;
-    f.headingColor = presetOrFirst(s.hcolor);
+    f.headingColor = colorEntry(s.hcolor, f.ownHeadingColor, false);
     f.headingAlignment = choiceOf(HeadingAlignmentChoices, s.htextalign, 1);
     f.headingStyle = choiceOf(HeadingStyleChoices, s.hfontstyle, 0);
     return f;
@@ -93,9 +123,9 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.fontname = shown(FontNames, f.fontName);
     s.hfontname = shown(FontNames, f.headingFontName);
 
-    s.fontcolor = presetValue(f.fontColor);
-    s.hcolor = presetValue(f.headingColor);
-    s.bgcolor = presetValue(BackgroundPresetIndex(f.background));
+    s.fontcolor = colorAt(f.fontColor, f.ownFontColor, false);
+    s.hcolor = colorAt(f.headingColor, f.ownHeadingColor, false);
+    s.bgcolor = colorAt(f.background, f.ownBackground, true);
 
     s.textalign = valueAt(AlignmentChoices, f.alignment, "left");
     s.htextalign = valueAt(HeadingAlignmentChoices, f.headingAlignment, "left");
@@ -133,17 +163,18 @@ void SetDefaultChoices(SettingsForm& f) {
 }
 
 std::string MarginFromSpacing(std::string_view spacing) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < spacing.size() && (spacing[i] == '-' || spacing[i] == '+'))
-        negative = spacing[i++] == '-';
     // Digits beyond the range of an int saturate rather than wrap.
-    constexpr long long kLimit = std::numeric_limits<int>::max();
-    long long value = 0;
-    for (; i < spacing.size() && spacing[i] >= '0' && spacing[i] <= '9'; ++i)
-        value = std::min(kLimit, value * 10 + (spacing[i] - '0'));
-    const long long half = value / 2;
-    return std::to_string(negative ? -half : half);
+    return std::to_string(leadingNumber(spacing).value_or(0) / 2);
+}
+
+std::string SpacingFromMargins(std::string_view top, std::string_view bottom) {
+    const std::optional<long long> t = leadingNumber(top), b = leadingNumber(bottom);
+    if (!t && !b) return {};
+    return std::to_string(t.value_or(0) + b.value_or(0));
+}
+
+std::string OwnColorCaption(std::string_view code) {
+    return code.empty() ? std::string("(не задан)") : Cp1251ToUtf8(code);
 }
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ constexpr int BackgroundPresetIndex(int entry) {
     return static_cast<int>(ColorPresets.size()) - 1 - entry;
 }
 
+// The entry of a colour list, after the presets, that shows a stored colour no preset
+// matches (the start-up "#0" and "#e0e0e0" among them), so that applying the dialog keeps it.
+inline constexpr int kOwnColorEntry = static_cast<int>(ColorPresets.size());
+
+// The text of that entry (UTF-8): the code itself, "(не задан)" for an empty one.
+std::string OwnColorCaption(std::string_view code);
+
 // What the dialog's controls hold. Member comments give the control's name.
 struct SettingsForm {
     // Option boxes.
@@ -57,35 +65,42 @@ struct SettingsForm {
     int fontSize = 0;              // ComboBox1, FontSizePresets
     int fontStyle = 0;             // ComboBox2, FontStyleChoices
     int fontName = 0;              // ComboBox3, FontNames
-    int fontColor = 0;             // ComboBox4, ColorPresets in order
+    int fontColor = 0;             // ComboBox4, ColorPresets in order, then kOwnColorEntry
     std::string firstLineIndent;   // EditBox1
     std::string leftIndent;        // EditBox2
     std::string lineSpacing;       // EditBox3
     std::string paragraphSpacing;  // EditBox4
 
     // The background group.
-    int background = 0;             // ComboBox5, ColorPresets in reverse order
+    int background = 0;             // ComboBox5, ColorPresets in reverse order, then the own
     int alignment = 0;              // ComboBox6, AlignmentChoices
     std::string backgroundPicture;  // EditBox5
 
     // The heading group.
     int headingSize = 0;       // ComboBox7, HeadingSizePresets
     int headingFontName = 0;   // ComboBox8, FontNames
-    int headingColor = 0;      // ComboBox9, ColorPresets in order
+    int headingColor = 0;      // ComboBox9, ColorPresets in order, then the own
     int headingAlignment = 0;  // ComboBox10, HeadingAlignmentChoices
     int headingStyle = 0;      // ComboBox11, HeadingStyleChoices
+
+    // The stored colours no preset matches, as the settings keep them (Windows-1251), which
+    // the three colour lists show as their kOwnColorEntry; none when a preset matched.
+    std::optional<std::string> ownFontColor, ownBackground, ownHeadingColor;
 
     bool operator==(const SettingsForm&) const = default;
 };
 
-// The controls as the dialog's first opening in a run shows them. The four number boxes
-// always start as "15", "12", "12" and "10", whatever the settings hold; a list whose
-// setting matches none of its entries falls back to a fixed entry (the colour lists to
-// "Черный", the background list to "Белый").
+// The controls as the dialog's first opening in a run shows them, from what the settings
+// hold. The number boxes show the first-line indent, the left indent and the line spacing as
+// stored, and the paragraph spacing as the two margins added up (SpacingFromMargins), each
+// as the boxes' check leaves it (NumericEntryFilter). A colour no preset matches (exactly,
+// letter case counting) is shown as its own entry and selected; any other list whose setting
+// matches none of its entries falls back to a fixed entry.
 SettingsForm FillSettingsForm(const ConversionSettings& settings);
 
 // All twenty-two settings from the controls. The paragraph spacing is halved into both
-// margins; every other text is taken exactly as it stands.
+// margins; a colour list on its own entry stores that entry's colour; every other text is
+// taken exactly as it stands.
 ConversionSettings StoreSettingsForm(const SettingsForm& form);
 
 // The defaults button: sets the page and background groups, the two automatic options and
@@ -97,5 +112,12 @@ void SetDefaultChoices(SettingsForm& form);
 // first other character, halved toward zero, as a decimal integer ("15" gives "7", "1a2"
 // gives "0", "-7" gives "-3", no digits give "0").
 std::string MarginFromSpacing(std::string_view spacing);
+
+// The paragraph spacing two stored margins stand for: each read as MarginFromSpacing reads a
+// spacing (a sign and the digits from its start), added up. Twice the margin when both are
+// the same, as the dialog stores them; the sum when a settings file gives two different ones,
+// so that the box shows the whole space between paragraphs. Empty when neither margin starts
+// with a number.
+std::string SpacingFromMargins(std::string_view top, std::string_view bottom);
 
 }  // namespace vantorel

@@ -42,12 +42,16 @@ TEST(SettingsForm, StartupDefaultsFillAndStore) {
     EXPECT_EQ(f.fontSize, 2);
     EXPECT_EQ(f.fontStyle, 0);
     EXPECT_EQ(f.fontName, 0);
-    EXPECT_EQ(f.fontColor, 0);   // "#0" is no preset: "Черный"
-    EXPECT_EQ(f.background, 0);  // "#e0e0e0" is no preset: "Белый"
+    // "#0" and "#e0e0e0" are no presets: shown as their own entries
+    EXPECT_EQ(f.fontColor, kOwnColorEntry);
+    EXPECT_EQ(f.ownFontColor, "#0");
+    EXPECT_EQ(f.background, kOwnColorEntry);
+    EXPECT_EQ(f.ownBackground, "#e0e0e0");
     EXPECT_EQ(f.alignment, 0);
     EXPECT_EQ(f.headingSize, 3);  // "16"
     EXPECT_EQ(f.headingFontName, 0);
-    EXPECT_EQ(f.headingColor, 0);
+    EXPECT_EQ(f.headingColor, kOwnColorEntry);
+    EXPECT_EQ(f.ownHeadingColor, "#0");
     EXPECT_EQ(f.headingAlignment, 1);
     EXPECT_EQ(f.headingStyle, 0);
     EXPECT_FALSE(f.autoRecode);
@@ -56,32 +60,114 @@ TEST(SettingsForm, StartupDefaultsFillAndStore) {
     EXPECT_TRUE(f.removeLineBreaks);
     EXPECT_TRUE(f.removeSpaces);
     EXPECT_EQ(f.backgroundPicture, "");
-
-    // Applying untouched changes only the three colours.
-    ConversionSettings expected = defaults;
-    expected.fontcolor = "#000000";
-    expected.hcolor = "#000000";
-    expected.bgcolor = "#ffffff";
-    EXPECT_EQ(StoreSettingsForm(f), expected);
-}
-
-TEST(SettingsForm, NumberBoxesAlwaysStartTheSame) {
-    ConversionSettings s = DefaultSettings();
-    s.lineheight = "20";
-    s.textindent = "3";
-    s.marginleft = "";
-    s.margintop = s.marginbottom = "9";
-    const SettingsForm f = FillSettingsForm(s);
     EXPECT_EQ(f.firstLineIndent, "15");
     EXPECT_EQ(f.leftIndent, "12");
     EXPECT_EQ(f.lineSpacing, "12");
     EXPECT_EQ(f.paragraphSpacing, "10");
-    const ConversionSettings stored = StoreSettingsForm(f);
-    EXPECT_EQ(stored.lineheight, "12");
-    EXPECT_EQ(stored.textindent, "15");
-    EXPECT_EQ(stored.marginleft, "12");
-    EXPECT_EQ(stored.margintop, "5");
-    EXPECT_EQ(stored.marginbottom, "5");
+
+    // Applying untouched keeps every setting (the three colours were replaced by "Черный"
+    // and "Белый" before).
+    EXPECT_EQ(StoreSettingsForm(f), defaults);
+}
+
+// Each row: the stored first-line indent, left indent, line spacing and the two margins; the
+// four boxes as the dialog opens; the margins stored back when the boxes are applied as they
+// are. The boxes used to open on "15", "12", "12" and "10" whatever was stored.
+TEST(SettingsForm, NumberBoxesShowTheStoredValues) {
+    const struct {
+        const char *indent, *left, *line, *top, *bottom;
+        const char *indentBox, *leftBox, *lineBox, *spacingBox;
+        const char* margins;  // stored back into both
+    } rows[] = {
+        {"15", "12", "12", "5", "5", "15", "12", "12", "10", "5"},
+        {"3", "", "20", "9", "9", "3", "", "20", "18", "9"},
+        {"0", "-5", "7", "0", "0", "0", "-5", "7", "0", "0"},
+        // two different margins, from a settings file: the box shows the whole spacing, and
+        // applying it stores its half in both
+        {"1", "1", "1", "3", "7", "1", "1", "1", "10", "5"},
+        {"1", "1", "1", "4", "", "1", "1", "1", "4", "2"},
+        // as the boxes' check leaves them: at most three characters ending in a digit or "-"
+        {"12pt", "1234", "abc", "200", "300", "12", "123", "", "500", "250"},
+        {"1", "1", "1", "", "", "1", "1", "1", "", "0"},
+        {"1", "1", "1", "x", "y", "1", "1", "1", "", "0"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.top + std::string("/") + r.bottom);
+        ConversionSettings s = DefaultSettings();
+        s.textindent = r.indent;
+        s.marginleft = r.left;
+        s.lineheight = r.line;
+        s.margintop = r.top;
+        s.marginbottom = r.bottom;
+        const SettingsForm f = FillSettingsForm(s);
+        EXPECT_EQ(f.firstLineIndent, r.indentBox);
+        EXPECT_EQ(f.leftIndent, r.leftBox);
+        EXPECT_EQ(f.lineSpacing, r.lineBox);
+        EXPECT_EQ(f.paragraphSpacing, r.spacingBox);
+        const ConversionSettings stored = StoreSettingsForm(f);
+        EXPECT_EQ(stored.textindent, r.indentBox);
+        EXPECT_EQ(stored.marginleft, r.leftBox);
+        EXPECT_EQ(stored.lineheight, r.lineBox);
+        EXPECT_EQ(stored.margintop, r.margins);
+        EXPECT_EQ(stored.marginbottom, r.margins);
+    }
+}
+
+TEST(SettingsForm, SpacingFromMargins) {
+    const struct {
+        const char *top, *bottom, *spacing;
+    } rows[] = {{"5", "5", "10"},   {"3", "7", "10"}, {"-3", "-3", "-6"},
+                {"5pt", "5", "10"}, {"", "", ""},     {"a", "", ""},
+                {"", "6", "6"},     {"+2", "x", "2"}, {"99999999999999999999", "0", "2147483647"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(SpacingFromMargins(r.top, r.bottom), r.spacing) << r.top << "/" << r.bottom;
+}
+
+// Each row: a stored colour, for each of the three lists, and whether a preset shows it. A
+// colour no preset matches is its list's own entry, shown as its code, and stored back
+// unchanged; choosing a preset stores the preset.
+TEST(SettingsForm, AColourNoPresetMatchesKeepsItsOwnEntry) {
+    const struct {
+        const char* code;
+        const char* caption;  // of the own entry; "" when a preset matches
+    } rows[] = {
+        {"#0", "#0"},       {"#e0e0e0", "#e0e0e0"}, {"#FF8000", "#FF8000"}, {"#DC143C", "#DC143C"},
+        {"", "(не задан)"}, {"red", "red"},         {"#dc143c", ""},        {"#ffffff", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.code);
+        ConversionSettings s = DefaultSettings();
+        s.fontcolor = s.hcolor = s.bgcolor = r.code;
+        SettingsForm f = FillSettingsForm(s);
+        const bool own = *r.caption != '\0';
+        for (const auto& [entry, color] :
+             {std::pair{f.fontColor, f.ownFontColor}, std::pair{f.background, f.ownBackground},
+              std::pair{f.headingColor, f.ownHeadingColor}}) {
+            EXPECT_EQ(entry == kOwnColorEntry, own);
+            EXPECT_EQ(color.has_value(), own);
+            if (own) {
+                EXPECT_EQ(*color, r.code);
+                EXPECT_EQ(OwnColorCaption(*color), r.caption);
+            }
+        }
+        const ConversionSettings stored = StoreSettingsForm(f);
+        EXPECT_EQ(stored.fontcolor, r.code);
+        EXPECT_EQ(stored.hcolor, r.code);
+        EXPECT_EQ(stored.bgcolor, r.code);
+        // A preset chosen instead: the own entry stays in the list, the preset is stored.
+        f.fontColor = 1;
+        f.background = 0;
+        f.headingColor = 21;
+        const ConversionSettings chosen = StoreSettingsForm(f);
+        EXPECT_EQ(chosen.fontcolor, "#000080");
+        EXPECT_EQ(chosen.bgcolor, "#ffffff");
+        EXPECT_EQ(chosen.hcolor, "#ffffff");
+        EXPECT_EQ(FillSettingsForm(chosen).ownFontColor, std::nullopt);
+    }
+    // The own entry without an own colour stores nothing.
+    SettingsForm none;
+    none.fontColor = kOwnColorEntry;
+    EXPECT_EQ(StoreSettingsForm(none).fontcolor, "");
 }
 
 // One settings value, and the list entry the first filling selects for it.
@@ -122,26 +208,46 @@ int entryFor(const SettingsForm& f, std::string_view field) {
 
 TEST(SettingsForm, FillSelectsListEntries) {
     const ListCase cases[] = {
-        {"fontsize", "8", 0},           {"fontsize", "18", 7},
-        {"fontsize", "13", 2},          {"fontsize", "", 2},
-        {"fontsize", "10 ", 2},         {"fontstyle", "bold", 1},
-        {"fontstyle", "italic", 2},     {"fontstyle", "Bold", 0},
-        {"fontstyle", "underline", 0},  {"fontname", "Arial", 0},
-        {"fontname", "Courier", 1},     {"fontname", "'Times New Roman'", 2},
-        {"fontname", "Verdana", 2},     {"fontname", "arial", 2},
-        {"fontcolor", "#dc143c", 12},   {"fontcolor", "#DC143C", 0},
-        {"fontcolor", "#ffffff", 21},   {"bgcolor", "#ffffff", 0},
-        {"bgcolor", "#000000", 21},     {"bgcolor", "#e6e6e6", 1},
-        {"bgcolor", "#E6E6E6", 0},      {"bgcolor", "", 0},
-        {"textalign", "center", 1},     {"textalign", "right", 2},
-        {"textalign", "justify", 3},    {"textalign", "Center", 0},
-        {"hfontsize", "10", 0},         {"hfontsize", "36", 8},
-        {"hfontsize", "13", 2},         {"hfontsize", "8", 2},
-        {"hfontname", "Courier", 1},    {"hfontname", "", 2},
-        {"hcolor", "#000080", 1},       {"hcolor", "#000080 ", 0},
-        {"htextalign", "left", 0},      {"htextalign", "right", 2},
-        {"htextalign", "justify", 1},   {"htextalign", "", 1},
-        {"hfontstyle", "underline", 2}, {"hfontstyle", "italic", 1},
+        {"fontsize", "8", 0},
+        {"fontsize", "18", 7},
+        {"fontsize", "13", 2},
+        {"fontsize", "", 2},
+        {"fontsize", "10 ", 2},
+        {"fontstyle", "bold", 1},
+        {"fontstyle", "italic", 2},
+        {"fontstyle", "Bold", 0},
+        {"fontstyle", "underline", 0},
+        {"fontname", "Arial", 0},
+        {"fontname", "Courier", 1},
+        {"fontname", "'Times New Roman'", 2},
+        {"fontname", "Verdana", 2},
+        {"fontname", "arial", 2},
+        {"fontcolor", "#dc143c", 12},
+        {"fontcolor", "#DC143C", kOwnColorEntry},
+        {"fontcolor", "#ffffff", 21},
+        {"bgcolor", "#ffffff", 0},
+        {"bgcolor", "#000000", 21},
+        {"bgcolor", "#e6e6e6", 1},
+        {"bgcolor", "#E6E6E6", kOwnColorEntry},
+        {"bgcolor", "", kOwnColorEntry},
+        {"textalign", "center", 1},
+        {"textalign", "right", 2},
+        {"textalign", "justify", 3},
+        {"textalign", "Center", 0},
+        {"hfontsize", "10", 0},
+        {"hfontsize", "36", 8},
+        {"hfontsize", "13", 2},
+        {"hfontsize", "8", 2},
+        {"hfontname", "Courier", 1},
+        {"hfontname", "", 2},
+        {"hcolor", "#000080", 1},
+        {"hcolor", "#000080 ", kOwnColorEntry},
+        {"htextalign", "left", 0},
+        {"htextalign", "right", 2},
+        {"htextalign", "justify", 1},
+        {"htextalign", "", 1},
+        {"hfontstyle", "underline", 2},
+        {"hfontstyle", "italic", 1},
         {"hfontstyle", "bold", 0},
     };
     for (const auto& c : cases) {
@@ -275,6 +381,8 @@ TEST(SettingsForm, DefaultsButtonThenApply) {
     SettingsForm f = FillSettingsForm(s);
     f.lineSpacing = "30";
     SetDefaultChoices(f);
+    // The stored background no preset matches stays on offer in its list.
+    EXPECT_EQ(f.ownBackground, "#e0e0e0");
     const ConversionSettings t = StoreSettingsForm(f);
     EXPECT_TRUE(t.check1);
     EXPECT_TRUE(t.check2);

@@ -72,6 +72,11 @@ TEST(SettingsDialog, ControlsAfterTheFirstFilling) {
                           "Светло-серый", "Белый"});
             QStringList reversed = colours;
             std::reverse(reversed.begin(), reversed.end());
+            // The start-up colours "#0" and "#e0e0e0" match no preset: each is its list's own
+            // entry, after the presets, and selected.
+            reversed.append("#e0e0e0");
+            QStringList fontColours = colours;
+            fontColours.append("#0");
             const QStringList fonts = {"Arial", "Courier", "'Times New Roman'"};
             const struct {
                 int n;
@@ -81,12 +86,12 @@ TEST(SettingsDialog, ControlsAfterTheFirstFilling) {
                 {1, {"8", "9", "10", "11", "12", "14", "16", "18"}, 2},
                 {2, utf8List({"Обычный", "Утолщенный", "Курсив"}), 0},
                 {3, fonts, 0},
-                {4, colours, 0},
-                {5, reversed, 0},
+                {4, fontColours, 22},
+                {5, reversed, 22},
                 {6, utf8List({"По левому краю", "По центру", "По правому краю", "По ширине"}), 0},
                 {7, {"10", "12", "14", "16", "18", "20", "24", "30", "36"}, 3},
                 {8, fonts, 0},
-                {9, colours, 0},
+                {9, fontColours, 22},
                 {10, utf8List({"По левому краю", "По центру", "По правому краю"}), 1},
                 {11, utf8List({"Обычный", "Курсив", "Подчеркнутый"}), 0},
             };
@@ -186,16 +191,48 @@ TEST(SettingsDialog, CaptionsReadableGroupCaptionsBold) {
         "CancelButton");
 }
 
-TEST(SettingsDialog, ApplyUntouchedChangesOnlyTheFallbackColours) {
+// Applied untouched, the dialog stores what it was filled with: the colours no preset matches
+// were replaced by "Черный" and "Белый" before, and the number boxes by their fixed values.
+TEST(SettingsDialog, ApplyUntouchedKeepsTheSettings) {
+    ConversionSettings start = DefaultSettings();
+    ConversionSettings odd = DefaultSettings();
+    odd.textindent = "7";
+    odd.marginleft = "-3";
+    odd.lineheight = "20";
+    odd.margintop = odd.marginbottom = "8";
+    odd.fontcolor = "#FF8000";
+    odd.hcolor = "";
+    odd.bgcolor = "#abcdef";
+    for (ConversionSettings* settings : {&start, &odd}) {
+        QWidget owner;
+        const ConversionSettings before = *settings;
+        useDialog(
+            owner, *settings, [](SettingsDialog*) {}, "ApplyButton");
+        EXPECT_EQ(*settings, before);
+    }
+}
+
+// The number boxes open on the stored values, the paragraph spacing as the two margins added.
+TEST(SettingsDialog, NumberBoxesShowTheStoredValues) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
+    settings.textindent = "7";
+    settings.marginleft = "0";
+    settings.lineheight = "1234";
+    settings.margintop = "3";
+    settings.marginbottom = "4";
     useDialog(
-        owner, settings, [](SettingsDialog*) {}, "ApplyButton");
-    ConversionSettings expected = DefaultSettings();
-    expected.fontcolor = "#000000";
-    expected.hcolor = "#000000";
-    expected.bgcolor = "#ffffff";
-    EXPECT_EQ(settings, expected);
+        owner, settings,
+        [](SettingsDialog* d) {
+            EXPECT_EQ(box(d, 1)->text(), "7");
+            EXPECT_EQ(box(d, 2)->text(), "0");
+            EXPECT_EQ(box(d, 3)->text(), "123");  // as the box's check leaves it
+            EXPECT_EQ(box(d, 4)->text(), "7");
+        },
+        "ApplyButton");
+    EXPECT_EQ(settings.lineheight, "123");
+    EXPECT_EQ(settings.margintop, "3");
+    EXPECT_EQ(settings.marginbottom, "3");
 }
 
 TEST(SettingsDialog, KeepsItsControlsAcrossUsesAndCancel) {
@@ -213,13 +250,13 @@ TEST(SettingsDialog, KeepsItsControlsAcrossUsesAndCancel) {
         owner, settings,
         [](SettingsDialog* d) {
             EXPECT_EQ(list(d, 1)->currentText(), "14");
-            EXPECT_EQ(list(d, 4)->currentIndex(), 0);
+            EXPECT_EQ(list(d, 4)->currentText(), "#0");
             EXPECT_EQ(box(d, 5)->text(), "");
         },
         "ApplyButton");
     EXPECT_EQ(BuiltSettingsDialog(&owner), first);
     EXPECT_EQ(settings.fontsize, "14");
-    EXPECT_EQ(settings.fontcolor, "#000000");
+    EXPECT_EQ(settings.fontcolor, "#0");
     EXPECT_EQ(settings.bgimage, "");
 }
 
@@ -239,23 +276,49 @@ TEST(SettingsDialog, WithoutOwnerBuiltOnceToo) {
     EXPECT_EQ(settings.hfontsize, "16");
 }
 
-TEST(SettingsDialog, UpperCaseColourFirstFallsBackToTheFirstEntry) {
+// A colour no preset matches (an upper-case code from the colour dialog among them) is shown
+// as its code, as the last entry of its list, whole, and kept; a preset chosen instead is
+// stored and the own entry stays on offer.
+TEST(SettingsDialog, AColourNoPresetMatchesIsShownAsItsCode) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
     settings.fontcolor = "#FF8000";
     settings.hcolor = "#DC143C";
-    settings.bgcolor = "#E6E6E6";
+    settings.bgcolor = "";
     useDialog(
         owner, settings,
         [](SettingsDialog* d) {
-            EXPECT_EQ(list(d, 4)->currentText(), "Черный");
-            EXPECT_EQ(list(d, 9)->currentText(), "Черный");
-            EXPECT_EQ(list(d, 5)->currentText(), "Белый");
+            const struct {
+                int n;
+                const char* shown;
+            } rows[] = {{4, "#FF8000"}, {9, "#DC143C"}, {5, "(не задан)"}};
+            for (const auto& r : rows) {
+                QComboBox* combo = list(d, r.n);
+                EXPECT_EQ(combo->count(), 23) << r.n;
+                EXPECT_EQ(combo->currentIndex(), 22) << r.n;
+                EXPECT_EQ(combo->currentText(), QString::fromUtf8(r.shown)) << r.n;
+                EXPECT_GE(combo->width(),
+                          combo->fontMetrics().horizontalAdvance(combo->currentText()) + 8)
+                    << r.n;
+            }
         },
         "");
-    EXPECT_EQ(settings.fontcolor, "#000000");
-    EXPECT_EQ(settings.hcolor, "#000000");
-    EXPECT_EQ(settings.bgcolor, "#ffffff");
+    EXPECT_EQ(settings.fontcolor, "#FF8000");
+    EXPECT_EQ(settings.hcolor, "#DC143C");
+    EXPECT_EQ(settings.bgcolor, "");
+
+    useDialog(
+        owner, settings, [](SettingsDialog* d) { list(d, 4)->setCurrentIndex(12); }, "ApplyButton");
+    EXPECT_EQ(settings.fontcolor, "#dc143c");
+    EXPECT_EQ(settings.hcolor, "#DC143C");
+    useDialog(
+        owner, settings,
+        [](SettingsDialog* d) {
+            EXPECT_EQ(list(d, 4)->itemText(22), "#FF8000");
+            list(d, 4)->setCurrentIndex(22);
+        },
+        "ApplyButton");
+    EXPECT_EQ(settings.fontcolor, "#FF8000");
 }
 
 TEST(SettingsDialog, TitleBarCloseStoresAsApplyDoes) {
@@ -376,7 +439,7 @@ TEST(SettingsDialog, FillsFromTheSettingsOnFirstUseOnly) {
     useDialog(
         owner, settings,
         [](SettingsDialog* d) {
-            EXPECT_EQ(box(d, 3)->text(), "12");
+            EXPECT_EQ(box(d, 3)->text(), "20");
             EXPECT_EQ(list(d, 7)->currentText(), "14");
             EXPECT_EQ(list(d, 9)->currentText(), "Темно-синий");
             EXPECT_EQ(list(d, 3)->currentText(), "Courier");
@@ -385,7 +448,7 @@ TEST(SettingsDialog, FillsFromTheSettingsOnFirstUseOnly) {
             EXPECT_TRUE(d->findChild<QCheckBox*>("AutoRecode")->isChecked());
         },
         "ApplyButton");
-    EXPECT_EQ(settings.lineheight, "12");
+    EXPECT_EQ(settings.lineheight, "20");
     EXPECT_EQ(settings.hfontsize, "14");
     EXPECT_EQ(settings.hcolor, "#000080");
     EXPECT_EQ(settings.bgimage, Utf8ToCp1251("/tmp/фон.gif"));
