@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/cp1251.h"
+#include "core/picture_path.h"
 #include "settings/numeric_entry.h"
 
 namespace vantorel {
@@ -96,7 +97,9 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.leftIndent = numberBox(s.marginleft);
     f.lineSpacing = numberBox(s.lineheight);
     f.paragraphSpacing = NumericEntryFilter(SpacingFromMargins(s.margintop, s.marginbottom));
-    f.backgroundPicture = Cp1251ToUtf8(s.bgimage);
+    // The box shows the file itself; the setting holds it as the page names it.
+    f.backgroundPicture =
+        s.bgimage.empty() ? std::string() : PicturePathFromPage(s.bgimage).string();
 
     f.autoRecode = s.check1;
     f.autoUrls = s.check2;
@@ -141,7 +144,7 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.marginleft = Utf8ToCp1251(f.leftIndent);
     s.margintop = MarginFromSpacing(f.paragraphSpacing);
     s.marginbottom = s.margintop;
-    s.bgimage = Utf8ToCp1251(f.backgroundPicture);
+    s.bgimage = f.backgroundPicture.empty() ? std::string() : PagePicturePath(f.backgroundPicture);
     return s;
 }
 

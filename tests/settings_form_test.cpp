@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/picture_path.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -318,7 +319,8 @@ TEST(SettingsForm, StoreTranslatesEveryList) {
     EXPECT_EQ(s.lineheight, "a5");
     EXPECT_EQ(s.margintop, "3");
     EXPECT_EQ(s.marginbottom, "3");
-    EXPECT_EQ(s.bgimage, W("не проверяется.bmp"));
+    // The picture is stored as the page names it: the blank percent-encoded.
+    EXPECT_EQ(s.bgimage, W("не%20проверяется.bmp"));
 
     f.fontStyle = 2;
     f.headingStyle = 1;
@@ -425,6 +427,17 @@ TEST(SettingsForm, NothingSelectedStoresEmptyOrPlainWords) {
     EXPECT_EQ(s.hfontstyle, "normal");
     EXPECT_EQ(s.hcolor, "");
     EXPECT_EQ(s.htextalign, "left");
+}
+
+// The box shows the picture's file; the setting keeps the form the page and vtrl.ini use, so
+// a folder with characters Windows-1251 lacks survives the dialog.
+TEST(SettingsForm, PicturePathsShowAsTheFileAndStoreAsThePageNamesIt) {
+    ConversionSettings s = DefaultSettings();
+    s.bgimage = PagePicturePath("/tmp/图 фон/a.png");
+    const SettingsForm f = FillSettingsForm(s);
+    EXPECT_EQ(f.backgroundPicture, "/tmp/图 фон/a.png");
+    EXPECT_EQ(StoreSettingsForm(f).bgimage, s.bgimage);
+    EXPECT_EQ(s.bgimage, "/tmp/%E5%9B%BE%20" + W("фон") + "/a.png");
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST(SettingsDialog, NumberBoxesAreCheckedAsTyped) {
     EXPECT_EQ(settings.lineheight, "");
     EXPECT_EQ(settings.margintop, "0");
     EXPECT_EQ(settings.marginbottom, "0");
-    EXPECT_EQ(settings.bgimage, Utf8ToCp1251("/tmp/фон 1.gif"));
+    EXPECT_EQ(settings.bgimage, Utf8ToCp1251("/tmp/фон%201.gif"));
 }
 
 TEST(SettingsDialog, DefaultsButtonSetsControlsOnly) {
