@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <charconv>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
@@ -25,8 +28,6 @@ namespace {
 
 constexpr const char* kUsage = "batch [--settings FILE] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
-// Files converted before their pages are put in place.
-constexpr size_t kWindow = 256;
 
 // What the workers may hold at once, in bytes: a quarter of the memory available, from
 // 256 MiB to 1 GiB. A file is converted when its share fits beside the others' (a file
@@ -72,13 +73,13 @@ size_t shareOf(const std::string& file) {
 }
 
 // Converts one file within the budget; running out of memory is that file's failure.
-PageResult stageWithin(MemoryBudget& budget, const std::string& file,
+PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::string& file,
                        const ConversionSettings& settings, const PageTemplate& pageTemplate,
                        StagedFile& staged) {
     const size_t share = budget.take(shareOf(file));
     PageResult result;
     try {
-        result = StageTextFilePage(file, settings, pageTemplate, staged);
+        result = StageTextFilePage(file, settings, pageTemplate, staged, inputLimit);
     } catch (const std::bad_alloc&) {
         staged.discard();
         result.outcome = PageOutcome::Unreadable;
@@ -88,40 +89,174 @@ PageResult stageWithin(MemoryBudget& budget, const std::string& file,
     return result;
 }
 
-// Prints what became of one file: a written page on standard output, anything else as a
-// message on standard error.
-void report(const std::string& file, const PageResult& r) {
-    switch (r.outcome) {
-        case PageOutcome::Written:
-            std::printf("%s -> %s\n", file.c_str(), r.page.c_str());
-            return;
-        case PageOutcome::Missing:
-        case PageOutcome::Unreadable:
-            SayNotRead(file, r.readError);
-            return;
-        case PageOutcome::Refused:
-            SayRefused(file, kNotConvertibleMessage);
-            return;
-        case PageOutcome::WriteFailed:
-            SayError(PageNotWrittenMessage(r.page.string(), r.writeError));
-            return;
+// What the workers have done, for the main thread to report in order. The name of a page put
+// in place is durable once its folder has been synced after the rename: a worker that puts a
+// page in a folder no one is syncing syncs it, and goes on syncing it while pages keep coming
+// in meanwhile; a worker that finds a sync under way goes on to its next file, the page being
+// covered by the sync after it. So at most one worker syncs a folder at a time, one sync
+// serves every page put in before it began, and no worker waits for another.
+class Progress {
+public:
+    explicit Progress(size_t files) : done_(files, false), waits_(files) {}
+
+    // Puts the staged page of file i in place and has its folder synced; its outcome follows
+    // when reported.
+    void place(size_t i, StagedFile& staged, PageResult& r) {
+        {
+            // One page at a time: a page replacing an old one gets a temporary name for its
+            // rename, and a kill -9 then leaves at most that one name behind.
+            std::lock_guard placing(placing_);
+            markFailed(r, staged.place());
+        }
+        if (r.outcome != PageOutcome::Written) return;
+        const std::filesystem::path folder = staged.folder();
+        std::unique_lock lock(mutex_);
+        const auto [at, added] = folders_.try_emplace(folder);
+        Folder& f = at->second;
+        waits_[i] = {&f, ++f.placed};
+        if (f.syncing) return;
+        f.syncing = true;
+        while (f.synced() < f.placed) {
+            const std::uint64_t covers = f.placed;
+            lock.unlock();
+            const WriteResult result = SyncFolder(folder);
+            lock.lock();
+            f.syncs.emplace_back(covers, result);
+            tell();
+        }
+        f.syncing = false;
     }
+
+    // File i's worker is done with it.
+    void finish(size_t i) {
+        std::lock_guard lock(mutex_);
+        done_[i] = true;
+        tell();
+    }
+
+    // Waits until file i is done, its page's name durable when it was put in place, and marks
+    // it failed when its folder could not be synced. before runs first when there is waiting
+    // to do.
+    template <class Before>
+    void await(size_t i, PageResult& r, Before&& before) {
+        std::unique_lock lock(mutex_);
+        if (!ready(i)) {
+            lock.unlock();
+            before();
+            lock.lock();
+            waiting_ = true;
+            changed_.wait(lock, [&] { return ready(i); });
+            waiting_ = false;
+        }
+        if (const Wait& w = waits_[i]; w.folder) markFailed(r, w.folder->resultFor(w.page));
+    }
+
+    // Marks a page that was to be written as failed when a step of its writing failed.
+    static void markFailed(PageResult& r, WriteResult step) {
+        if (step.ok()) return;
+        r.outcome = PageOutcome::WriteFailed;
+        r.writeError = step.error;
+    }
+
+private:
+    struct Folder {
+        std::uint64_t placed = 0;  // pages put in so far
+        bool syncing = false;
+        // Each sync done, in order: the count of pages put in before it began, and how it went.
+        std::vector<std::pair<std::uint64_t, WriteResult>> syncs;
+
+        std::uint64_t synced() const { return syncs.empty() ? 0 : syncs.back().first; }
+        // The result of the first sync that began after page n was put in.
+        WriteResult resultFor(std::uint64_t n) const {
+            const auto s = std::lower_bound(
+                syncs.begin(), syncs.end(), n,
+                [](const auto& sync, std::uint64_t page) { return sync.first < page; });
+            return s->second;
+        }
+    };
+    struct Wait {
+        const Folder* folder = nullptr;  // where the page was put in, if it was
+        std::uint64_t page = 0;
+    };
+
+    bool ready(size_t i) const {
+        return done_[i] && (!waits_[i].folder || waits_[i].folder->synced() >= waits_[i].page);
+    }
+    void tell() {
+        if (waiting_) changed_.notify_one();
+    }
+
+    std::mutex placing_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool waiting_ = false;  // the main thread waits for changed_
+    std::vector<bool> done_;
+    std::vector<Wait> waits_;
+    std::map<std::filesystem::path, Folder> folders_;  // never moves a Folder
+};
+
+// One file of a batch on a worker: converted within the budget into its staged page, which
+// is synced and put in place.
+PageResult convertOne(MemoryBudget& budget, size_t inputLimit, Progress& progress, size_t i,
+                      const std::string& file, const ConversionSettings& settings,
+                      const PageTemplate& pageTemplate) {
+    StagedFile staged;
+    PageResult r = stageWithin(budget, inputLimit, file, settings, pageTemplate, staged);
+    if (!staged.staged()) return r;
+    Progress::markFailed(r, staged.sync());
+    if (r.outcome == PageOutcome::Written) progress.place(i, staged, r);
+    return r;
 }
 
-// Marks a page that was to be written as failed when a step of its writing failed.
-void markFailed(PageResult& r, WriteResult step) {
-    if (step.ok()) return;
-    r.outcome = PageOutcome::WriteFailed;
-    r.writeError = step.error;
-}
+// The report of a batch, in the order the files were given: the lines of written pages go to
+// standard output through a buffer, anything else as a message on standard error, after the
+// lines before it.
+class Report {
+public:
+    void add(const std::string& file, const PageResult& r) {
+        switch (r.outcome) {
+            case PageOutcome::Written:
+                ++written_;
+                lines_ += file;
+                lines_ += " -> ";
+                lines_ += r.page.string();
+                lines_ += '\n';
+                if (lines_.size() >= kBuffer) flush();
+                return;
+            case PageOutcome::Missing:
+            case PageOutcome::Unreadable:
+                ++failed_;
+                flush();
+                SayNotRead(file, r.readError);
+                return;
+            case PageOutcome::Refused:
+                ++refused_;
+                flush();
+                SayRefused(file, kNotConvertibleMessage);
+                return;
+            case PageOutcome::WriteFailed:
+                ++failed_;
+                flush();
+                SayError(PageNotWrittenMessage(r.page.string(), r.writeError));
+                return;
+        }
+    }
+    // Writes the lines gathered so far.
+    void flush() {
+        if (lines_.empty()) return;
+        std::fwrite(lines_.data(), 1, lines_.size(), stdout);
+        std::fflush(stdout);
+        lines_.clear();
+    }
+    size_t written() const { return written_; }
+    size_t refused() const { return refused_; }
+    size_t failed() const { return failed_; }
 
-// Runs work on n threads and waits for them.
-template <class Work>
-void runOnWorkers(size_t n, const Work& work) {
-    std::vector<std::jthread> pool;
-    pool.reserve(n);
-    for (size_t t = 0; t < n; ++t) pool.emplace_back(work);
-}
+private:
+    static constexpr size_t kBuffer = 64 * 1024;
+    std::string lines_;
+    size_t written_ = 0, refused_ = 0, failed_ = 0;
+};
 
 int usage(std::string_view why) {
     Say("vantorel-convert batch: " + std::string(why));
@@ -167,76 +302,45 @@ int run(std::span<char*> args) {
     const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));
+    // What one file may hold, as a read of one file alone allows it now.
+    const size_t inputLimit = MemoryForInput();
     // A page that would replace one of the inputs, or that two inputs would write, is not
     // written at all: the file is reported and the rest of the batch goes on.
-    const std::vector<int> refusedPages =
-        PagesRefusedInBatch(std::vector<std::filesystem::path>(files.begin(), files.end()));
+    const std::vector<int> refusedPages = PagesRefusedInBatch(
+        std::vector<std::filesystem::path>(files.begin(), files.end()), workers);
+    // Each worker takes the next file and sees it through, page put in place; the files
+    // share no page, so the order the pages are put in does not matter. The main thread
+    // reports each file in turn once its worker is done with it.
     std::vector<PageResult> results(files.size());
-    std::vector<StagedFile> staged(files.size());
-    size_t written = 0, refused = 0, failed = 0;
-    // The files go in windows: the workers convert a window's files and stage their pages,
-    // then the pages are synced, put in place one after another in the order given, and
-    // their folders synced once each. Synced together, a window's pages share the disk's
-    // flushes; synced each right after its own write, they kept every worker waiting for
-    // the disk in turn. A staged page holds a file descriptor until it is placed, which
-    // bounds the window.
-    for (size_t begin = 0; begin < files.size(); begin += kWindow) {
-        const size_t end = std::min(files.size(), begin + kWindow);
-        // Each file of a window is staged, and then synced, by whichever worker is free.
-        std::atomic<size_t> nextStage{begin}, nextSync{begin};
-        auto stage = [&] {
-            for (size_t i; (i = nextStage.fetch_add(1)) < end;) {
-                if (refusedPages[i] != 0) {
-                    results[i].outcome = PageOutcome::WriteFailed;
-                    results[i].page = PageFileNameFor(files[i]);
-                    results[i].writeError = refusedPages[i];
-                    continue;
-                }
-                results[i] = stageWithin(budget, files[i], settings, pageTemplate, staged[i]);
-            }
-        };
-        auto sync = [&] {
-            for (size_t i; (i = nextSync.fetch_add(1)) < end;)
-                if (staged[i].staged()) markFailed(results[i], staged[i].sync());
-        };
-        const size_t threads = std::min<size_t>(workers, end - begin);
-        runOnWorkers(threads, stage);
-        runOnWorkers(threads, sync);
-        std::vector<std::filesystem::path> folders;
-        for (size_t i = begin; i < end; ++i) {
-            if (results[i].outcome != PageOutcome::Written) continue;
-            markFailed(results[i], staged[i].place());
-            if (results[i].outcome == PageOutcome::Written &&
-                std::find(folders.begin(), folders.end(), staged[i].folder()) == folders.end())
-                folders.push_back(staged[i].folder());
-        }
-        std::vector<WriteResult> folderSynced(folders.size());
-        std::atomic<size_t> nextFolder{0};
-        runOnWorkers(std::min<size_t>(workers, folders.size()), [&] {
-            for (size_t k; (k = nextFolder.fetch_add(1)) < folders.size();)
-                folderSynced[k] = SyncFolder(folders[k]);
-        });
-        for (size_t i = begin; i < end; ++i) {
+    Progress progress(files.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
             PageResult& r = results[i];
-            if (r.outcome == PageOutcome::Written) {
-                const auto k = std::find(folders.begin(), folders.end(), staged[i].folder());
-                markFailed(r, folderSynced[static_cast<size_t>(k - folders.begin())]);
+            if (refusedPages[i] != 0) {
+                r.outcome = PageOutcome::WriteFailed;
+                r.page = PageFileNameFor(files[i]);
+                r.writeError = refusedPages[i];
+            } else {
+                r = convertOne(budget, inputLimit, progress, i, files[i], settings, pageTemplate);
             }
-            switch (r.outcome) {
-                case PageOutcome::Written:
-                    ++written;
-                    break;
-                case PageOutcome::Refused:
-                    ++refused;
-                    break;
-                default:
-                    ++failed;
-                    break;
-            }
-            report(files[i], r);
+            progress.finish(i);
         }
-        std::fflush(stdout);
+    };
+    Report report;
+    {
+        const size_t threads = std::min<size_t>(workers, files.size());
+        std::vector<std::jthread> pool;
+        pool.reserve(threads);
+        for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (size_t i = 0; i < files.size(); ++i) {
+            // The lines so far go out while the next file is still under way.
+            progress.await(i, results[i], [&report] { report.flush(); });
+            report.add(files[i], results[i]);
+        }
     }
+    report.flush();
+    const size_t written = report.written(), refused = report.refused(), failed = report.failed();
     std::printf("Страниц записано: %zu, отказано: %zu, ошибок: %zu\n", written, refused, failed);
     // A report that could not be written (a full disk, a closed pipe) is a failure too.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

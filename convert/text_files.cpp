@@ -1,17 +1,23 @@
 #include "convert/text_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "convert/links.h"
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
+#include "core/big_buffer.h"
 
 namespace vantorel {
 
@@ -32,15 +38,37 @@ std::string TextFromFileBytes(std::string bytes, bool recognise) {
     return JoinLinesCrLf(bytes);
 }
 
-ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
+namespace {
+
+ReadResult outOfMemory() {
+    ReadResult read;
+    read.status = ReadStatus::Unreadable;
+    read.error = ENOMEM;
+    return read;
+}
+
+// A text file's bytes made Windows-1251 as TextFromFileBytes makes them, its lines not yet
+// joined.
+ReadResult readDecodedText(const std::filesystem::path& file, bool recognise) {
     ReadResult read = ReadFileBytes(file);
     if (!read.ok()) return read;
     try {
-        read.bytes = TextFromFileBytes(std::move(read.bytes), recognise);
+        DecodeTextBytes(read.bytes, recognise);
     } catch (const std::bad_alloc&) {
-        read.bytes = std::string();
-        read.status = ReadStatus::Unreadable;
-        read.error = ENOMEM;
+        return outOfMemory();
+    }
+    return read;
+}
+
+}  // namespace
+
+ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
+    ReadResult read = readDecodedText(file, recognise);
+    if (!read.ok()) return read;
+    try {
+        read.bytes = JoinLinesCrLf(read.bytes);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     }
     return read;
 }
@@ -52,25 +80,31 @@ void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {
 
 namespace {
 
+// Sets the outcome for a file that could not be read; false when it was read.
+bool recordRead(PageResult& result, ReadStatus status, int error) {
+    result.readError = error;
+    switch (status) {
+        case ReadStatus::Missing:
+        case ReadStatus::IsDirectory:
+            result.outcome = PageOutcome::Missing;
+            return true;
+        case ReadStatus::Unreadable:
+            result.outcome = PageOutcome::Unreadable;
+            return true;
+        case ReadStatus::Ok:
+            break;
+    }
+    return false;
+}
+
 // Reads file and converts it into its page; result says what became of it when there is no
 // page.
 std::optional<std::string> pageFor(const std::filesystem::path& file,
                                    const ConversionSettings& settings,
                                    const PageTemplate& pageTemplate, PageResult& result) {
     result.page = PageFileNameFor(file.string());
-    ReadResult read = ReadTextFileAsText(file, settings.check1);
-    result.readError = read.error;
-    switch (read.status) {
-        case ReadStatus::Missing:
-        case ReadStatus::IsDirectory:
-            result.outcome = PageOutcome::Missing;
-            return std::nullopt;
-        case ReadStatus::Unreadable:
-            result.outcome = PageOutcome::Unreadable;
-            return std::nullopt;
-        case ReadStatus::Ok:
-            break;
-    }
+    const ReadResult read = ReadTextFileAsText(file, settings.check1);
+    if (recordRead(result, read.status, read.error)) return std::nullopt;
     result.textBytes = read.bytes.size();
     std::optional<std::string> page = TextFileToPage(read.bytes, settings, pageTemplate);
     if (!page) result.outcome = PageOutcome::Refused;
@@ -83,14 +117,109 @@ void recordWrite(PageResult& result, WriteResult written) {
     result.writeError = written.error;
 }
 
+// A text file's bytes as the batch reads them.
+struct BatchRead {
+    ReadStatus status = ReadStatus::Ok;
+    int error = 0;
+    ByteBuffer bytes;
+};
+
+// Reads a regular file as ReadFileBytes does, with limit for MemoryForInput() (looked up once
+// for a whole batch rather than for each file) and into a buffer that is not filled with
+// zeros first. Anything but a regular file is not opened: it is Unreadable (kNotRegularFile).
+BatchRead readForBatch(const std::filesystem::path& file, size_t limit) {
+    BatchRead read;
+    const auto fail = [&read](ReadStatus status, int error) {
+        read.status = status;
+        read.error = error;
+        read.bytes = ByteBuffer();
+        return std::move(read);
+    };
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return fail(ReadStatus::Missing, ENOENT);
+    if (S_ISDIR(st.st_mode)) return fail(ReadStatus::IsDirectory, EISDIR);
+    if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Unreadable, kNotRegularFile);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(ReadStatus::Unreadable, errno);
+    const auto refuse = [&](int error) {
+        ::close(fd);
+        return fail(ReadStatus::Unreadable, error);
+    };
+    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                                ? static_cast<size_t>(st.st_size)
+                                : 0;
+    if (expected >= limit) return refuse(ENOMEM);
+    ByteBuffer& bytes = read.bytes;
+    size_t used = 0;
+    try {
+        // One byte more than the size lets the read that sees the end need no growth.
+        bytes.reserve(expected + 1);
+        for (;;) {
+            if (used == bytes.capacity()) {
+                if (used >= limit) return refuse(ENOMEM);
+                bytes.reserve(used < expected
+                                  ? expected + 1
+                                  : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + used, bytes.capacity() - used);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return refuse(errno);
+            }
+            used += static_cast<size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        return refuse(ENOMEM);
+    }
+    bytes.setSize(used);
+    ::close(fd);
+    return read;
+}
+
+// Writes a streamed page into a staged file, staged with the first piece; after a failed
+// write it takes nothing more.
+class StagedPage final : public PageSink {
+public:
+    StagedPage(StagedFile& file, const std::filesystem::path& page) : file_(file), page_(page) {}
+    void write(std::string_view piece) override {
+        if (!begun_) {
+            begun_ = true;
+            written_ = file_.stage(page_, piece);
+        } else if (written_.ok()) {
+            written_ = file_.append(piece);
+        }
+    }
+    WriteResult written() const { return written_; }
+
+private:
+    StagedFile& file_;
+    const std::filesystem::path& page_;
+    bool begun_ = false;
+    WriteResult written_;
+};
+
 }  // namespace
 
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
-                             const PageTemplate& pageTemplate, StagedFile& staged) {
+                             const PageTemplate& pageTemplate, StagedFile& staged,
+                             size_t inputLimit) {
     staged.discard();
     PageResult result;
-    if (const auto page = pageFor(file, settings, pageTemplate, result))
-        recordWrite(result, staged.stage(result.page, *page));
+    result.page = PageFileNameFor(file.string());
+    BatchRead read = readForBatch(file, inputLimit);
+    if (recordRead(result, read.status, read.error)) return result;
+    std::optional<std::string> decoded = DecodedTextBytes(read.bytes.view(), settings.check1);
+    if (decoded) read.bytes = ByteBuffer();
+    const std::string_view text = decoded ? std::string_view(*decoded) : read.bytes.view();
+    // Only an empty text has no line break once its lines are joined.
+    if (text.empty()) {
+        result.outcome = PageOutcome::Refused;
+        return result;
+    }
+    StagedPage sink(staged, result.page);
+    result.textBytes = StreamTextFilePage(text, settings, pageTemplate, sink).value_or(0);
+    recordWrite(result, sink.written());
     return result;
 }
 
@@ -105,41 +234,69 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
 
 namespace {
 
-// What makes two names one file: the device and inode of a file that is there, otherwise the
-// full path the name would have.
-std::string identityOf(const std::filesystem::path& name) {
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0)
-        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+std::string inodeText(const struct stat& st) {
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// What makes two names one file: the device and inode of a file that is there (its status in
+// st), otherwise those of the folder it would be in and its own name, or, when there is no
+// such folder either, the full path the name would have.
+std::string identityOf(const std::filesystem::path& name, struct stat& st) {
+    if (::stat(name.c_str(), &st) == 0) return "i" + inodeText(st);
+    st = {};
+    struct stat folder {};
+    const std::filesystem::path parent = name.parent_path();
+    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode))
+        return "f" + inodeText(folder) + "/" + name.filename().string();
     std::error_code ec;
     const std::filesystem::path full = std::filesystem::weakly_canonical(name, ec);
     return "p" + (ec ? std::filesystem::absolute(name, ec) : full).string();
 }
 
-bool isWritableByNoOne(const std::filesystem::path& page) {
+// What the refusals of a batch need to know of one of its files.
+struct BatchFile {
+    std::string input, page;
+    bool pageWritableByNoOne = false;
+};
+
+BatchFile lookAt(const std::filesystem::path& file) {
+    BatchFile f;
     struct stat st {};
-    return ::stat(page.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    f.input = identityOf(file, st);
+    f.page = identityOf(PageFileNameFor(file.string()), st);
+    f.pageWritableByNoOne = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    return f;
 }
 
 }  // namespace
 
-std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files) {
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
+                                     unsigned threads) {
+    // The files are looked at by the threads in turn; the rest is done in memory.
+    std::vector<BatchFile> seen(files.size());
+    std::atomic<size_t> next{0};
+    const auto look = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) seen[i] = lookAt(files[i]);
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (size_t t = 1; t < std::min<size_t>(threads, files.size()); ++t)
+            pool.emplace_back(look);
+        look();
+    }
     std::unordered_set<std::string> inputs;
-    for (const auto& file : files) inputs.insert(identityOf(file));
-    std::vector<std::string> pages;
-    pages.reserve(files.size());
     std::unordered_map<std::string, int> writers;
-    for (const auto& file : files) {
-        pages.push_back(identityOf(PageFileNameFor(file.string())));
-        ++writers[pages.back()];
+    for (const BatchFile& f : seen) {
+        inputs.insert(f.input);
+        ++writers[f.page];
     }
     std::vector<int> refused(files.size(), 0);
     for (size_t i = 0; i < files.size(); ++i) {
-        if (inputs.contains(pages[i]))
+        if (inputs.contains(seen[i].page))
             refused[i] = kPageIsInput;
-        else if (writers[pages[i]] > 1)
+        else if (writers[seen[i].page] > 1)
             refused[i] = kPageShared;
-        else if (isWritableByNoOne(PageFileNameFor(files[i].string())))
+        else if (seen[i].pageWritableByNoOne)
             refused[i] = EACCES;
     }
     return refused;

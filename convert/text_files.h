@@ -61,8 +61,10 @@ inline constexpr int kPageShared = -3;
 // "batch x.txt x.htm"); kPageShared when two files of the batch would write one page
 // ("x.txt" and "x.text"), for each of them; EACCES when the page exists with no write
 // permission at all, which even root does not replace. Files are the same when they are one
-// file on disk, links followed; names of files not there yet compare as their full paths.
-std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files);
+// file on disk, links followed; names of files not there yet are the same when they are one
+// name in one folder. The files are looked at on as many as threads threads at once.
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
+                                     unsigned threads = 1);
 
 // The message for a page that was not written: "Не удалось записать файл " + page + ": " + the
 // cause, which for the two causes above is "это один из входных файлов" and "в этот файл
@@ -78,7 +80,11 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
 
 // The same, leaving the page staged (StagedFile::stage) for the caller to sync and place:
 // the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
+// The text is not joined first: its page is streamed into the staged file as it is made. A
+// file of inputLimit bytes or more is refused as ReadFileBytes refuses one larger than
+// MemoryForInput(), which a batch looks up once for all its files.
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
-                             const PageTemplate& pageTemplate, StagedFile& staged);
+                             const PageTemplate& pageTemplate, StagedFile& staged,
+                             size_t inputLimit);
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
@@ -13,6 +14,7 @@
 #include "convert/text_to_html.h"
 #include "core/code_pages.h"
 #include "core/cp1251.h"
+#include "core/memory.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -338,13 +340,41 @@ TEST(TextFiles, ConvertTextFileToPageOutcomes) {
         {"blocked.txt", PageOutcome::Missing, 0},
         {"piped.txt", PageOutcome::WriteFailed, kNotRegularFile},
     };
-    for (const auto& r : rows) {
-        const PageResult result = ConvertTextFileToPage(f.texts / r.name, s, f.state.pageTemplate);
-        EXPECT_EQ(result.outcome, r.outcome) << r.name;
-        EXPECT_EQ(result.writeError, r.writeError) << r.name;
-        EXPECT_EQ(result.page, PageFileNameFor((f.texts / r.name).string())) << r.name;
+    // Written whole, and staged (the page streamed into the staged file) then placed.
+    const auto staged = [&](const fs::path& file) {
+        StagedFile page;
+        PageResult result =
+            StageTextFilePage(file, s, f.state.pageTemplate, page, MemoryForInput());
+        if (result.outcome == PageOutcome::Written) {
+            EXPECT_TRUE(page.staged());
+            EXPECT_TRUE(page.sync().ok() && page.place().ok());
+        } else {
+            EXPECT_FALSE(page.staged());
+        }
+        return result;
+    };
+    const auto whole = [&](const fs::path& file) {
+        return ConvertTextFileToPage(file, s, f.state.pageTemplate);
+    };
+    for (const auto& way : {std::function<PageResult(const fs::path&)>(whole), {staged}}) {
+        for (const auto& r : rows) {
+            if (r.outcome == PageOutcome::Written) fs::remove(f.texts / "ok.htm");
+            const PageResult result = way(f.texts / r.name);
+            EXPECT_EQ(result.outcome, r.outcome) << r.name;
+            EXPECT_EQ(result.writeError, r.writeError) << r.name;
+            EXPECT_EQ(result.page, PageFileNameFor((f.texts / r.name).string())) << r.name;
+        }
     }
-    EXPECT_EQ(test::ReadBytes(f.texts / "ok.htm"), f.page("Text.\r\n"));
+    EXPECT_EQ(test::ReadBytes(f.texts / "ok.htm"), f.page("Text.\r\n"));  // the staged one
+    // A text as long as the limit a batch reads with, or longer, is refused for want of memory.
+    StagedFile page;
+    const PageResult tooLong =
+        StageTextFilePage(f.texts / "ok.txt", s, f.state.pageTemplate, page, 6);
+    EXPECT_EQ(tooLong.outcome, PageOutcome::Unreadable);
+    EXPECT_EQ(tooLong.readError, ENOMEM);
+    EXPECT_FALSE(page.staged());
+    EXPECT_EQ(StageTextFilePage(f.texts / "ok.txt", s, f.state.pageTemplate, page, 7).outcome,
+              PageOutcome::Written);
     EXPECT_FALSE(fs::exists(f.texts / "empty.htm"));
     // "blocked" has no dot, so its page is blocked.htm: a folder here, which stays.
     EXPECT_TRUE(fs::is_directory(f.texts / "blocked.htm"));
@@ -356,6 +386,49 @@ TEST(TextFiles, ConvertTextFileToPageOutcomes) {
 
 namespace vantorel {
 namespace {
+
+TEST(TextFiles, StagedPagesAreThePagesWrittenWhole) {
+    // The batch streams each page into its staged file from the text as read; the page is
+    // the one made from the whole joined text, whatever the line ends and the code page.
+    Fixture f;
+    const std::string prose =
+        "Глава\r\r\nНачало. продолжение\rслово-\nперенос http://a.ru/x\n\n\r  Конец.";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"mixed.txt", test::W(prose)},
+        {"utf8.txt", "\xEF\xBB\xBF" + prose},
+        {"koi.txt", koi(kKoiText + kKoiText + kKoiText + prose)},
+        {"long.txt",
+         [&] {
+             std::string text;
+             while (text.size() < 300000) text += test::W(prose);
+             return text;
+         }()},
+    };
+    for (const bool links : {false, true}) {
+        ConversionSettings s = DefaultSettings();
+        s.check1 = true;
+        s.check2 = links;
+        for (const auto& r : rows) {
+            const fs::path file = f.file(r.name, r.bytes);
+            const PageResult whole = ConvertTextFileToPage(file, s, f.state.pageTemplate);
+            ASSERT_EQ(whole.outcome, PageOutcome::Written) << r.name;
+            const std::string expected = test::ReadBytes(whole.page);
+            fs::remove(whole.page);
+            StagedFile page;
+            const PageResult streamed =
+                StageTextFilePage(file, s, f.state.pageTemplate, page, MemoryForInput());
+            ASSERT_EQ(streamed.outcome, PageOutcome::Written) << r.name;
+            EXPECT_EQ(streamed.textBytes, whole.textBytes) << r.name;
+            ASSERT_TRUE(page.sync().ok() && page.place().ok()) << r.name;
+            EXPECT_EQ(test::ReadBytes(streamed.page), expected) << r.name << ", links " << links;
+            EXPECT_NE(expected.find(links ? "<a href=" : "http://a.ru/x"), std::string::npos);
+        }
+    }
+}
 
 TEST(TextFiles, BatchMarksUpLinksWhenAsked) {
     for (const bool check2 : {false, true}) {
