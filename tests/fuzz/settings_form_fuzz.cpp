@@ -1,6 +1,7 @@
 // The settings dialog's rules on any settings file and any entry text: the first filling
-// selects an entry of every list, storing gives preset colours, and the number-box check
-// leaves a prefix of at most three characters ending in a digit or "-".
+// selects an entry of every list, storing keeps every colour the file held (a preset or its
+// own code), and the number-box check leaves a prefix of at most three characters ending in a
+// digit or "-".
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,16 +29,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantorel;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const SettingsForm form = FillSettingsForm(ParseSettingsText(input));
+    const ConversionSettings read = ParseSettingsText(input);
+    const SettingsForm form = FillSettingsForm(read);
     check(form.fontSize >= 0 && form.fontSize < 8);
     check(form.headingSize >= 0 && form.headingSize < 9);
-    check(form.fontColor >= 0 && form.fontColor < 22);
-    check(form.background >= 0 && form.background < 22);
-    check(form.headingColor >= 0 && form.headingColor < 22);
+    check(form.fontColor >= 0 && form.fontColor <= kOwnColorEntry);
+    check(form.background >= 0 && form.background <= kOwnColorEntry);
+    check(form.headingColor >= 0 && form.headingColor <= kOwnColorEntry);
     const ConversionSettings stored = StoreSettingsForm(form);
-    check(FindColorPreset(stored.fontcolor) >= 0 && FindColorPreset(stored.bgcolor) >= 0 &&
-          FindColorPreset(stored.hcolor) >= 0);
-    check(stored.margintop == "5" && stored.marginbottom == "5");
+    check(stored.fontcolor == read.fontcolor && stored.bgcolor == read.bgcolor &&
+          stored.hcolor == read.hcolor);
+    check(stored.margintop == stored.marginbottom);
+    // What was stored comes back as it is through the dialog once more.
+    check(StoreSettingsForm(FillSettingsForm(stored)) == stored);
 
     const std::string kept = NumericEntryFilter(input);
     check(input.starts_with(kept));
