@@ -50,32 +50,9 @@ void guardMapping(std::string_view name) {
 // and when more comes than MemoryForInput() allows (an input that never ends: /dev/zero, a
 // pipe from "yes").
 std::optional<std::string> readAll(int fd, int& error) {
-    const size_t limit = MemoryForInput();
     std::string bytes;
-    size_t used = 0;
-    try {
-        for (;;) {
-            if (used == bytes.size()) {
-                if (used >= limit) {
-                    error = ENOMEM;
-                    return std::nullopt;
-                }
-                bytes.resize(std::min(limit, std::max<size_t>(2 * used, size_t{1} << 16)));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                return std::nullopt;
-            }
-            used += static_cast<size_t>(n);
-        }
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-        return std::nullopt;
-    }
-    bytes.resize(used);
+    error = ReadAllInto(fd, 0, MemoryForInput(), bytes);
+    if (error != 0) return std::nullopt;
     return bytes;
 }
 

@@ -124,56 +124,23 @@ struct BatchRead {
     ByteBuffer bytes;
 };
 
-// Reads a regular file as ReadFileBytes does, with limit for MemoryForInput() (looked up once
-// for a whole batch rather than for each file) and into a buffer that is not filled with
-// zeros first. Anything but a regular file is not opened: it is Unreadable (kNotRegularFile).
+// Reads a file as ReadFileBytes does, with limit for MemoryForInput() (looked up once for a
+// whole batch rather than for each file) and into a buffer that is not filled with zeros
+// first.
 BatchRead readForBatch(const std::filesystem::path& file, size_t limit) {
     BatchRead read;
-    const auto fail = [&read](ReadStatus status, int error) {
-        read.status = status;
-        read.error = error;
-        read.bytes = ByteBuffer();
-        return std::move(read);
-    };
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return fail(ReadStatus::Missing, ENOENT);
-    if (S_ISDIR(st.st_mode)) return fail(ReadStatus::IsDirectory, EISDIR);
-    if (!S_ISREG(st.st_mode)) return fail(ReadStatus::Unreadable, kNotRegularFile);
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(ReadStatus::Unreadable, errno);
-    const auto refuse = [&](int error) {
-        ::close(fd);
-        return fail(ReadStatus::Unreadable, error);
-    };
-    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
-                                ? static_cast<size_t>(st.st_size)
-                                : 0;
-    if (expected >= limit) return refuse(ENOMEM);
-    ByteBuffer& bytes = read.bytes;
-    size_t used = 0;
-    try {
-        // One byte more than the size lets the read that sees the end need no growth.
-        bytes.reserve(expected + 1);
-        for (;;) {
-            if (used == bytes.capacity()) {
-                if (used >= limit) return refuse(ENOMEM);
-                bytes.reserve(used < expected
-                                  ? expected + 1
-                                  : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + used, bytes.capacity() - used);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return refuse(errno);
-            }
-            used += static_cast<size_t>(n);
-        }
-    } catch (const std::bad_alloc&) {
-        return refuse(ENOMEM);
+    const FileToRead opened = OpenFileToRead(file);
+    if (opened.fd < 0) {
+        read.status = opened.status;
+        read.error = opened.error;
+        return read;
     }
-    bytes.setSize(used);
-    ::close(fd);
+    read.error = ReadAllInto(opened.fd, opened.size, limit, read.bytes);
+    ::close(opened.fd);
+    if (read.error != 0) {
+        read.status = ReadStatus::Unreadable;
+        read.bytes = ByteBuffer();
+    }
     return read;
 }
 

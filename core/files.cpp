@@ -259,13 +259,73 @@ int writeInto(const std::filesystem::path& path, std::string_view bytes) {
 
 }  // namespace
 
-ReadResult ReadFileBytes(const std::filesystem::path& path) {
-    ReadResult result;
-    const auto fail = [&result](ReadStatus status, int error) {
-        result.bytes = std::string();
-        result.status = status;
-        result.error = error;
-        return std::move(result);
+namespace {
+
+// How ReadAllInto writes into each kind of buffer: room(b) is what may be written, grow(b, n)
+// makes room for n, keep(b, n) leaves the first n bytes.
+size_t room(const std::string& b) { return b.size(); }
+void grow(std::string& b, size_t n) {
+    // Advised before the pages are first touched, so that a large file gets huge pages.
+    if (n > b.capacity()) {
+        b.reserve(n);
+        AdviseHugePages(b);
+    }
+    b.resize(n);
+}
+void keep(std::string& b, size_t n) { b.resize(n); }
+size_t room(const ByteBuffer& b) { return b.capacity(); }
+void grow(ByteBuffer& b, size_t n) { b.reserve(n); }
+void keep(ByteBuffer& b, size_t n) { b.setSize(n); }
+
+template <class Buffer>
+int readAllInto(int fd, size_t expected, size_t limit, Buffer& bytes) {
+    if (expected >= limit) return ENOMEM;
+    size_t used = bytes.size();
+    try {
+        // One byte more than the size lets the read that sees the end need no growth; a file
+        // that grows meanwhile, or one that shows no size (a pipe, a file in /proc), grows
+        // the buffer as it comes, up to the limit.
+        if (room(bytes) < used + expected + 1) grow(bytes, used + expected + 1);
+        const size_t end = used + expected;
+        for (;;) {
+            if (used == room(bytes)) {
+                if (used >= limit) return ENOMEM;
+                grow(bytes, used < end
+                                ? end + 1
+                                : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
+            }
+            const ssize_t n = ::read(fd, bytes.data() + used, room(bytes) - used);
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                keep(bytes, used);
+                return errno;
+            }
+            used += static_cast<size_t>(n);
+        }
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    keep(bytes, used);
+    return 0;
+}
+
+}  // namespace
+
+int ReadAllInto(int fd, size_t expected, size_t limit, std::string& bytes) {
+    return readAllInto(fd, expected, limit, bytes);
+}
+
+int ReadAllInto(int fd, size_t expected, size_t limit, ByteBuffer& bytes) {
+    return readAllInto(fd, expected, limit, bytes);
+}
+
+FileToRead OpenFileToRead(const std::filesystem::path& path) {
+    FileToRead file;
+    const auto fail = [&file](ReadStatus status, int error) {
+        file.status = status;
+        file.error = error;
+        return file;
     };
     // A name that stands for no regular file is refused before it is opened: opening some
     // devices does something of itself (a tape rewinds, a watchdog starts).
@@ -292,37 +352,27 @@ ReadResult ReadFileBytes(const std::filesystem::path& path) {
     // A regular file is read as usual from here on.
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    // The file is read straight into a buffer of its size. One byte more than the size lets
-    // the read that sees the end need no growth; a file that grows meanwhile, or one that
-    // shows no size (such as those in /proc), grows the buffer as it comes, up to the limit.
-    const size_t expected = sb.st_size > 0 ? static_cast<size_t>(sb.st_size) : 0;
-    const size_t limit = MemoryForInput();
-    if (expected >= limit) return refuse(ReadStatus::Unreadable, ENOMEM);
-    std::string& bytes = result.bytes;
-    size_t used = 0;
-    try {
-        bytes.reserve(expected + 1);
-        AdviseHugePages(bytes);
-        for (;;) {
-            if (used == bytes.size()) {
-                if (used >= limit) return refuse(ReadStatus::Unreadable, ENOMEM);
-                bytes.resize(used < expected
-                                 ? expected + 1
-                                 : std::min(limit, used + std::max<size_t>(used / 2, 1 << 16)));
-            }
-            const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-            if (n == 0) break;
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return refuse(ReadStatus::Unreadable, errno);
-            }
-            used += static_cast<size_t>(n);
-        }
-    } catch (const std::bad_alloc&) {
-        return refuse(ReadStatus::Unreadable, ENOMEM);
+    file.fd = fd;
+    file.size = sb.st_size > 0 ? static_cast<size_t>(sb.st_size) : 0;
+    return file;
+}
+
+ReadResult ReadFileBytes(const std::filesystem::path& path) {
+    ReadResult result;
+    const FileToRead file = OpenFileToRead(path);
+    if (file.fd < 0) {
+        result.status = file.status;
+        result.error = file.error;
+        return result;
     }
-    bytes.resize(used);
-    ::close(fd);
+    const int error = ReadAllInto(file.fd, file.size, MemoryForInput(), result.bytes);
+    ::close(file.fd);
+    if (error != 0) {
+        result.bytes = std::string();
+        result.status = ReadStatus::Unreadable;
+        result.error = error;
+        return result;
+    }
     result.status = ReadStatus::Ok;
     return result;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/big_buffer.h"
+
 namespace vantorel {
 
 enum class ReadStatus { Ok, Missing, IsDirectory, Unreadable };
@@ -31,6 +33,24 @@ struct ReadResult {
 
 // The whole file as bytes, as described above.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
+
+// The first step of that reading, for readers that keep the bytes elsewhere: path opened as
+// ReadFileBytes opens it. fd is -1 when it was refused, with status and error saying why;
+// size is the file's size as it was opened.
+struct FileToRead {
+    int fd = -1;
+    size_t size = 0;
+    ReadStatus status = ReadStatus::Ok;
+    int error = 0;
+};
+FileToRead OpenFileToRead(const std::filesystem::path& path);
+
+// The second step: everything fd still gives, appended to bytes (a std::string or a
+// ByteBuffer, which grows without zeros written first) after room for expected bytes is made
+// at once. Stops at limit bytes. Returns 0, the errno of a failed read, or ENOMEM when more
+// than limit comes or no memory can be had.
+int ReadAllInto(int fd, size_t expected, size_t limit, std::string& bytes);
+int ReadAllInto(int fd, size_t expected, size_t limit, ByteBuffer& bytes);
 
 // Cuts text into lines and joins them again with CR LF after every line, the last one
 // included: a line ends at CR LF, at CR and at LF alone. Empty text stays empty.
