@@ -14,14 +14,6 @@ using Path = std::initializer_list<std::string_view>;
 constexpr const char* kHead =
     "x<HTML><HEAD><STYLE TYPE=\"text/css\">\r\np {color:#0}\r\n</STYLE></HEAD>\r\n";
 
-void runEntry(MarkupPage& pg, bool mainMenu, Path path) {
-    static const std::vector<MenuEntry> main = MainMenuTable();
-    static const std::vector<MenuEntry> context = ContextMenuTable();
-    const MenuEntry* e = FindMenuEntry(mainMenu ? main : context, path);
-    ASSERT_TRUE(e && e->command) << *(path.end() - 1);
-    e->command(pg.state);
-}
-
 // Each row: the page after the head with its mark, the command, the answer typed or chosen,
 // and that part of the page afterwards. Before, a font name typed with its double quotes
 // ended the attribute ("<span style="font-family:"Times New Roman"">").
@@ -112,7 +104,7 @@ TEST(AttributeValues, AnswersStayInsideTheirAttribute) {
         SCOPED_TRACE(row.body);
         MarkupPage pg(std::string(kHead) + row.body);
         (row.color ? pg.ui.colors : pg.ui.values).push_back(row.answer);
-        runEntry(pg, row.mainMenu, row.path);
+        test::RunMenuEntry(pg, row.mainMenu, row.path);
         EXPECT_EQ(pg.text(), std::string(kHead) + row.after);
         EXPECT_TRUE(pg.ui.notices.empty());
     }
@@ -122,7 +114,7 @@ TEST(AttributeValues, AnswersStayInsideTheirAttribute) {
 TEST(AttributeValues, TheStyleBlockTakesTheAnswerAsTyped) {
     MarkupPage pg(std::string(kHead) + "<body>\r\n<p>а|</p>");
     pg.ui.values = {"\"Times New Roman\" & <x>"};
-    runEntry(pg, false, {"Весь текст", "Имя шрифта", "Другое"});
+    test::RunMenuEntry(pg, false, {"Весь текст", "Имя шрифта", "Другое"});
     EXPECT_EQ(pg.text(),
               "x<HTML><HEAD><STYLE TYPE=\"text/css\">\r\np {font-family:\"Times New Roman\" & "
               "<x>;color:#0}\r\n</STYLE></HEAD>\r\n<body>\r\n<p>а</p>");

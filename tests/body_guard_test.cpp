@@ -31,14 +31,6 @@ std::string withoutMarks(std::string_view marked) {
     return s;
 }
 
-void runEntry(MarkupPage& pg, bool mainMenu, Path path) {
-    static const std::vector<MenuEntry> main = MainMenuTable();
-    static const std::vector<MenuEntry> context = ContextMenuTable();
-    const MenuEntry* e = FindMenuEntry(mainMenu ? main : context, path);
-    ASSERT_TRUE(e && e->command) << *(path.end() - 1);
-    e->command(pg.state);
-}
-
 // Each row: text typed into the head (with the cursor or selection mark there, or in the
 // body) after the body start was recorded, the command, and the notice it gives. Before, the
 // guards compared with the recorded body start, which the typing had left behind, and most of
@@ -94,7 +86,7 @@ TEST(BodyGuard, AHeadEditedByHandIsNeverWrittenInto) {
         pg.state.BodyStart = static_cast<Pos>(page("", "").find("<body"));
         pg.ui.files = {{true, "/p.gif"}};
         const std::string before = pg.text();
-        runEntry(pg, row.mainMenu, row.path);
+        test::RunMenuEntry(pg, row.mainMenu, row.path);
         EXPECT_EQ(pg.text(), before);
         if (*row.notice) {
             EXPECT_EQ(pg.ui.notices, std::vector<std::string>{row.notice});
@@ -105,7 +97,7 @@ TEST(BodyGuard, AHeadEditedByHandIsNeverWrittenInto) {
     // The title of a page, which the links never looked at.
     MarkupPage title("x<HTML><HEAD><TITLE>[http://a.ru/]</TITLE></HEAD>\r\n<body>\r\n<p>a</p>");
     const std::string before = title.text();
-    runEntry(title, true, {"Вставка", "Ссылка", "HTTP и FTP адрес"});
+    test::RunMenuEntry(title, true, {"Вставка", "Ссылка", "HTTP и FTP адрес"});
     EXPECT_EQ(title.text(), before);
 }
 
@@ -136,7 +128,7 @@ TEST(BodyGuard, APageBeginningWithItsBodyTag) {
         SCOPED_TRACE(row.page);
         MarkupPage pg(row.page);
         const std::string before = pg.text();
-        runEntry(pg, row.mainMenu, row.path);
+        test::RunMenuEntry(pg, row.mainMenu, row.path);
         EXPECT_EQ(pg.text(), *row.after ? std::string(row.after) : before);
     }
 }
@@ -166,13 +158,13 @@ TEST(BodyGuard, AStaleBodyStartDoesNotRefuseTheBody) {
         MarkupPage pg(head + row.body);
         const Pos cursor = pg.editor.selectionStart();
         const Pos length = pg.editor.selectionLength();
-        runEntry(pg, false, {"Весь текст", "Размер шрифта", "12pt"});
+        test::RunMenuEntry(pg, false, {"Весь текст", "Размер шрифта", "12pt"});
         ASSERT_GT(pg.state.BodyStart, static_cast<Pos>(head.find("<body")));
-        runEntry(pg, false, {"Отмена (Undo)"});
+        test::RunMenuEntry(pg, false, {"Отмена (Undo)"});
         ASSERT_EQ(pg.text(), withoutMarks(head + row.body));
         pg.editor.setSelectionStart(cursor);
         pg.editor.setSelectionLength(length);
-        runEntry(pg, false, row.path);
+        test::RunMenuEntry(pg, false, row.path);
         EXPECT_EQ(pg.text(), head + row.after);
         EXPECT_TRUE(pg.ui.notices.empty());
     }

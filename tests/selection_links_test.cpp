@@ -9,13 +9,6 @@ namespace {
 
 using test::MarkupPage;
 
-constexpr const char* kHead = "x<HTML><HEAD><TITLE>Заглавие</TITLE></HEAD>\r\n";
-
-std::string page(std::string_view body) {
-    return std::string(kHead) + "<body bgcolor=\"#FFFFFF\">\r\n" + std::string(body) +
-           "\r\n</body></HTML>";
-}
-
 constexpr const char* kTagsMessage = "Неверно выделен текст. Внутри\r\nне должно быть тегов!";
 constexpr const char* kHttp = "HTTP и FTP адрес";
 constexpr const char* kEmail = "E-mail адрес";
@@ -48,14 +41,14 @@ TEST(SelectionLinks, LinkItems) {
     const std::vector<MenuEntry> menu = MainMenuTable();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.body);
-        MarkupPage pg(page(row.body));
+        MarkupPage pg(test::PageAround(row.body));
         pg.state.UndoBuffer.setText("older");
         const std::string before = pg.text();
         const MenuEntry* e = FindMenuEntry(menu, {"Вставка", "Ссылка", row.item});
         ASSERT_TRUE(e && e->command);
         e->command(pg.state);
         if (*row.after) {
-            EXPECT_EQ(pg.text(), page(row.after));
+            EXPECT_EQ(pg.text(), test::PageAround(row.after));
             EXPECT_EQ(pg.undo(), before);
         } else {
             EXPECT_EQ(pg.text(), before);

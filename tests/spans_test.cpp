@@ -12,13 +12,6 @@ namespace {
 
 using test::MarkupPage;
 
-constexpr const char* kHead = "x<HTML><HEAD><TITLE>Заглавие</TITLE></HEAD>\r\n";
-
-std::string page(std::string_view body) {
-    return std::string(kHead) + "<body bgcolor=\"#FFFFFF\">\r\n" + std::string(body) +
-           "\r\n</body></HTML>";
-}
-
 constexpr const char* kTagsMessage = "Неверно выделен текст. Внутри\r\nне должно быть тегов!";
 
 // Each row: a page with its selection, the declaration, and the page afterwards (empty: the
@@ -77,11 +70,11 @@ TEST(Spans, WrapSelectionInSpan) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.body);
-        MarkupPage pg(page(row.body));
+        MarkupPage pg(test::PageAround(row.body));
         const std::string before = pg.text();
         WrapSelectionInSpan(pg.state, test::W(row.property), test::W(row.value));
         const bool changed = *row.after != '\0';
-        EXPECT_EQ(pg.text(), changed ? page(row.after) : before);
+        EXPECT_EQ(pg.text(), changed ? test::PageAround(row.after) : before);
         if (*row.notice) {
             EXPECT_EQ(pg.ui.notices, std::vector<std::string>{row.notice});
         } else {
@@ -162,18 +155,18 @@ TEST(Spans, MenuItems) {
         SCOPED_TRACE(row.opening);
         const Command command = menuCommand(row.path);
         ASSERT_TRUE(command);
-        MarkupPage pg(page("<p>a [b] c</p>"));
+        MarkupPage pg(test::PageAround("<p>a [b] c</p>"));
         pg.ui.values.assign(row.values.begin(), row.values.end());
         pg.ui.colors.assign(row.colors.begin(), row.colors.end());
         command(pg.state);
-        EXPECT_EQ(pg.text(),
-                  page(std::string("<p>a <span style=\"") + row.opening + "\">b</span> c</p>"));
+        EXPECT_EQ(pg.text(), test::PageAround(std::string("<p>a <span style=\"") + row.opening +
+                                              "\">b</span> c</p>"));
     }
 }
 
 // The prompt comes before the checks: the user answers and then sees the refusal.
 TEST(Spans, PromptComesBeforeTheChecks) {
-    MarkupPage pg(page("<p>a |b c</p>"));
+    MarkupPage pg(test::PageAround("<p>a |b c</p>"));
     pg.ui.values = {"12"};
     menuCommand({"Выделенный текст", "Размер шрифта", "Другой"})(pg.state);
     ASSERT_EQ(pg.ui.questions.size(), 1u);
@@ -181,13 +174,13 @@ TEST(Spans, PromptComesBeforeTheChecks) {
     EXPECT_EQ(pg.ui.questions[0].second, "Введите размер шрифта (1-2 цифры):");
     EXPECT_EQ(pg.ui.notices, std::vector<std::string>{"Нет выделенного текста!"});
 
-    MarkupPage name(page("<p>a |b c</p>"));
+    MarkupPage name(test::PageAround("<p>a |b c</p>"));
     menuCommand({"Выделенный текст", "Имя шрифта", "Другое"})(name.state);
     ASSERT_EQ(name.ui.questions.size(), 1u);
     EXPECT_EQ(name.ui.questions[0].first, "Ввод имени шрифта");
     EXPECT_EQ(name.ui.questions[0].second, "Введите имя шрифта:");
 
-    MarkupPage color(page("<p>a |b c</p>"));
+    MarkupPage color(test::PageAround("<p>a |b c</p>"));
     menuCommand({"Выделенный текст", "Цвет шрифта", "Другой"})(color.state);
     EXPECT_EQ(color.ui.colorDialogs, 1);
 }
@@ -201,7 +194,8 @@ namespace {
 // Every selection of a small page: the command either leaves the page as it was or puts the
 // two span tags around exactly the selected text.
 TEST(Spans, EverySelectionWrapsOnlyItsText) {
-    const std::string text = page("<p>one <b>two</b></p>\r\n<h2>Глава</h2>\r\n<p>три</p>");
+    const std::string text =
+        test::PageAround("<p>one <b>two</b></p>\r\n<h2>Глава</h2>\r\n<p>три</p>");
     MarkupPage pg(text);
     const std::string document(pg.editor.textView());
     const Pos length = static_cast<Pos>(document.size());

@@ -6,9 +6,14 @@
 // UTF-8 so that expectations read like the fixtures.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "commands/menus.h"
 #include "commands/program_state.h"
 #include "core/cp1251.h"
 #include "core/text_buffer.h"
@@ -51,5 +56,22 @@ struct MarkupPage {
     FakeUi ui;
     ProgramState state;
 };
+
+// A small page around body: a head with a title, the body tag with a bgcolor on its own line,
+// the body, and the end of the page.
+inline std::string PageAround(std::string_view body) {
+    return std::string("x<HTML><HEAD><TITLE>Заглавие</TITLE></HEAD>\r\n") +
+           "<body bgcolor=\"#FFFFFF\">\r\n" + std::string(body) + "\r\n</body></HTML>";
+}
+
+// Runs the entry at path of the main menu (mainMenu) or the context menu on the page.
+inline void RunMenuEntry(MarkupPage& pg, bool mainMenu,
+                         std::initializer_list<std::string_view> path) {
+    static const std::vector<MenuEntry> main = MainMenuTable();
+    static const std::vector<MenuEntry> context = ContextMenuTable();
+    const MenuEntry* e = FindMenuEntry(mainMenu ? main : context, path);
+    ASSERT_TRUE(e && e->command) << *(path.end() - 1);
+    e->command(pg.state);
+}
 
 }  // namespace vantorel::test
