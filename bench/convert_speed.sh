@@ -4,8 +4,8 @@
 #         line ends, stray CRs and all, repeated to about SIZE_MB) and a generated one into
 #         pages, against cmark on the same text in UTF-8 (target: at least 20 times cmark's
 #         throughput) and against wc -l on the text (target: within 3 times its time);
-#   text: the real text's page back into text, against cmark and wc -l on the page (targets:
-#         10 times cmark, within 5 times wc -l);
+#   text: the generated text's page back into text, against cmark and wc -l on the page
+#         (targets: 10 times cmark, within 5 times wc -l);
 #   memory: the peak of html and text on a text of BIG_MB (default 1024; 0 leaves it out),
 #         made by make_russian_text.py (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
@@ -65,8 +65,8 @@ copies=$(((size_mb * 1048576 + $(bytes "$work/fortunes.txt") - 1) / $(bytes "$wo
 for ((i = 0; i < copies; i++)); do cat "$work/fortunes.txt"; done >"$work/real.txt"
 iconv -f CP1251 -t UTF-8 "$work/real.txt" >"$work/real.md"
 python3 "$here/make_russian_text.py" "$size_mb" "$work/made.txt" "$work/made.md"
-"$convert" html "$work/real.txt" -o "$work/real.htm"
-iconv -f CP1251 -t UTF-8 "$work/real.htm" >"$work/real.utf8.htm"
+"$convert" html "$work/made.txt" -o "$work/made.htm"
+iconv -f CP1251 -t UTF-8 "$work/made.htm" >"$work/made.utf8.htm"
 
 echo "machine: $(nproc) cores, $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg); best of $rounds rounds"
 printf '%-38s %10s %10s %10s %8s\n' "command" "seconds" "MB/s" "peak MB" "peak/in"
@@ -100,15 +100,15 @@ for corpus in real made; do
   ratios "html on $name" "$html" "$cmark_s" "$wc_s" 20 3
 done
 
-echo "-- text on the fortunes' page: $(bytes "$work/real.htm") bytes"
-row "text real.htm > /dev/null" "$work/real.htm" "$convert" text "$work/real.htm"
+echo "-- text on the generated text's page: $(bytes "$work/made.htm") bytes"
+row "text made.htm > /dev/null" "$work/made.htm" "$convert" text "$work/made.htm"
 text=$secs
-row "cmark on the page in UTF-8" "$work/real.utf8.htm" cmark "$work/real.utf8.htm"
+row "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm"
 cmark_s=$secs
-row "wc -l real.htm" "$work/real.htm" wc -l "$work/real.htm"
+row "wc -l made.htm" "$work/made.htm" wc -l "$work/made.htm"
 wc_s=$secs
 ratios "text" "$text" "$cmark_s" "$wc_s" 10 5
-rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/real.utf8.htm" "$work/made.txt"
+rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/made.utf8.htm" "$work/made.txt" "$work/made.htm"
 
 if [ "$big_mb" -gt 0 ]; then
   python3 "$here/make_russian_text.py" "$big_mb" "$work/big.txt"
@@ -143,7 +143,7 @@ for i in range(count):
     open("%s/t%04d.txt" % (folder, i), "wb").write(text[start:end])
     start = end
 EOF
-rm -f "$work/real.txt" "$work/real.htm"
+rm -f "$work/real.txt"
 printf 'check1=true\r\ncheck2=true\r\ncheck4=true\r\ncheck5=true\r\n' >"$shm/options.ini"
 n=$(nproc)
 [ "$n" -gt 15 ] && n=15
