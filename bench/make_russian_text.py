@@ -5,6 +5,9 @@ indented by ten spaces, paragraphs whose first line is indented, lines broken ne
 characters, words divided at line ends with a hyphen, sentences ending in . ! ? and :
 followed by lower-case continuations, and the odd web address.
 
+Past 64 MB the text goes on with its first 64 MB again, block by block: the conversions
+take a long text as they take a short one, and a gigabyte is written in a minute.
+
 usage: make_russian_text.py SIZE_MB OUTPUT_CP1251 [OUTPUT_UTF8]
 """
 import random
@@ -52,11 +55,27 @@ def paragraph_lines(rng, width=70):
     return lines
 
 
+UNIQUE_BYTES = 64 * 1024 * 1024
+
+
 def main():
     size = int(float(sys.argv[1]) * 1024 * 1024)
     rng = random.Random(20261222)
-    out, total, chapter = [], 0, 0
+    # Written a block at a time; the blocks of the first 64 MB are kept to be written again.
+    cp1251 = open(sys.argv[2], "wb")
+    utf8 = open(sys.argv[3], "wb") if len(sys.argv) > 3 else None
+    total, chapter = 0, 0
+    pending, kept = [], []
     while total < size:
+        if total >= UNIQUE_BYTES:
+            for lines, a, b in kept:
+                if total >= size:
+                    break
+                cp1251.write(a)
+                if utf8:
+                    utf8.write(b)
+                total += lines
+            continue
         if rng.random() < 0.04:
             chapter += 1
             if rng.random() < 0.5:
@@ -68,14 +87,20 @@ def main():
             if rng.random() < 0.2:
                 block.append("")
         for line in block:
-            out.append(line)
+            pending.append(line)
             total += len(line) + 2
-    text = "\r\n".join(out) + "\r\n"
-    with open(sys.argv[2], "wb") as f:
-        f.write(text.encode("cp1251"))
-    if len(sys.argv) > 3:
-        with open(sys.argv[3], "wb") as f:
-            f.write(text.replace("\r\n", "\n").encode("utf-8"))
+        if len(pending) > 10000 or total >= size or total >= UNIQUE_BYTES:
+            chunk = "\r\n".join(pending) + "\r\n"
+            a = chunk.encode("cp1251")
+            b = chunk.replace("\r\n", "\n").encode("utf-8") if utf8 else b""
+            cp1251.write(a)
+            if utf8:
+                utf8.write(b)
+            kept.append((sum(len(line) + 2 for line in pending), a, b))
+            pending = []
+    cp1251.close()
+    if utf8:
+        utf8.close()
 
 
 if __name__ == "__main__":

@@ -97,41 +97,39 @@ PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::strin
 // serves every page put in before it began, and no worker waits for another.
 class Progress {
 public:
-    explicit Progress(size_t files) : done_(files, false), waits_(files) {}
+    explicit Progress(size_t files) : done_(files), waits_(files) {}
 
     // Puts the staged page of file i in place and has its folder synced; its outcome follows
     // when reported.
     void place(size_t i, StagedFile& staged, PageResult& r) {
-        {
-            // One page at a time: a page replacing an old one gets a temporary name for its
-            // rename, and a kill -9 then leaves at most that one name behind.
-            std::lock_guard placing(placing_);
-            markFailed(r, staged.place());
-        }
+        markFailed(r, staged.place());
         if (r.outcome != PageOutcome::Written) return;
         const std::filesystem::path folder = staged.folder();
         std::unique_lock lock(mutex_);
-        const auto [at, added] = folders_.try_emplace(folder);
-        Folder& f = at->second;
+        Folder& f = folders_[folder];
         waits_[i] = {&f, ++f.placed};
         if (f.syncing) return;
         f.syncing = true;
-        while (f.synced() < f.placed) {
+        while (f.synced.load() < f.placed) {
             const std::uint64_t covers = f.placed;
             lock.unlock();
             const WriteResult result = SyncFolder(folder);
             lock.lock();
             f.syncs.emplace_back(covers, result);
-            tell();
+            f.synced.store(covers);
+            if (awaited_.load() != kNone) changed_.notify_one();
         }
         f.syncing = false;
     }
 
     // File i's worker is done with it.
     void finish(size_t i) {
-        std::lock_guard lock(mutex_);
-        done_[i] = true;
-        tell();
+        done_[i].store(true);
+        // The main thread is woken only when it waits for this file.
+        if (awaited_.load() == i) {
+            std::lock_guard lock(mutex_);
+            changed_.notify_one();
+        }
     }
 
     // Waits until file i is done, its page's name durable when it was put in place, and marks
@@ -144,9 +142,9 @@ public:
             lock.unlock();
             before();
             lock.lock();
-            waiting_ = true;
+            awaited_.store(i);
             changed_.wait(lock, [&] { return ready(i); });
-            waiting_ = false;
+            awaited_.store(kNone);
         }
         if (const Wait& w = waits_[i]; w.folder) markFailed(r, w.folder->resultFor(w.page));
     }
@@ -159,13 +157,15 @@ public:
     }
 
 private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
     struct Folder {
         std::uint64_t placed = 0;  // pages put in so far
         bool syncing = false;
+        std::atomic<std::uint64_t> synced{0};  // the pages put in before the last sync began
         // Each sync done, in order: the count of pages put in before it began, and how it went.
         std::vector<std::pair<std::uint64_t, WriteResult>> syncs;
 
-        std::uint64_t synced() const { return syncs.empty() ? 0 : syncs.back().first; }
         // The result of the first sync that began after page n was put in.
         WriteResult resultFor(std::uint64_t n) const {
             const auto s = std::lower_bound(
@@ -179,18 +179,16 @@ private:
         std::uint64_t page = 0;
     };
 
+    // Under mutex_: the worker is done with file i and its folder is synced when it needs be.
     bool ready(size_t i) const {
-        return done_[i] && (!waits_[i].folder || waits_[i].folder->synced() >= waits_[i].page);
-    }
-    void tell() {
-        if (waiting_) changed_.notify_one();
+        return done_[i].load() &&
+               (!waits_[i].folder || waits_[i].folder->synced.load() >= waits_[i].page);
     }
 
-    std::mutex placing_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool waiting_ = false;  // the main thread waits for changed_
-    std::vector<bool> done_;
+    std::atomic<size_t> awaited_{kNone};  // the file the main thread waits for
+    std::vector<std::atomic<bool>> done_;
     std::vector<Wait> waits_;
     std::map<std::filesystem::path, Folder> folders_;  // never moves a Folder
 };

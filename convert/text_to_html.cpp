@@ -65,7 +65,6 @@ public:
         return p_;
     }
     void commit(char* end) { p_ = end; }
-    static constexpr bool kStreams = false;
     size_t size() const { return static_cast<size_t>(p_ - page_.data()); }
     // Cuts the page to what has been written.
     void finish() { page_.resize(size()); }
@@ -104,7 +103,7 @@ struct Cursor {
 // The most a line adds to its own text: a closing, a heading's tags and a line break.
 constexpr size_t kMarkupPerLine = 32;
 // Lines are copied a block of this many bytes at a time where the text allows it.
-constexpr size_t kCopyBlock = 128;
+constexpr size_t kCopyBlock = 64;
 
 // Tested with a bit mask rather than branches: whether a line ends a sentence cannot be
 // guessed.
@@ -223,8 +222,6 @@ public:
     }
 
     std::string_view title() const { return title_; }
-    // The lines come from text, which may be read past a line's end up to text's own end.
-    void readsFrom(std::string_view text) { readEnd_ = text.data() + text.size(); }
 
 private:
     // The last part of a piece, which holds no line break (or is what blank lines left).
@@ -261,54 +258,8 @@ private:
             line.remove_prefix(lead);
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
-        if constexpr (Out::kStreams) {
-            if (char* p = out_.reserve(line.size() + kMarkupPerLine + kCopyBlock)) {
-                out_.commit(putLineAt(p, line, lead, onlySpaces, next));
-                return;
-            }
-        }
         out_.makeRoom(line.size() + kMarkupPerLine);
         emitLine(out_, line, lead, onlySpaces, next);
-    }
-
-    // emitLine written straight into room for the line, its tags and kCopyBlock bytes more,
-    // with few branches: ordinary lines are most of a text and which of them end a sentence
-    // cannot be guessed. Returns the end of what was written.
-    char* putLineAt(char* p, std::string_view line, size_t lead, bool onlySpaces, int next) {
-        if (lead >= 10 || headingRun_) {
-            Cursor c{p};
-            emitLine(c, line, lead, onlySpaces, next);
-            return c.p;
-        }
-        // The tags are written whether or not they are wanted; those not wanted are written
-        // over by what follows.
-        std::memcpy(p, "</p>\r\n", 6);
-        p += 6 * static_cast<size_t>(pendingClose_);
-        std::memcpy(p, "<p>", 3);
-        p += 3 * static_cast<size_t>((lead >= 2) | pendingOpen_);
-        const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
-        const char lastChar = last == kNone ? '\0' : line[last];
-        // A sentence end followed by a lower-case Russian letter goes on; a divided word is
-        // joined with the next line, without its last character.
-        const bool endsHere = endsSentence(lastChar), goesOn = isRussianLowerCase(next);
-        pendingClose_ = pendingOpen_ = endsHere & !goesOn;
-        copyLine(p, line);
-        p += line.size();
-        *p = ' ';
-        return lastChar == '-' ? p - 1 : p + 1;
-    }
-
-    // Copies line to p in blocks of kCopyBlock bytes when the text goes on far enough after
-    // it to be read a block at a time; the bytes copied past its end are written over later.
-    void copyLine(char* p, std::string_view line) const {
-        const char* from = line.data();
-        if (!readEnd_ || static_cast<size_t>(readEnd_ - from) < line.size() + kCopyBlock) {
-            if (!line.empty()) std::memcpy(p, from, line.size());
-            return;
-        }
-        std::memcpy(p, from, kCopyBlock);
-        for (size_t i = kCopyBlock; i < line.size(); i += kCopyBlock)
-            std::memcpy(p + i, from + i, kCopyBlock);
     }
 
     template <class W>
@@ -350,7 +301,6 @@ private:
     }
 
     void showProgress() {
-        if constexpr (Out::kStreams) return;
         if (!progress_ || onePercent_ == 0) return;
         const size_t percent = (out_.size() - progressBase_) / onePercent_;
         if (percent >= 100 || static_cast<int>(percent) == lastPercent_) return;
@@ -364,7 +314,6 @@ private:
     const size_t onePercent_;
     const std::function<void(int)>& progress_;
     int lastPercent_ = -1;
-    const char* readEnd_ = nullptr;
 
     std::string_view title_;
     bool titleTaken_ = false;
@@ -482,15 +431,15 @@ private:
             const BreakMasks m = breakMasksOf(p);
             const std::uint64_t lfAfter = (m.lf >> 1) | (lfAfterBlock << 63);
             std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
-            // Eight places are written whether or not there are as many; most blocks have
+            // Four places are written whether or not there are as many; most blocks have
             // fewer, and the places past the count are written over next.
             const size_t count = bitCount(ends);
             size_t* out = ends_ + listed_;
-            for (size_t i = 0; i < 8; ++i) {
+            for (size_t i = 0; i < 4; ++i) {
                 out[i] = block + lowestBit(ends);
                 ends &= ends - 1;
             }
-            for (size_t i = 8; i < count; ++i) {
+            for (size_t i = 4; i < count; ++i) {
                 out[i] = block + lowestBit(ends);
                 ends &= ends - 1;
             }
@@ -520,7 +469,7 @@ private:
     const unsigned char* const u_;
     const size_t n_;
     size_t next_ = 0;  // where the next block starts
-    size_t ends_[kListed + 8];
+    size_t ends_[kListed + 4];
     size_t listed_ = 0, taken_ = 0;
     bool done_ = false;
 };
@@ -544,31 +493,31 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
     const char* const s = raw.data();
     const size_t n = raw.size();
     size_t lineStart = 0;
-    size_t pieceStart = 0;
-    size_t pieceLones = 0;  // the lone breaks of the piece so far, each a byte longer joined
     size_t lones = 0;
-    bool cut = false;  // the piece ends at its first break kPieceLength or more into it
+    // The piece ends at its first break kPieceLength or more into it, joined: in raw, at the
+    // first break from cutAt on, which each lone break before it brings a byte nearer. The
+    // last piece, when short, runs to the end.
+    size_t cutAt = 0;
     bool breakAdded = false;
     int blanks = 0;
     const auto startPiece = [&](size_t at) {
-        pieceStart = at;
-        pieceLones = 0;
         blanks = 0;
         // Only the last few thousand bytes need counting to know the joined remainder's length.
-        cut = n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
+        const bool cut =
+            n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
+        cutAt = cut ? at + kPieceLength : kNone;
     };
     startPiece(0);
     LineBreaks breaks(raw);
     size_t end, next;
     bool lone;
     while (breaks.next(end, next, lone)) {
-        const size_t joinedAt = end - pieceStart + pieceLones;
+        const bool pieceEnds = next == n || end >= cutAt;
         if (lone) {
-            ++pieceLones;
             ++lones;
+            cutAt -= cutAt != kNone;
         }
         breakAdded = end == next;
-        const bool pieceEnds = next == n || (cut && joinedAt >= kPieceLength);
         if (end == lineStart) {
             // In a piece that ends with blank lines they are its last part.
             ++blanks;
@@ -631,7 +580,6 @@ public:
         return buffer_.get() + used_;
     }
     void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
-    static constexpr bool kStreams = true;
     size_t size() const { return sent_ + used_; }
     void flush() {
         if (used_ == 0) return;
@@ -664,6 +612,142 @@ private:
     size_t used_ = 0;
     size_t sent_ = 0;
 };
+
+// The body of a page in paragraph mode: what walkRawText with a ParagraphConverter writes for
+// raw, made in one loop whose state stays in local variables. An ordinary line is written
+// straight into the buffer's room with few branches, since which lines end a sentence cannot
+// be guessed; its text is copied kCopyBlock bytes at a time where raw goes on far enough.
+// Returns the joined text's length.
+size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings,
+                        StreamOutput& out) {
+    const char* const text = raw.data();
+    const size_t n = raw.size();
+    const bool trim = settings.check5;
+    // What blank lines that end a piece leave: the last of them, unless they are removed.
+    const std::string_view blankEnd = settings.check4 ? std::string_view() : LineBreak;
+    bool pendingOpen = true, pendingClose = false, headingRun = true;
+    int blanks = 0;
+    size_t lineStart = 0, lones = 0, cutAt = 0;
+    bool breakAdded = false;
+    const auto startPiece = [&](size_t at) {
+        blanks = 0;
+        const bool cut =
+            n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
+        cutAt = cut ? at + kPieceLength : kNone;
+    };
+    const auto close = [](auto& w) {
+        w.put("</p>");
+        w.put(LineBreak);
+    };
+    // A heading, or any line too long for the buffer's room: written piece by piece.
+    const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces,
+                             int next) {
+        if (pendingClose) close(w);
+        if (lead >= 10 || headingRun) {
+            w.put("<h2>");
+            w.put(line);
+            w.put("</h2>");
+            w.put(LineBreak);
+            pendingOpen = true;
+            pendingClose = false;
+            return;
+        }
+        if (lead >= 2 || pendingOpen) w.put("<p>");
+        const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
+        const char lastChar = last == kNone ? '\0' : line[last];
+        pendingClose = pendingOpen = endsSentence(lastChar) && !isRussianLowerCase(next);
+        if (lastChar == '-') {
+            w.put(line.substr(0, line.size() - 1));
+        } else {
+            w.put(line);
+            w.put(' ');
+        }
+    };
+    startPiece(0);
+    LineBreaks breaks(raw);
+    size_t end, next;
+    bool lone;
+    while (breaks.next(end, next, lone)) {
+        const bool pieceEnds = next == n || end >= cutAt;
+        if (lone) {
+            ++lones;
+            cutAt -= cutAt != kNone;
+        }
+        breakAdded = end == next;
+        if (end == lineStart) {
+            ++blanks;
+            if (pieceEnds) {
+                if (pendingClose) close(out);
+                if (pendingOpen) out.put("<p>");
+                out.put(blankEnd);
+                close(out);
+            }
+        } else {
+            int after = kNoRest;
+            if (!pieceEnds) {
+                const auto c = static_cast<unsigned char>(text[next]);
+                after = c == '\r' || c == '\n' ? '\r' : c;
+            }
+            std::string_view line(text + lineStart, end - lineStart);
+            // A run of headings found by blank lines shares one closing of the paragraph
+            // before them.
+            if (headingByBlankLines(after, blanks)) {
+                if (headingRun)
+                    pendingClose = false;
+                else
+                    headingRun = pendingClose = true;
+            } else {
+                headingRun = false;
+            }
+            size_t lead = 0;
+            while (lead < line.size() && line[lead] == ' ') ++lead;
+            const bool onlySpaces = lead == line.size();
+            if (trim && !onlySpaces) {
+                line.remove_prefix(lead);
+                line = line.substr(0, line.find_last_not_of(' ') + 1);
+            }
+            char* p = out.reserve(line.size() + kMarkupPerLine + kCopyBlock);
+            if (!p || lead >= 10 || headingRun) {
+                if (p) {
+                    Cursor c{p};
+                    putLine(c, line, lead, onlySpaces, after);
+                    out.commit(c.p);
+                } else {
+                    putLine(out, line, lead, onlySpaces, after);
+                }
+            } else {
+                // The tags are written whether or not they are wanted; those not wanted are
+                // written over by what follows.
+                std::memcpy(p, "</p>\r\n", 6);
+                p += 6 * static_cast<size_t>(pendingClose);
+                std::memcpy(p, "<p>", 3);
+                p += 3 * static_cast<size_t>((lead >= 2) | pendingOpen);
+                // Most lines end with no blank: their last character is the one that counts.
+                size_t last = onlySpaces ? kNone : line.size() - 1;
+                if (last != kNone && line[last] == ' ') last = line.find_last_not_of(' ');
+                const char lastChar = last == kNone ? '\0' : line[last];
+                // A sentence end followed by a lower-case Russian letter goes on; a divided
+                // word is joined with the next line, without its last character.
+                const bool endsHere = endsSentence(lastChar), goesOn = isRussianLowerCase(after);
+                pendingClose = pendingOpen = endsHere & !goesOn;
+                const char* from = line.data();
+                if (static_cast<size_t>(text + n - from) >= line.size() + kCopyBlock) {
+                    for (size_t i = 0; i < line.size(); i += kCopyBlock)
+                        std::memcpy(p + i, from + i, kCopyBlock);
+                } else if (!line.empty()) {
+                    std::memcpy(p, from, line.size());
+                }
+                p += line.size();
+                *p = ' ';
+                out.commit(lastChar == '-' ? p - 1 : p + 1);
+            }
+            blanks = 0;
+        }
+        lineStart = next;
+        if (pieceEnds && next < n) startPiece(next);
+    }
+    return n + lones + (breakAdded ? 2 : 0);
+}
 
 // Puts JoinLinesCrLf(raw) to out: the runs of raw between its lone breaks, each lone CR or LF
 // as CR LF, and CR LF after a last line without a break. Returns the joined length.
@@ -902,10 +986,7 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         out.put("</pre>");
         out.put(LineBreak);
     } else {
-        const std::function<void(int)> noProgress;
-        ParagraphConverter<StreamOutput> converter(s, out, 0, 0, noProgress);
-        converter.readsFrom(raw);
-        joined = walkRawText(raw, converter).value_or(0);
+        joined = streamParagraphs(raw, s, out);
         out.put("</p>");
     }
     out.put(t.PageEnd);

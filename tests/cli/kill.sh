@@ -6,8 +6,9 @@
 # system without O_TMPFILE), which the program removes before it ends.
 #
 # One name can outlive a kill -9: the one an unnamed file gets just before it is renamed
-# over an old page, when the kill lands in that call. Such a name holds a whole new page; it
-# is counted and removed, and anything else left fails the test.
+# over an old page, when the kill lands in that call; in a batch, one for each worker putting
+# a page in place. Such a name holds a whole new page; it is counted and removed, and
+# anything else left fails the test.
 set -u
 convert=$(realpath "$1")
 work=$(mktemp -d)
@@ -35,22 +36,26 @@ printf 'Old\r\n\r\nThe old page.\r\n' >old.txt
 
 mkdir out
 window_names=0
-# Checks the names left in folder $1 other than those matching $2 after trial $3: none, or
-# the name of a kill -9 just before a rename when $4 is set, holding one of the pages $5....
+# Checks the names left in folder $1 other than those matching $2 after trial $3: none, or up
+# to $4 names of a kill -9 just before a rename, each holding one of the pages $5....
 check_left() {
-  local folder=$1 keep=$2 trial=$3 allow=$4
+  local folder=$1 keep=$2 trial=$3 allow=${4:-0}
   shift 4
-  local left
+  local left name page whole
   left=$(ls -A "$folder" | grep -vx "$keep")
   [ -z "$left" ] && return
-  if [ -n "$allow" ] && [ "$(echo "$left" | wc -l)" -eq 1 ] && [[ $left == .vt* ]]; then
-    for page in "$@"; do
-      if cmp -s "$folder/$left" "$page"; then
-        window_names=$((window_names + 1))
-        rm -f "${folder:?}/$left"
-        return
-      fi
+  if [ "$(echo "$left" | wc -l)" -le "$allow" ]; then
+    whole=1
+    for name in $left; do
+      [[ $name == .vt* ]] || whole=0
+      for page in "$@"; do cmp -s "$folder/$name" "$page" && continue 2; done
+      whole=0
     done
+    if [ $whole -eq 1 ]; then
+      window_names=$((window_names + $(echo "$left" | wc -l)))
+      rm -f "$folder"/.vt*
+      return
+    fi
   fi
   fail "$trial: left in the folder: $(echo $left)"
   rm -f "$folder"/.vt*
@@ -58,7 +63,7 @@ check_left() {
 # Checks out/page.htm and what else is in out/ after trial $1; $2 allows the name of a kill -9.
 check_page() {
   cmp -s out/page.htm old.htm || cmp -s out/page.htm new.htm || fail "$1: the page is neither old nor new"
-  check_left out page.htm "$1" "${2:-}" new.htm
+  check_left out page.htm "$1" "${2:-0}" new.htm
 }
 
 start=$(now_ms)
@@ -77,7 +82,7 @@ for trial in $(seq 1 20); do
   fi
   kill -9 $pid 2>/dev/null
   wait $pid 2>/dev/null
-  check_page "-o, kill -9, trial $trial" allowed
+  check_page "-o, kill -9, trial $trial" 1
 done
 
 # kill -9 during a batch over old pages: every page old or new, nothing else left.
@@ -102,7 +107,7 @@ for trial in $(seq 1 10); do
     cmp -s "texts/t$i.htm" old.htm || cmp -s "texts/t$i.htm" "ref/t$i.htm" \
       || fail "batch, kill -9, trial $trial: t$i.htm is neither old nor new"
   done
-  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, kill -9, trial $trial" allowed ref/*.htm
+  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, kill -9, trial $trial" 4 ref/*.htm
 done
 echo "kill -9: 30 runs, $window_names left the name of the rename"
 
@@ -134,7 +139,7 @@ for trial in $(seq 1 10); do
   kill -TERM $pid 2>/dev/null
   { wait $pid; } 2>/dev/null
   rc=$?
-  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, SIGTERM, trial $trial" ""
+  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, SIGTERM, trial $trial" 0
   [ $rc -eq 143 ] && caught=1 && break
 done
 [ $caught -eq 1 ] || fail "SIGTERM never came while the batch's temporary files were there"
