@@ -1,11 +1,14 @@
 #include "cli/cli.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
+#include "cli/input.h"
 #include "core/files.h"
 #include "core/locations.h"
 
@@ -64,6 +67,94 @@ bool WriteOutput(std::string_view file, std::string_view bytes) {
     }
     if (error != 0) SayNotWritten(file, error);
     return error == 0;
+}
+
+namespace {
+
+// Where the gathered pieces go: a descriptor, or a staged file. After a failed write it takes
+// nothing more; error() is its cause.
+class OutputTarget {
+public:
+    explicit OutputTarget(int fd) : fd_(fd) {}
+    explicit OutputTarget(StagedFile& file) : file_(&file) {}
+    void write(std::string_view bytes) {
+        if (error_ != 0 || bytes.empty()) return;
+        if (file_ != nullptr) {
+            error_ = file_->append(bytes).error;
+            return;
+        }
+        errno = 0;  // a descriptor that takes nothing more sets none
+        if (!WriteAll(fd_, bytes)) error_ = errno ? errno : EIO;
+    }
+    int error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    StagedFile* file_ = nullptr;
+    int error_ = 0;
+};
+
+// Gathers pieces into writes of kPageStreamBuffer bytes; larger pieces go straight through.
+class GatheringSink final : public PageSink {
+public:
+    explicit GatheringSink(OutputTarget& target)
+        : target_(target), buffer_(std::make_unique_for_overwrite<char[]>(kPageStreamBuffer)) {}
+    void write(std::string_view piece) override {
+        if (piece.size() > kPageStreamBuffer - used_) {
+            flush();
+            if (piece.size() >= kPageStreamBuffer) {
+                target_.write(piece);
+                return;
+            }
+        }
+        std::char_traits<char>::copy(buffer_.get() + used_, piece.data(), piece.size());
+        used_ += piece.size();
+    }
+    void flush() {
+        target_.write({buffer_.get(), used_});
+        used_ = 0;
+    }
+
+private:
+    OutputTarget& target_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+};
+
+int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce) {
+    GatheringSink sink(target);
+    produce(sink);
+    sink.flush();
+    return target.error();
+}
+
+}  // namespace
+
+int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce) {
+    if (isStandard(output)) {
+        OutputTarget out(1);
+        return streamTo(out, produce);
+    }
+    StagedFile staged;
+    WriteResult result = staged.stage(output, {});
+    if (result.error == kNotRegularFile) {
+        const int fd = ::open(output.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        OutputTarget out(fd);
+        int error = streamTo(out, produce);
+        if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+        return error;
+    }
+    if (!result.ok()) return result.error;
+    // A mapped input that shrinks meanwhile ends the program: the file goes with it.
+    DiscardOnLostInput(&staged);
+    OutputTarget out(staged);
+    result = {streamTo(out, produce)};
+    DiscardOnLostInput(nullptr);
+    if (result.ok()) result = staged.sync();
+    if (result.ok()) result = staged.place();
+    if (result.ok()) result = SyncFolder(staged.folder());
+    return result.error;
 }
 
 std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile) {

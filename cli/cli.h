@@ -6,11 +6,13 @@
 // "vantorel-convert: Не удалось записать файл out.htm: нет прав на запись".
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "convert/text_to_html.h"
 #include "core/files.h"
 #include "settings/settings.h"
 
@@ -50,6 +52,12 @@ void SayRefused(std::string_view file, std::string_view why);
 // Writes output to the file as WriteFile does, straight into a device or a pipe, or to
 // standard output when file is empty or "-". On failure says so and returns false.
 bool WriteOutput(std::string_view file, std::string_view bytes);
+
+// Streams what produce writes into its sink to output as WriteOutput writes a file: to
+// standard output, into a device or a pipe named as the output, or atomically into a file,
+// which is replaced only once everything is written and synced. Pieces may be of any size:
+// they are gathered into large writes. Returns 0 or the cause of the failure; says nothing.
+int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
 // or the defaults. A file given on the command line must be read: one that cannot be (not

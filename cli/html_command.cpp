@@ -1,8 +1,5 @@
 // vantorel-convert html: a text file made into a page, as the batch conversion makes one, in
 // one pass over the text as it is read and streamed to the output.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -69,70 +66,6 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
     return std::nullopt;
 }
 
-// Writes a streamed page to a file descriptor; after a failed write it takes nothing more.
-class DescriptorSink final : public PageSink {
-public:
-    explicit DescriptorSink(int fd) : fd_(fd) {}
-    void write(std::string_view piece) override {
-        if (error_ != 0) return;
-        errno = 0;  // a descriptor that takes nothing more sets none
-        if (!WriteAll(fd_, piece)) error_ = errno ? errno : EIO;
-    }
-    int error() const { return error_; }
-
-private:
-    int fd_;
-    int error_ = 0;
-};
-
-// Writes a streamed page into a staged file; after a failed write it takes nothing more.
-class StagedSink final : public PageSink {
-public:
-    explicit StagedSink(StagedFile& file) : file_(file) {}
-    void write(std::string_view piece) override {
-        if (error_ == 0) error_ = file_.append(piece).error;
-    }
-    int error() const { return error_; }
-
-private:
-    StagedFile& file_;
-    int error_ = 0;
-};
-
-// Streams the page of text to output as WriteOutput writes a file: to standard output, into a
-// device or a pipe named as the output, or atomically into a file, which is replaced only
-// once the whole page is written and synced. Returns 0 or the cause of the failure.
-int streamPage(std::string_view text, const ConversionSettings& s, const std::string& output) {
-    const PageTemplate t = BuildPageTemplate();
-    if (output.empty() || output == "-") {
-        DescriptorSink out(1);
-        StreamTextFilePage(text, s, t, out);
-        return out.error();
-    }
-    StagedFile staged;
-    WriteResult result = staged.stage(output, {});
-    if (result.error == kNotRegularFile) {
-        const int fd = ::open(output.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return errno;
-        DescriptorSink out(fd);
-        StreamTextFilePage(text, s, t, out);
-        int error = out.error();
-        if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-        return error;
-    }
-    if (!result.ok()) return result.error;
-    // A mapped input that shrinks meanwhile ends the program: the file goes with it.
-    DiscardOnLostInput(&staged);
-    StagedSink out(staged);
-    StreamTextFilePage(text, s, t, out);
-    DiscardOnLostInput(nullptr);
-    result = {out.error()};
-    if (result.ok()) result = staged.sync();
-    if (result.ok()) result = staged.place();
-    if (result.ok()) result = SyncFolder(staged.folder());
-    return result.error;
-}
-
 int runHtml(std::span<char*> args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
@@ -152,7 +85,9 @@ int runHtml(std::span<char*> args) {
         SayRefused(o.input, kNotConvertibleMessage);
         return kRefused;
     }
-    if (const int error = streamPage(text, *settings, o.output)) {
+    const PageTemplate page = BuildPageTemplate();
+    const auto produce = [&](PageSink& sink) { StreamTextFilePage(text, *settings, page, sink); };
+    if (const int error = StreamOutput(o.output, produce)) {
         SayNotWritten(o.output, error);
         return kFailed;
     }

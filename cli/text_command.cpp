@@ -81,23 +81,16 @@ int runText(std::span<char*> args) {
         SayRefused(a->input, kNotHtmlMessage);
         return kRefused;
     }
-    if (a->output.empty() || a->output == "-") {
-        // Standard output takes the text as it is found, piece by piece through one buffer,
-        // so the text is never held whole.
-        BufferedWriter out(1);
-        ForEachTextSpanJoiningLines(page, [&out](std::string_view piece) { out.put(piece); });
-        if (!out.finish()) {
-            SayNotWritten(a->output, errno ? errno : EIO);
-            return kFailed;
-        }
-        return kDone;
+    // The text is written as it is found, piece by piece through one buffer, so it is never
+    // held whole.
+    const auto produce = [page](PageSink& sink) {
+        ForEachTextSpanJoiningLines(page, [&sink](std::string_view piece) { sink.write(piece); });
+    };
+    if (const int error = StreamOutput(a->output, produce)) {
+        SayNotWritten(a->output, error);
+        return kFailed;
     }
-    // A file is written whole and atomically once the input is let go.
-    std::string text;
-    text.reserve(page.size() + page.size() / 32 + 2);  // LF lines grow by a byte each
-    ForEachTextSpanJoiningLines(page, [&text](std::string_view piece) { text.append(piece); });
-    input->release();
-    return WriteOutput(a->output, text) ? kDone : kFailed;
+    return kDone;
 }
 
 const Subcommand textCommand("text", kUsage, runText);
