@@ -172,11 +172,16 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     removeLineBreaks_->setObjectName("RemoveLineBreaks");
     removeSpaces_ = new QCheckBox(QStringLiteral("Удалять лишние пробелы"), options);
     removeSpaces_->setObjectName("RemoveSpaces");
+    pageCharset_ = makeList(options, "PageCharset", PageCharsetNames, 113);
     auto* optionsGrid = new QGridLayout(options);
     optionsGrid->addWidget(autoRecode_, 0, 0);
     optionsGrid->addWidget(autoUrls_, 1, 0);
     optionsGrid->addWidget(removeLineBreaks_, 0, 1);
     optionsGrid->addWidget(removeSpaces_, 1, 1);
+    auto* charsetRow = new QHBoxLayout;
+    charsetRow->addWidget(pageCharset_);
+    charsetRow->addWidget(makeLabel(options, "Кодировка страниц"), 1);
+    optionsGrid->addLayout(charsetRow, 2, 0);
     optionsGrid->setColumnStretch(0, 1);
     optionsGrid->setColumnStretch(1, 1);
 
@@ -255,6 +260,7 @@ SettingsForm SettingsDialog::form() const {
     f.autoUrls = autoUrls_->isChecked();
     f.removeLineBreaks = removeLineBreaks_->isChecked();
     f.removeSpaces = removeSpaces_->isChecked();
+    f.pageCharset = pageCharset_->currentIndex();
     f.fontSize = comboBox_[1]->currentIndex();
     f.fontStyle = comboBox_[2]->currentIndex();
     f.fontName = comboBox_[3]->currentIndex();
@@ -283,6 +289,7 @@ void SettingsDialog::setForm(const SettingsForm& f) {
     autoUrls_->setChecked(f.autoUrls);
     removeLineBreaks_->setChecked(f.removeLineBreaks);
     removeSpaces_->setChecked(f.removeSpaces);
+    pageCharset_->setCurrentIndex(f.pageCharset);
     setOwnColor(comboBox_[4], f.ownFontColor);
     setOwnColor(comboBox_[5], f.ownBackground);
     setOwnColor(comboBox_[9], f.ownHeadingColor);

@@ -23,7 +23,8 @@ class SettingsDialog : public ClosingDialog {
     Q_OBJECT
 public:
     // Builds the controls, the lists with their fixed entries. The controls carry their
-    // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5") as object names. A colour
+    // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5"; the charset list
+    // "PageCharset") as object names. A colour
     // list gets one more entry, after the presets, while its form holds a colour no preset
     // matches (SettingsForm::ownFontColor and the like); the entry keeps that colour.
     explicit SettingsDialog(QWidget* owner);
@@ -53,6 +54,7 @@ private:
     QCheckBox* autoUrls_;
     QCheckBox* removeLineBreaks_;
     QCheckBox* removeSpaces_;
+    QComboBox* pageCharset_;
     QComboBox* comboBox_[12] = {};  // [1] to [11] as named; [0] unused
     QLineEdit* editBox_[6] = {};    // [1] to [5] as named; [0] unused
     QPushButton* browse_;

@@ -26,7 +26,8 @@
 namespace vantorel::cli {
 namespace {
 
-constexpr const char* kUsage = "batch [--settings FILE] [-j N] FILE...";
+constexpr const char* kUsage =
+    "batch [--settings FILE] [--charset windows-1251|utf-8] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
 
 // What the workers may hold at once, in bytes: a quarter of the memory available, from
@@ -272,12 +273,14 @@ std::optional<unsigned> workerCount(std::string_view text) {
 
 int run(std::span<char*> args) {
     std::string settingsFile;
+    std::optional<PageCharset> charset;
     unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::string> files;
     bool optionsDone = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        if (!optionsDone && (a == "--settings" || a == "-j") && i + 1 >= args.size())
+        if (!optionsDone && (a == "--settings" || a == "-j" || a == "--charset") &&
+            i + 1 >= args.size())
             return usage(std::string(a) + " needs a value");
         if (optionsDone || a.empty() || a.front() != '-') {
             files.emplace_back(a);
@@ -285,6 +288,9 @@ int run(std::span<char*> args) {
             optionsDone = true;
         } else if (a == "--settings") {
             settingsFile = args[++i];
+        } else if (a == "--charset") {
+            if (!(charset = CharsetFromName(args[++i])))
+                return usage("--charset is windows-1251 or utf-8");
         } else if (a == "-j") {
             const auto n = workerCount(args[++i]);
             if (!n) return usage("-j needs a number from 1 to 256");
@@ -295,8 +301,10 @@ int run(std::span<char*> args) {
     }
     if (files.empty()) return usage("no files");
 
-    const std::optional<ConversionSettings> named = SettingsFor(settingsFile);
+    std::optional<ConversionSettings> named = SettingsFor(settingsFile);
     if (!named) return kFailed;
+    // The pages' charset: --charset over the settings'.
+    if (charset) named->charset = *charset;
     const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));

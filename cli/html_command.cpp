@@ -8,6 +8,7 @@
 
 #include "cli/cli.h"
 #include "cli/input.h"
+#include "convert/page_charset.h"
 #include "convert/page_template.h"
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
@@ -16,12 +17,14 @@
 namespace vantorel::cli {
 namespace {
 
-constexpr const char* kUsage = "html [--settings FILE] [INPUT|-] [-o OUTPUT]";
+constexpr const char* kUsage =
+    "html [--settings FILE] [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]";
 
 struct Options {
     std::string settingsFile;  // empty: the desktop program's settings file or the defaults
     std::string input;         // empty or "-": standard input
     std::string output;        // empty: standard output
+    std::optional<PageCharset> charset;  // over the settings' charset
 };
 
 int usageError(std::string_view why) {
@@ -37,7 +40,10 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         const bool takesValue = !optionsEnded && (a == "--settings" || a == "-o");
-        if (takesValue) {
+        if (!optionsEnded && a == "--charset") {
+            if (i + 1 >= args.size() || !(o.charset = CharsetFromName(args[++i])))
+                return usageError("--charset is windows-1251 or utf-8");
+        } else if (takesValue) {
             if (i + 1 >= args.size()) return usageError(std::string(a) + " needs a file name");
             std::string& target = a == "-o" ? o.output : o.settingsFile;
             target = args[++i];
@@ -49,7 +55,10 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
                 "the desktop program (or of FILE, or the built-in ones when there are none),\n"
                 "making addresses into links when the settings ask for it. Without INPUT, or\n"
                 "with -, the text comes from standard input; without -o the page goes to\n"
-                "standard output. The settings file is only read.\n",
+                "standard output. The settings file is only read.\n"
+                "The page is written in the charset the settings choose (\"Кодировка страниц\",\n"
+                "Windows-1251 unless they say UTF-8), or in the one --charset names; its META\n"
+                "declarations say the charset written.\n",
                 kUsage);
             return kDone;
         } else if (!optionsEnded && a == "--") {
@@ -69,8 +78,9 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
 int runHtml(std::span<char*> args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
-    const auto settings = SettingsFor(o.settingsFile);
+    auto settings = SettingsFor(o.settingsFile);
     if (!settings) return kFailed;
+    if (o.charset) settings->charset = *o.charset;
 
     auto input = Input::Open(o.input);
     if (!input) return kFailed;
@@ -86,7 +96,12 @@ int runHtml(std::span<char*> args) {
         return kRefused;
     }
     const PageTemplate page = BuildPageTemplate();
-    const auto produce = [&](PageSink& sink) { StreamTextFilePage(text, *settings, page, sink); };
+    // The page goes out in the settings' charset, converted as it is made.
+    const auto produce = [&](PageSink& sink) {
+        CharsetWriter written(sink, settings->charset);
+        StreamTextFilePage(text, *settings, page, written);
+        written.finish();
+    };
     if (const int error = StreamOutput(o.output, produce)) {
         SayNotWritten(o.output, error);
         return kFailed;

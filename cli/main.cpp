@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
             stdout);
         PrintUsage(stdout);
         std::fputs(
-            "\nPages and texts are Windows-1251 bytes; -o writes the file atomically.\n"
+            "\nPages and texts are written in Windows-1251, or in UTF-8 when the settings\n"
+            "file says so (\"Кодировка страниц\") or --charset utf-8 is given; text also\n"
+            "writes UTF-8 to a terminal. UTF-8 input is read too. -o writes the file\n"
+            "atomically.\n"
             "Exit status: 0 done, 1 refused by the conversion's rules, 2 bad usage or a\n"
             "file that cannot be read or written.\n"
             "\nbatch writes each FILE's page beside it (story.txt gives story.htm, a name\n"

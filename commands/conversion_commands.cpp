@@ -7,6 +7,7 @@
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
 #include "convert/links.h"
+#include "convert/page_charset.h"
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
 
@@ -41,7 +42,8 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     // The page also stays in the undo snapshot, so Undo can bring it into the editor.
     state.UndoBuffer.setText(state.DocumentText);
     const std::string page = PageFileNameFor(shown);
-    const WriteResult written = WriteFile(page, state.DocumentText);
+    const WriteResult written =
+        WriteDocumentFile(page, state.DocumentText, state.settings.charset, DocumentKind::Page);
     if (!written.ok()) state.ui.showNotice(PageNotWrittenMessage(page, written.error));
 }
 

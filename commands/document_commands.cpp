@@ -2,17 +2,19 @@
 
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
+#include "convert/page_charset.h"
 #include "core/cp1251.h"
 #include "core/files.h"
 
 namespace vantorel {
 namespace {
 
-// Writes the whole document to file; on failure tells the user why and leaves the old file.
-// A name that stands for a device or a pipe is refused without being opened: a document is
-// kept in files.
-void writeDocument(ProgramState& state, const std::string& file) {
-    const WriteResult written = WriteFile(std::filesystem::path(file), state.editor.textView());
+// Writes the whole document to file in the pages' charset, as a page or a text; on failure
+// tells the user why and leaves the old file. A name that stands for a device or a pipe is
+// refused without being opened: a document is kept in files.
+void writeDocument(ProgramState& state, const std::string& file, DocumentKind kind) {
+    const WriteResult written = WriteDocumentFile(
+        std::filesystem::path(file), state.editor.textView(), state.settings.charset, kind);
     if (!written.ok()) state.ui.showNotice(CannotWriteMessage(file, written.error));
 }
 
@@ -39,7 +41,7 @@ void OpenHtmlFileCommand(ProgramState& state) {
     state.CurrentFileName = chosen.text;
     // A list of several files is no path on this platform, where CR may stand in a name.
     if (chosen.text.find('\r') != std::string::npos) return;
-    ReadResult read = ReadTextFile(std::filesystem::path(chosen.text));
+    ReadResult read = ReadHtmlFile(std::filesystem::path(chosen.text));
     if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
     if (!read.ok()) {
         // Emptying the editor here would lose the user's document for a file's fault.
@@ -61,14 +63,16 @@ void SaveCommand(ProgramState& state) {
         SaveAsCommand(state);
         return;
     }
-    writeDocument(state, state.CurrentFileName);
+    writeDocument(state, state.CurrentFileName, DocumentKind::Page);
 }
 
 void SaveAsCommand(ProgramState& state) {
     const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Save, kSaveAsFilter);
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
-    writeDocument(state, chosen.text);
+    // A text saved from the editor follows the pages' charset too.
+    const bool page = IsHtmlText(state.editor.textView());  // the preview file stays
+    writeDocument(state, chosen.text, page ? DocumentKind::Page : DocumentKind::Text);
 }
 
 void UndoCommand(ProgramState& state) {
@@ -108,7 +112,8 @@ void PreviewCommand(ProgramState& state) {
     // The browser shows an older copy or nothing when the file cannot be written; the
     // program adds no message of its own.
     PreparePreviewFile(state.locations);
-    static_cast<void>(WriteFile(state.locations.previewFile, state.editor.textView()));
+    static_cast<void>(WriteDocumentFile(state.locations.previewFile, state.editor.textView(),
+                                        state.settings.charset, DocumentKind::Page));
     state.ui.openInBrowser(state.locations.previewFile);
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "convert/links.h"
+#include "convert/page_charset.h"
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
@@ -185,7 +186,9 @@ PageResult StageTextFilePage(const std::filesystem::path& file, const Conversion
         return result;
     }
     StagedPage sink(staged, result.page);
-    result.textBytes = StreamTextFilePage(text, settings, pageTemplate, sink).value_or(0);
+    CharsetWriter page(sink, settings.charset);
+    result.textBytes = StreamTextFilePage(text, settings, pageTemplate, page).value_or(0);
+    page.finish();
     recordWrite(result, sink.written());
     return result;
 }
@@ -195,7 +198,8 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
                                  const PageTemplate& pageTemplate) {
     PageResult result;
     if (const auto page = pageFor(file, settings, pageTemplate, result))
-        recordWrite(result, WriteFile(result.page, *page));
+        recordWrite(result,
+                    WriteDocumentFile(result.page, *page, settings.charset, DocumentKind::Page));
     return result;
 }
 

@@ -72,7 +72,8 @@ std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& f
 std::string PageNotWrittenMessage(std::string_view page, int error);
 
 // Converts one text file into its page, with links when settings.check2 is on, and writes
-// the page with WriteFile to PageFileNameFor(file), refusing a name that is no regular file.
+// the page in settings.charset (WriteDocumentFile) to PageFileNameFor(file), refusing a name
+// that is no regular file.
 // Touches no program state, so files can be converted on several threads at once.
 PageResult ConvertTextFileToPage(const std::filesystem::path& file,
                                  const ConversionSettings& settings,
@@ -80,7 +81,8 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
 
 // The same, leaving the page staged (StagedFile::stage) for the caller to sync and place:
 // the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
-// The text is not joined first: its page is streamed into the staged file as it is made. A
+// The text is not joined first: its page is streamed into the staged file as it is made, in
+// settings.charset. A
 // file of inputLimit bytes or more is refused as ReadFileBytes refuses one larger than
 // MemoryForInput(), which a batch looks up once for all its files.
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,

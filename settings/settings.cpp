@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
 #include <new>
+#include <utility>
 
+#include "core/cp1251.h"
 #include "core/files.h"
 #include "core/picture_path.h"
 #include "core/text.h"
@@ -26,7 +28,29 @@ bool findKeyLine(std::string_view fileText, std::string_view key, std::string_vi
     return false;
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(static_cast<unsigned char>(a[i])) !=
+            FoldCase(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+constexpr std::string_view kWindows1251Name = "windows-1251";
+constexpr std::string_view kUtf8Name = "utf-8";
+
 }  // namespace
+
+std::string_view CharsetName(PageCharset charset) {
+    return charset == PageCharset::Utf8 ? kUtf8Name : kWindows1251Name;
+}
+
+std::optional<PageCharset> CharsetFromName(std::string_view name) {
+    if (sameLetters(name, kUtf8Name)) return PageCharset::Utf8;
+    if (sameLetters(name, kWindows1251Name)) return PageCharset::Windows1251;
+    return std::nullopt;
+}
 
 ConversionSettings DefaultSettings() {
     ConversionSettings s;
@@ -93,6 +117,8 @@ ConversionSettings ParseSettingsText(std::string_view raw) {
     s.hfontname = ReadTextValue(text, "hfontname");
     s.hcolor = ReadTextValue(text, "hcolor");
     s.htextalign = ReadTextValue(text, "htextalign");
+    // Anything but utf-8 there, or no line at all, leaves the pages in Windows-1251.
+    s.charset = CharsetFromName(ReadTextValue(text, "charset")).value_or(PageCharset::Windows1251);
     return s;
 }
 
@@ -149,6 +175,13 @@ std::string SettingsFileText(const ConversionSettings& s) {
     line("hcolor=", s.hcolor);
     line("htextalign=", s.htextalign);
     line("end;");
+    // The settings the 25 lines lack, each written only when it is not the default. More
+    // such lines go at the end of this list.
+    const std::pair<std::string_view, std::string_view> optionalLines[] = {
+        {"charset=", s.charset == PageCharset::Utf8 ? CharsetName(s.charset) : ""},
+    };
+    for (const auto& [key, value] : optionalLines)
+        if (!value.empty()) line(key, value);
     return out;
 }
 

@@ -2,12 +2,25 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/files.h"
 
 namespace vantorel {
+
+// The character encoding of the pages (and saved texts) the program writes. The document in
+// the editor is Windows-1251 whichever is chosen.
+enum class PageCharset { Windows1251, Utf8 };
+
+// The name of a charset as pages declare it and the settings file and the command line
+// write it: "windows-1251" or "utf-8".
+std::string_view CharsetName(PageCharset charset);
+
+// The charset a name stands for, letter case ignored ("windows-1251", "utf-8"); nothing for
+// any other name.
+std::optional<PageCharset> CharsetFromName(std::string_view name);
 
 // Every value is held as text exactly as it goes into the stylesheet and the settings file
 // (Windows-1251). Sizes are points without the unit.
@@ -20,6 +33,8 @@ struct ConversionSettings {
     std::string fontsize, fontname, fontstyle, textalign, fontcolor, lineheight, textindent,
         margintop, marginbottom, marginleft, bgimage, bgcolor, hfontsize, hfontstyle, hfontname,
         hcolor, htextalign;
+    // Beyond the 25 lines: the pages' charset, a line after "end;" only when it is UTF-8.
+    PageCharset charset = PageCharset::Windows1251;
 
     bool operator==(const ConversionSettings&) const = default;
 };
@@ -49,7 +64,9 @@ ConversionSettings SettingsFromFileText(std::string_view raw);
 // exists is cleared.
 ConversionSettings LoadSettings(const std::filesystem::path& file);
 
-// The 25 lines of the settings file, each ended by CR LF.
+// The 25 lines of the settings file, each ended by CR LF, and after them the line of each
+// setting beyond them that is not at its default ("charset=utf-8"), so that a file of the
+// default settings is the 25 lines and readers that know only those are not disturbed.
 std::string SettingsFileText(const ConversionSettings& settings);
 
 // Writes the settings file as WriteFile does; on failure the old file stays untouched and

@@ -106,6 +106,7 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.keepFormatting = s.pre;
     f.removeLineBreaks = s.check4;
     f.removeSpaces = s.check5;
+    f.pageCharset = static_cast<int>(s.charset);
 
     f.headingSize = indexOf(HeadingSizePresets, s.hfontsize, 2);
     f.headingFontName = s.hfontname == "Arial" ? 0 : s.hfontname == "Courier" ? 1 : 2;
@@ -138,6 +139,8 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.check4 = f.removeLineBreaks;
     s.check5 = f.removeSpaces;
     s.pre = f.keepFormatting;
+    s.charset = f.pageCharset == static_cast<int>(PageCharset::Utf8) ? PageCharset::Utf8
+                                                                     : PageCharset::Windows1251;
 
     s.lineheight = Utf8ToCp1251(f.lineSpacing);
     s.textindent = Utf8ToCp1251(f.firstLineIndent);
@@ -153,6 +156,7 @@ void SetDefaultChoices(SettingsForm& f) {
     f.autoRecode = true;
     f.autoUrls = true;
     f.keepFormatting = false;
+    f.pageCharset = static_cast<int>(PageCharset::Windows1251);
     f.firstLineIndent = "15";
     f.leftIndent = "12";
     f.lineSpacing = "12";

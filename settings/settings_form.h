@@ -40,6 +40,9 @@ inline constexpr std::array<ListChoice, 4> AlignmentChoices{{{"По левому
 inline constexpr std::array<ListChoice, 3> HeadingAlignmentChoices{
     {AlignmentChoices[0], AlignmentChoices[1], AlignmentChoices[2]}};
 
+// The charsets of the pages, as the options group's list shows them, in PageCharset order.
+inline constexpr std::array<std::string_view, 2> PageCharsetNames{"Windows-1251", "UTF-8"};
+
 // The ColorPresets index that entry i of the background list stands for.
 constexpr int BackgroundPresetIndex(int entry) {
     return static_cast<int>(ColorPresets.size()) - 1 - entry;
@@ -60,6 +63,7 @@ struct SettingsForm {
     bool autoUrls = false;          // "Автораспознавание URL": check2
     bool removeLineBreaks = false;  // "Удалять лишние переносы строк": check4
     bool removeSpaces = false;      // "Удалять лишние пробелы": check5
+    int pageCharset = 0;  // "Кодировка страниц", PageCharsetNames: charset
 
     // The page group.
     int fontSize = 0;              // ComboBox1, FontSizePresets
@@ -98,14 +102,14 @@ struct SettingsForm {
 // matches none of its entries falls back to a fixed entry.
 SettingsForm FillSettingsForm(const ConversionSettings& settings);
 
-// All twenty-two settings from the controls. The paragraph spacing is halved into both
-// margins; a colour list on its own entry stores that entry's colour; every other text is
-// taken exactly as it stands.
+// All twenty-two settings and the pages' charset from the controls. The paragraph spacing
+// is halved into both margins; a colour list on its own entry stores that entry's colour;
+// every other text is taken exactly as it stands.
 ConversionSettings StoreSettingsForm(const SettingsForm& form);
 
-// The defaults button: sets the page and background groups, the two automatic options and
-// the keep-formatting box to the dialog's own defaults. The line-break and spaces boxes and
-// the heading group are left as they are.
+// The defaults button: sets the page and background groups, the two automatic options, the
+// pages' charset (Windows-1251) and the keep-formatting box to the dialog's own defaults.
+// The line-break and spaces boxes and the heading group are left as they are.
 void SetDefaultChoices(SettingsForm& form);
 
 // The margin a paragraph spacing gives: an optional sign and the decimal digits up to the

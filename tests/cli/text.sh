@@ -118,7 +118,7 @@ if [ -w /dev/full ]; then
 fi
 
 # Bad usage: exit 2 with the usage line.
-usage='Usage: vantorel-convert text [INPUT|-] [-o OUTPUT]'
+usage='Usage: vantorel-convert text [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]'
 for args in "-o" "--bogus" "$dir/page.htm $dir/lf.htm" "$dir/page.htm -o"; do
     # shellcheck disable=SC2086
     run "usage '$args'" 2 text $args
@@ -130,7 +130,7 @@ done
 run "text --help" 0 text --help
 grep -qF "$usage" "$dir/out" || fail "text --help: no usage line"
 run "--help" 0 --help
-grep -qF "vantorel-convert text [INPUT|-] [-o OUTPUT]" "$dir/out" || fail "--help: no text line"
+grep -qF "vantorel-convert text [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]" "$dir/out" || fail "--help: no text line"
 
 # "--" ends the options: a file may be called "-o".
 cp "$dir/page.htm" "$dir/-o"

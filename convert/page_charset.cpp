@@ -1,0 +1,582 @@
+#include "convert/page_charset.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "convert/recode.h"
+#include "core/cp1251.h"
+
+namespace vantorel {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The names of each charset that pages use, as browsers know them.
+constexpr std::string_view kUtf8Labels[] = {"utf-8",         "utf8",          "unicode-1-1-utf-8",
+                                            "unicode11utf8", "unicode20utf8", "x-unicode20utf8"};
+constexpr std::string_view kWindows1251Labels[] = {"windows-1251", "cp1251", "x-cp1251"};
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool sameAsciiLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+template <size_t N>
+bool isOneOf(std::string_view name, const std::string_view (&labels)[N]) {
+    return std::any_of(std::begin(labels), std::end(labels),
+                       [name](std::string_view l) { return sameAsciiLetters(name, l); });
+}
+
+bool namesCharset(std::string_view name, PageCharset charset) {
+    return charset == PageCharset::Utf8 ? isOneOf(name, kUtf8Labels)
+                                        : isOneOf(name, kWindows1251Labels);
+}
+
+// The name a declaration gets for charset: capitalised as the name it replaces was.
+std::string_view declaredName(PageCharset charset, std::string_view replaced) {
+    const bool capital = !replaced.empty() && replaced[0] >= 'A' && replaced[0] <= 'Z';
+    if (charset == PageCharset::Utf8) return capital ? "UTF-8" : "utf-8";
+    return capital ? "Windows-1251" : "windows-1251";
+}
+
+// Blanks as HTML counts them in tags.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// ---------------------------------------------------------------------------------------
+// META tags.
+
+enum class Decided { Yes, No, NeedMore };
+
+// Whether the "<" at data[at] opens a META tag: "<meta", any letter case, then a blank, "/"
+// or ">"; NeedMore when data ends before that is known.
+Decided metaStartAt(std::string_view data, size_t at) {
+    constexpr std::string_view kName = "meta";
+    for (size_t k = 0; k < kName.size(); ++k) {
+        if (at + 1 + k >= data.size()) return Decided::NeedMore;
+        if (lowerAscii(data[at + 1 + k]) != kName[k]) return Decided::No;
+    }
+    const size_t after = at + 1 + kName.size();
+    if (after >= data.size()) return Decided::NeedMore;
+    const char c = data[after];
+    return isBlank(c) || c == '/' || c == '>' ? Decided::Yes : Decided::No;
+}
+
+// Where a tag ends, as a scan that may stop at the end of one piece and go on in the next:
+// a ">" outside a quoted value, a value being quoted when its quote follows "=" (blanks
+// between allowed).
+struct TagScan {
+    char quote = 0;
+    bool afterEquals = false;
+
+    // The index of the ">" that ends the tag in data from i on; npos when data ends first.
+    size_t end(std::string_view data, size_t i) {
+        for (; i < data.size(); ++i) {
+            const char c = data[i];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '=') {
+                afterEquals = true;
+            } else if ((c == '"' || c == '\'') && afterEquals) {
+                quote = c;
+                afterEquals = false;
+            } else if (!isBlank(c)) {
+                afterEquals = false;
+            }
+        }
+        return std::string_view::npos;
+    }
+};
+
+struct Span {
+    size_t at = 0, size = 0;
+};
+
+Span trimmed(std::string_view text, Span s) {
+    while (s.size > 0 && isBlank(text[s.at])) ++s.at, --s.size;
+    while (s.size > 0 && isBlank(text[s.at + s.size - 1])) --s.size;
+    return s;
+}
+
+// The charset named in the content of a Content-Type META ("text/html; charset=X"), as
+// HTML finds it: "charset", blanks, "=", blanks, then a quoted name or one up to a blank or
+// ";". Relative to content.
+std::optional<Span> charsetInContent(std::string_view content) {
+    for (size_t from = 0;;) {
+        size_t i = std::string_view::npos;
+        for (size_t k = from; k + 7 <= content.size(); ++k)
+            if (sameAsciiLetters(content.substr(k, 7), "charset")) {
+                i = k;
+                break;
+            }
+        if (i == std::string_view::npos) return std::nullopt;
+        i += 7;
+        while (i < content.size() && isBlank(content[i])) ++i;
+        if (i >= content.size() || content[i] != '=') {
+            from = i;
+            continue;
+        }
+        ++i;
+        while (i < content.size() && isBlank(content[i])) ++i;
+        if (i >= content.size()) return std::nullopt;
+        if (content[i] == '"' || content[i] == '\'') {
+            const size_t close = content.find(content[i], i + 1);
+            if (close == std::string_view::npos) return std::nullopt;
+            return Span{i + 1, close - i - 1};
+        }
+        size_t end = i;
+        while (end < content.size() && !isBlank(content[end]) && content[end] != ';') ++end;
+        return Span{i, end - i};
+    }
+}
+
+// The declarations of a whole META tag ("<meta" to its ">"): the value of its charset
+// attribute, and the charset in its content when its http-equiv is Content-Type. An
+// attribute counts the first time it stands in the tag, as in HTML.
+struct MetaDeclarations {
+    std::optional<Span> attribute, content;
+};
+
+MetaDeclarations declarationsOf(std::string_view tag) {
+    std::optional<Span> charset, httpEquiv, content;
+    size_t i = 5;  // after "<meta"
+    while (i < tag.size()) {
+        while (i < tag.size() && (isBlank(tag[i]) || tag[i] == '/')) ++i;
+        if (i >= tag.size() || tag[i] == '>') break;
+        const size_t nameStart = i++;
+        while (i < tag.size() && !isBlank(tag[i]) && tag[i] != '/' && tag[i] != '>' &&
+               tag[i] != '=')
+            ++i;
+        const std::string_view name = tag.substr(nameStart, i - nameStart);
+        size_t j = i;
+        while (j < tag.size() && isBlank(tag[j])) ++j;
+        Span value{j, 0};
+        if (j < tag.size() && tag[j] == '=') {
+            ++j;
+            while (j < tag.size() && isBlank(tag[j])) ++j;
+            if (j < tag.size() && (tag[j] == '"' || tag[j] == '\'')) {
+                size_t close = tag.find(tag[j], j + 1);
+                if (close == std::string_view::npos) close = tag.size() - 1;
+                value = {j + 1, close - j - 1};
+                i = close + 1;
+            } else {
+                size_t end = j;
+                while (end < tag.size() && !isBlank(tag[end]) && tag[end] != '>') ++end;
+                value = {j, end - j};
+                i = end;
+            }
+        }
+        if (sameAsciiLetters(name, "charset") && !charset)
+            charset = value;
+        else if (sameAsciiLetters(name, "http-equiv") && !httpEquiv)
+            httpEquiv = value;
+        else if (sameAsciiLetters(name, "content") && !content)
+            content = value;
+    }
+    MetaDeclarations found;
+    if (charset) found.attribute = trimmed(tag, *charset);
+    if (httpEquiv && content) {
+        const Span h = trimmed(tag, *httpEquiv);
+        if (sameAsciiLetters(tag.substr(h.at, h.size), "content-type"))
+            if (const auto in = charsetInContent(tag.substr(content->at, content->size)))
+                found.content = trimmed(tag, Span{content->at + in->at, in->size});
+    }
+    if (found.attribute && found.attribute->size == 0) found.attribute.reset();
+    if (found.content && found.content->size == 0) found.content.reset();
+    return found;
+}
+
+// The tag with every declaration that does not name charset made to name it; the tag as
+// it is when all do.
+std::string declaringIn(std::string_view tag, PageCharset charset) {
+    const MetaDeclarations d = declarationsOf(tag);
+    std::optional<Span> spans[2] = {d.attribute, d.content};
+    if (spans[0] && spans[1] && spans[1]->at < spans[0]->at) std::swap(spans[0], spans[1]);
+    std::string out;
+    size_t from = 0;
+    for (const std::optional<Span>& s : spans) {
+        if (!s) continue;
+        const std::string_view old = tag.substr(s->at, s->size);
+        if (namesCharset(old, charset)) continue;
+        out.append(tag.substr(from, s->at - from));
+        out.append(declaredName(charset, old));
+        from = s->at + s->size;
+    }
+    if (from == 0) return std::string(tag);
+    out.append(tag.substr(from));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Windows-1251 to UTF-8.
+
+struct Utf8Bytes {
+    unsigned char size = 0;
+    std::array<char, 3> bytes{};
+};
+
+constexpr std::array<Utf8Bytes, 256> kUtf8Of = [] {
+    std::array<Utf8Bytes, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t ch = Cp1251ToUnicode(static_cast<unsigned char>(b));
+        Utf8Bytes& u = table[static_cast<size_t>(b)];
+        if (ch < 0x80) {
+            u.bytes[u.size++] = static_cast<char>(ch);
+        } else if (ch < 0x800) {
+            u.bytes[u.size++] = static_cast<char>(0xC0 | (ch >> 6));
+            u.bytes[u.size++] = static_cast<char>(0x80 | (ch & 0x3F));
+        } else {
+            u.bytes[u.size++] = static_cast<char>(0xE0 | (ch >> 12));
+            u.bytes[u.size++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+            u.bytes[u.size++] = static_cast<char>(0x80 | (ch & 0x3F));
+        }
+    }
+    return table;
+}();
+
+// "&#1114111;", the longest reference written as a character.
+constexpr size_t kLongestReference = 10;
+
+// A character that a reference stands for and UTF-8 writes as itself: one Windows-1251
+// lacks (so that reading it back gives the reference again), above the codes 128 to 159.
+bool writtenAsCharacter(char32_t ch) {
+    return ch >= 0xA0 && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) && UnicodeToCp1251(ch) < 0;
+}
+
+// For the "&" at data[i]: the length of the reference there that UTF-8 writes as its
+// character ch, 0 when there is none, nothing when data ends before that is known.
+std::optional<size_t> referenceAt(std::string_view data, size_t i, char32_t& ch) {
+    size_t j = i + 1;
+    if (j >= data.size()) return std::nullopt;
+    if (data[j] != '#') return 0;
+    const size_t digits = ++j;
+    ch = 0;
+    for (; j < data.size() && j - digits < 7 && data[j] >= '0' && data[j] <= '9'; ++j)
+        ch = ch * 10 + static_cast<char32_t>(data[j] - '0');
+    if (j >= data.size()) return std::nullopt;
+    if (j == digits || data[j] != ';' || data[digits] == '0' || !writtenAsCharacter(ch)) return 0;
+    return j + 1 - i;
+}
+
+}  // namespace
+
+// Windows-1251 bytes to UTF-8, references as the header says, through a buffer.
+class CharsetWriter::Encoder final : public PageSink {
+public:
+    Encoder(PageSink& out, size_t capacity)
+        : out_(out), capacity_(std::max<size_t>(capacity, 64)), buffer_(new char[capacity_]) {}
+
+    void write(std::string_view s) override {
+        if (!held_.empty()) s.remove_prefix(completeHeld(s));
+        const char* const p = s.data();
+        const size_t n = s.size();
+        size_t i = 0;
+        while (i < n) {
+            // Room for the longest step: a character of four bytes.
+            if (capacity_ - used_ < 4) flush();
+            const auto b = static_cast<unsigned char>(p[i]);
+            if (b >= 0x80) {
+                const Utf8Bytes& u = kUtf8Of[b];
+                std::memcpy(buffer_.get() + used_, u.bytes.data(), 3);
+                used_ += u.size;
+                ++i;
+            } else if (b == '&') {
+                char32_t ch = 0;
+                const std::optional<size_t> length = referenceAt(s, i, ch);
+                if (!length) {
+                    held_.assign(s.substr(i));
+                    return;
+                }
+                if (*length != 0) {
+                    putCharacter(ch);
+                    i += *length;
+                } else {
+                    buffer_[used_++] = '&';
+                    ++i;
+                }
+            } else {
+                size_t j = i + 1;
+                const size_t last = std::min(n, i + (capacity_ - used_));
+                while (j < last && static_cast<unsigned char>(p[j]) < 0x80 && p[j] != '&') ++j;
+                std::memcpy(buffer_.get() + used_, p + i, j - i);
+                used_ += j - i;
+                i = j;
+            }
+        }
+    }
+
+    void finish() {
+        if (!held_.empty()) put(held_);
+        held_.clear();
+        flush();
+    }
+
+private:
+    // Decides the reference held back with the first bytes of s; returns how many of them
+    // it took.
+    size_t completeHeld(std::string_view s) {
+        const size_t had = held_.size();
+        held_.append(s.substr(0, std::min(s.size(), kLongestReference)));
+        char32_t ch = 0;
+        const std::optional<size_t> length = referenceAt(held_, 0, ch);
+        if (!length) return s.size();  // still undecided: all of s is held
+        size_t used = 1;
+        if (*length != 0) {
+            if (capacity_ - used_ < 4) flush();
+            putCharacter(ch);
+            used = *length;
+        } else {
+            put("&");
+        }
+        // What was held after the "&" is "#" and digits, which stay as they are.
+        if (used < had) put(std::string_view(held_).substr(used, had - used));
+        held_.clear();
+        return used > had ? used - had : 0;
+    }
+
+    void putCharacter(char32_t ch) {
+        std::string utf8;
+        AppendUtf8(utf8, ch);
+        std::memcpy(buffer_.get() + used_, utf8.data(), utf8.size());
+        used_ += utf8.size();
+    }
+
+    // ASCII bytes as they are.
+    void put(std::string_view ascii) {
+        while (!ascii.empty()) {
+            if (used_ == capacity_) flush();
+            const size_t n = std::min(ascii.size(), capacity_ - used_);
+            std::memcpy(buffer_.get() + used_, ascii.data(), n);
+            used_ += n;
+            ascii.remove_prefix(n);
+        }
+    }
+
+    void flush() {
+        if (used_ > 0) out_.write(std::string_view(buffer_.get(), used_));
+        used_ = 0;
+    }
+
+    PageSink& out_;
+    const size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+    std::string held_;  // an "&" at the end of a piece, with the "#" and digits after it
+};
+
+// Sets the declarations of the META tags in the bytes going through to charset; every other
+// byte passes as it is.
+class CharsetWriter::Declarations final : public PageSink {
+public:
+    Declarations(PageSink& next, PageCharset charset) : next_(next), charset_(charset) {}
+
+    void write(std::string_view s) override {
+        size_t i = 0;
+        while (i < s.size()) {
+            if (mode_ == Mode::Tag) {
+                const size_t end = scan_.end(s, i);
+                if (end == std::string_view::npos) {
+                    held_.append(s.substr(i));
+                    return;
+                }
+                held_.append(s.substr(i, end + 1 - i));
+                i = end + 1;
+                next_.write(declaringIn(held_, charset_));
+                held_.clear();
+                mode_ = Mode::Text;
+                continue;
+            }
+            if (mode_ == Mode::Start) {
+                // held_ is "<" and the letters of "meta" that the last piece ended with.
+                std::string probe = held_;
+                probe.append(s.substr(i, 5));
+                const Decided meta = metaStartAt(probe, 0);
+                if (meta == Decided::NeedMore) {
+                    held_.append(s.substr(i));
+                    return;
+                }
+                if (meta == Decided::Yes) {
+                    startTag();
+                } else {
+                    next_.write(held_);
+                    held_.clear();
+                    mode_ = Mode::Text;
+                }
+                continue;
+            }
+            const size_t run = i;
+            for (size_t from = i;;) {
+                const size_t lt = s.find('<', from);
+                if (lt == std::string_view::npos) {
+                    next_.write(s.substr(run));
+                    return;
+                }
+                const Decided meta = metaStartAt(s, lt);
+                if (meta == Decided::No) {
+                    from = lt + 1;
+                    continue;
+                }
+                if (lt > run) next_.write(s.substr(run, lt - run));
+                if (meta == Decided::NeedMore) {
+                    held_.assign(s.substr(lt));
+                    mode_ = Mode::Start;
+                    return;
+                }
+                startTag();
+                i = lt;
+                break;
+            }
+        }
+    }
+
+    void finish() {
+        // A tag the page ends inside is no tag: it goes out as it is.
+        if (!held_.empty()) next_.write(held_);
+        held_.clear();
+        mode_ = Mode::Text;
+    }
+
+private:
+    enum class Mode { Text, Start, Tag };
+
+    void startTag() {
+        mode_ = Mode::Tag;
+        scan_ = {};
+    }
+
+    PageSink& next_;
+    const PageCharset charset_;
+    Mode mode_ = Mode::Text;
+    std::string held_;  // the start of a tag, or of "<meta", that the last piece ended in
+    TagScan scan_;
+};
+
+CharsetWriter::CharsetWriter(PageSink& out, PageCharset charset, DocumentKind kind, size_t buffer)
+    : first_(&out) {
+    if (charset == PageCharset::Utf8) {
+        encoder_ = std::make_unique<Encoder>(out, buffer);
+        first_ = encoder_.get();
+    }
+    if (kind == DocumentKind::Page) {
+        declarations_ = std::make_unique<Declarations>(*first_, charset);
+        first_ = declarations_.get();
+    }
+}
+
+CharsetWriter::~CharsetWriter() = default;
+
+void CharsetWriter::write(std::string_view piece) { first_->write(piece); }
+
+void CharsetWriter::finish() {
+    if (declarations_) declarations_->finish();
+    if (encoder_) encoder_->finish();
+}
+
+namespace {
+
+class StringSink final : public PageSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void write(std::string_view piece) override { out_.append(piece); }
+
+private:
+    std::string& out_;
+};
+
+// Writes into a staged file; after a failed write it takes nothing more.
+class StagedSink final : public PageSink {
+public:
+    explicit StagedSink(StagedFile& file) : file_(file) {}
+    void write(std::string_view piece) override {
+        if (written_.ok()) written_ = file_.append(piece);
+    }
+    WriteResult written() const { return written_; }
+
+private:
+    StagedFile& file_;
+    WriteResult written_;
+};
+
+}  // namespace
+
+std::string DocumentInCharset(std::string_view document, PageCharset charset, DocumentKind kind) {
+    std::string out;
+    out.reserve(charset == PageCharset::Utf8 ? document.size() + document.size() / 2
+                                             : document.size());
+    StringSink sink(out);
+    CharsetWriter writer(sink, charset, kind, std::min(kPageStreamBuffer, document.size() + 64));
+    writer.write(document);
+    writer.finish();
+    return out;
+}
+
+WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_view document,
+                              PageCharset charset, DocumentKind kind) {
+    if (charset == PageCharset::Windows1251 && kind == DocumentKind::Text)
+        return WriteFile(file, document);
+    StagedFile staged;
+    WriteResult result = staged.stage(file, {});
+    if (!result.ok()) return result;
+    StagedSink sink(staged);
+    CharsetWriter writer(sink, charset, kind);
+    writer.write(document);
+    writer.finish();
+    result = sink.written();
+    if (result.ok()) result = staged.sync();
+    if (result.ok()) result = staged.place();
+    if (result.ok()) result = SyncFolder(staged.folder());
+    return result;
+}
+
+std::optional<std::string_view> DeclaredCharset(std::string_view page) {
+    for (size_t from = 0;;) {
+        const size_t lt = page.find('<', from);
+        if (lt == std::string_view::npos) return std::nullopt;
+        from = lt + 1;
+        if (metaStartAt(page, lt) != Decided::Yes) continue;
+        TagScan scan;
+        const size_t end = scan.end(page, lt);
+        if (end == std::string_view::npos) return std::nullopt;
+        const std::string_view tag = page.substr(lt, end + 1 - lt);
+        const MetaDeclarations d = declarationsOf(tag);
+        if (const auto& s = d.attribute ? d.attribute : d.content)
+            return tag.substr(s->at, s->size);
+        from = end + 1;
+    }
+}
+
+bool IsUtf8Page(std::string_view bytes) {
+    if (bytes.starts_with(kByteOrderMark) || IsMultiByteUtf8(bytes)) return true;
+    const std::optional<std::string_view> declared = DeclaredCharset(bytes);
+    return declared && namesCharset(*declared, PageCharset::Utf8);
+}
+
+std::optional<std::string> Windows1251PageOf(std::string_view bytes) {
+    if (!IsUtf8Page(bytes)) return std::nullopt;
+    return DocumentInCharset(Utf8TextToCp1251(bytes), PageCharset::Windows1251);
+}
+
+ReadResult ReadHtmlFile(const std::filesystem::path& file) {
+    ReadResult read = ReadFileBytes(file);
+    if (!read.ok()) return read;
+    try {
+        if (std::optional<std::string> page = Windows1251PageOf(read.bytes))
+            read.bytes = std::move(*page);
+        read.bytes = JoinLinesCrLf(read.bytes);
+    } catch (const std::bad_alloc&) {
+        read.bytes = std::string();
+        read.status = ReadStatus::Unreadable;
+        read.error = ENOMEM;
+    }
+    return read;
+}
+
+}  // namespace vantorel
