@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "commands/program_state.h"
+#include "convert/page_charset.h"
 #include "core/files.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
@@ -379,6 +380,62 @@ TEST(Preview, RefusesPlainTextAndLeavesNoPreviewFile) {
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст не является текстом HTML!"});
     EXPECT_FALSE(std::filesystem::exists(f.state.locations.previewFile));
     EXPECT_TRUE(f.ui.opened.empty());
+}
+
+// With UTF-8 chosen, Save, Save as and the preview write the document converted, and opening
+// the page again gives the document back; in Windows-1251 the declarations say so again.
+TEST(PagesInUtf8, WrittenByEveryCommandAndOpenedAgainUnchanged) {
+    const std::string page =
+        W("x<html><head>\r\n"
+          "<META http-equiv=Content-Type content=\"text/html; charset=windows-1251\">\r\n"
+          "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; Charset=Windows-1251\">\r\n"
+          "</head><body>Ёжик, ёлка ") +
+        "&#8776; &amp; &#38;" + W(" конец.</body></html>\r\n");
+    const std::string utf8 =
+        "x<html><head>\r\n"
+        "<META http-equiv=Content-Type content=\"text/html; charset=utf-8\">\r\n"
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; Charset=UTF-8\">\r\n"
+        "</head><body>Ёжик, ёлка ≈ &amp; &#38; конец.</body></html>\r\n";
+    Fixture f;
+    f.state.settings.charset = PageCharset::Utf8;
+    f.editor.setText(page);
+    f.state.CurrentFileName = f.path("page.htm");
+    SaveCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "page.htm"), utf8);
+    f.chooseFile(f.path("copy.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "copy.htm"), utf8);
+    PreviewCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), utf8);
+    EXPECT_EQ(f.editor.text(), page);  // the editor keeps Windows-1251
+
+    f.editor.setText("");
+    f.chooseFile(f.path("page.htm"));
+    OpenHtmlFileCommand(f.state);
+    EXPECT_EQ(f.editor.text(), page);
+    EXPECT_EQ(f.state.DocumentText, page);
+    EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(page.find("<body")));
+
+    // A text follows the setting too, without declarations to set.
+    f.editor.setText(W("Ёж &#8776; <meta charset=koi8-r>\r\n"));
+    f.chooseFile(f.path("text.txt"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "text.txt"), "Ёж ≈ <meta charset=koi8-r>\r\n");
+
+    // A UTF-8 page saved in the default mode is Windows-1251 and says so.
+    f.state.settings.charset = PageCharset::Windows1251;
+    test::WriteBytes(f.dir / "other.htm", "x<html><meta charset=\"UTF-8\">\n<body>ё ≈\n");
+    f.chooseFile(f.path("other.htm"));
+    OpenHtmlFileCommand(f.state);
+    const std::string opened = W("x<html><meta charset=\"Windows-1251\">\r\n<body>ё &#8776;\r\n");
+    EXPECT_EQ(f.editor.text(), opened);
+    SaveCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.htm"), opened);
+    f.editor.setText(W("x<html><meta charset=utf-8><body>ё</body>"));
+    SaveCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "other.htm"),
+              W("x<html><meta charset=windows-1251><body>ё</body>"));
+    EXPECT_TRUE(f.ui.notices.empty());
 }
 
 }  // namespace

@@ -366,6 +366,20 @@ TEST(SettingsForm, ParagraphSpacingHalvesIntoMargins) {
     }
 }
 
+TEST(SettingsForm, PageCharsetListFillsAndStores) {
+    ConversionSettings s = DefaultSettings();
+    EXPECT_EQ(FillSettingsForm(s).pageCharset, 0);
+    EXPECT_EQ(PageCharsetNames[0], "Windows-1251");
+    EXPECT_EQ(StoreSettingsForm(FillSettingsForm(s)).charset, PageCharset::Windows1251);
+    s.charset = PageCharset::Utf8;
+    SettingsForm f = FillSettingsForm(s);
+    EXPECT_EQ(f.pageCharset, 1);
+    EXPECT_EQ(PageCharsetNames[1], "UTF-8");
+    EXPECT_EQ(StoreSettingsForm(f).charset, PageCharset::Utf8);
+    f.pageCharset = -1;  // nothing selected
+    EXPECT_EQ(StoreSettingsForm(f).charset, PageCharset::Windows1251);
+}
+
 TEST(SettingsForm, DefaultsButtonThenApply) {
     ConversionSettings s = DefaultSettings();
     s.check4 = false;
@@ -380,6 +394,7 @@ TEST(SettingsForm, DefaultsButtonThenApply) {
     s.hfontname = "Courier";
     s.hfontstyle = "italic";
     s.htextalign = "right";
+    s.charset = PageCharset::Utf8;
     SettingsForm f = FillSettingsForm(s);
     f.lineSpacing = "30";
     SetDefaultChoices(f);
@@ -401,6 +416,7 @@ TEST(SettingsForm, DefaultsButtonThenApply) {
     EXPECT_EQ(t.lineheight, "12");
     EXPECT_EQ(t.margintop, "5");
     EXPECT_EQ(t.marginbottom, "5");
+    EXPECT_EQ(t.charset, PageCharset::Windows1251);
     // Left as the dialog showed them.
     EXPECT_FALSE(t.check4);
     EXPECT_TRUE(t.check5);

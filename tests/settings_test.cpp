@@ -82,6 +82,43 @@ TEST(SettingsFile, ReadingRules) {
     EXPECT_FALSE(s.pre);
 }
 
+// The pages' charset is a line after the 25, there only for UTF-8 (the file examples show
+// both files byte for byte); any other value, or none, is Windows-1251.
+TEST(SettingsFile, PageCharsetLine) {
+    struct Row {
+        std::string_view text;
+        PageCharset charset;
+    };
+    const Row rows[] = {
+        {"end;\r\ncharset=utf-8\r\n", PageCharset::Utf8},
+        {"charset=UTF-8", PageCharset::Utf8},
+        {"charset:utf-8\r\ncharset=windows-1251\r\n", PageCharset::Utf8},  // the first line
+        {"charset=windows-1251", PageCharset::Windows1251},
+        {"charset=utf8", PageCharset::Windows1251},
+        {"charset=utf-8 ", PageCharset::Windows1251},
+        {"end;\r\n", PageCharset::Windows1251},
+    };
+    for (const Row& r : rows) EXPECT_EQ(ParseSettingsText(r.text).charset, r.charset) << r.text;
+    EXPECT_EQ(DefaultSettings().charset, PageCharset::Windows1251);
+
+    ConversionSettings s = DefaultSettings();
+    const std::string lines25 = SettingsFileText(s);
+    s.charset = PageCharset::Utf8;
+    EXPECT_EQ(SettingsFileText(s), lines25 + "charset=utf-8\r\n");
+    test::TempDir dir;
+    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
+}
+
+TEST(SettingsFile, CharsetNames) {
+    EXPECT_EQ(CharsetName(PageCharset::Utf8), "utf-8");
+    EXPECT_EQ(CharsetName(PageCharset::Windows1251), "windows-1251");
+    EXPECT_EQ(CharsetFromName("UTF-8"), PageCharset::Utf8);
+    EXPECT_EQ(CharsetFromName("Windows-1251"), PageCharset::Windows1251);
+    for (const char* other : {"", "utf8", "cp1251", "koi8-r", "utf-8 "})
+        EXPECT_EQ(CharsetFromName(other), std::nullopt) << other;
+}
+
 TEST(SettingsFile, AnyLineEndWorks) {
     const ConversionSettings s =
         ParseSettingsText("check2=true\rfontsize=9\nfontname=Courier\r\nbgcolor=#fff");

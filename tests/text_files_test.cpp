@@ -10,6 +10,7 @@
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "convert/page_charset.h"
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/code_pages.h"
@@ -408,10 +409,13 @@ TEST(TextFiles, StagedPagesAreThePagesWrittenWhole) {
              return text;
          }()},
     };
-    for (const bool links : {false, true}) {
+    for (const auto& [links, charset] :
+         {std::pair{false, PageCharset::Windows1251}, std::pair{true, PageCharset::Windows1251},
+          std::pair{true, PageCharset::Utf8}}) {
         ConversionSettings s = DefaultSettings();
         s.check1 = true;
         s.check2 = links;
+        s.charset = charset;
         for (const auto& r : rows) {
             const fs::path file = f.file(r.name, r.bytes);
             const PageResult whole = ConvertTextFileToPage(file, s, f.state.pageTemplate);
@@ -426,8 +430,32 @@ TEST(TextFiles, StagedPagesAreThePagesWrittenWhole) {
             ASSERT_TRUE(page.sync().ok() && page.place().ok()) << r.name;
             EXPECT_EQ(test::ReadBytes(streamed.page), expected) << r.name << ", links " << links;
             EXPECT_NE(expected.find(links ? "<a href=" : "http://a.ru/x"), std::string::npos);
+            EXPECT_EQ(IsMultiByteUtf8(expected), charset == PageCharset::Utf8) << r.name;
         }
     }
+}
+
+// The pages of a batch follow the pages' charset; the document stays Windows-1251.
+TEST(TextFiles, BatchWritesUtf8PagesWhenAsked) {
+    Fixture f;
+    f.state.settings.charset = PageCharset::Utf8;
+    const std::string text = test::W("Ёлка ") + "&#8776;" + test::W(" ёж.\r\n");
+    f.file("one.txt", text);
+    f.file("two.txt", "\xEF\xBB\xBFЁлка ≈ ёж.\n");
+    f.chooseMany({"one.txt", "two.txt"});
+    OpenTextFiles(f.state);
+    for (const char* name : {"one.htm", "two.htm"}) {
+        const std::string written = test::ReadBytes(f.texts / name);
+        EXPECT_EQ(written, DocumentInCharset(f.page(text), PageCharset::Utf8)) << name;
+        EXPECT_NE(written.find("Ёлка ≈ ёж."), std::string::npos) << name;
+        EXPECT_NE(written.find("charset=utf-8"), std::string::npos) << name;
+    }
+    EXPECT_EQ(f.state.DocumentText, f.page(text));
+    EXPECT_EQ(
+        ConvertTextFileToPage(f.texts / "one.txt", f.state.settings, f.state.pageTemplate).outcome,
+        PageOutcome::Written);
+    EXPECT_EQ(test::ReadBytes(f.texts / "one.htm"),
+              DocumentInCharset(f.page(text), PageCharset::Utf8));
 }
 
 TEST(TextFiles, BatchMarksUpLinksWhenAsked) {

@@ -409,6 +409,50 @@ TEST(SettingsDialog, DefaultsButtonSetsControlsOnly) {
     EXPECT_EQ(settings.hfontsize, "24");
 }
 
+// The pages' charset: a list in the options group, stored on apply, kept in the settings
+// file and shown again from it; the defaults button chooses Windows-1251.
+TEST(SettingsDialog, PageCharsetListStoresAndRestoresTheChoice) {
+    const auto charsetList = [](SettingsDialog* d) {
+        auto* options = d->findChild<QGroupBox*>("OptionsGroup");
+        return options ? options->findChild<QComboBox*>("PageCharset") : nullptr;
+    };
+    ConversionSettings settings = DefaultSettings();
+    {
+        QWidget owner;
+        useDialog(
+            owner, settings,
+            [&](SettingsDialog* d) {
+                QComboBox* charset = charsetList(d);
+                ASSERT_NE(charset, nullptr);
+                EXPECT_EQ(entries(charset), QStringList({"Windows-1251", "UTF-8"}));
+                EXPECT_EQ(charset->currentIndex(), 0);
+                EXPECT_FALSE(charset->isEditable());
+                QStringList labels;
+                for (QLabel* label :
+                     d->findChild<QGroupBox*>("OptionsGroup")->findChildren<QLabel*>())
+                    labels.append(label->text());
+                EXPECT_TRUE(labels.contains(QString::fromUtf8("Кодировка страниц")));
+                charset->setCurrentIndex(1);
+            },
+            "ApplyButton");
+    }
+    EXPECT_EQ(settings.charset, PageCharset::Utf8);
+    // The next run reads the choice from the settings file.
+    const ConversionSettings restored = ParseSettingsText(SettingsFileText(settings));
+    EXPECT_EQ(restored, settings);
+    settings = restored;
+    QWidget owner;
+    useDialog(
+        owner, settings,
+        [&](SettingsDialog* d) {
+            EXPECT_EQ(charsetList(d)->currentText(), "UTF-8");
+            button(d, "DefaultsButton")->click();
+            EXPECT_EQ(charsetList(d)->currentText(), "Windows-1251");
+        },
+        "ApplyButton");
+    EXPECT_EQ(settings.charset, PageCharset::Windows1251);
+}
+
 TEST(SettingsDialog, BrowseFillsThePictureBoxUnlessCancelled) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();

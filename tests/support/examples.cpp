@@ -304,6 +304,13 @@ ConversionSettings SettingsFromOptions(const std::vector<std::string>& words) {
                                        [&](const FlagKey& f) { return f.key == key; });
         const auto text = std::find_if(std::begin(kTexts), std::end(kTexts),
                                        [&](const TextKey& t) { return t.key == key; });
+        if (key == "charset" && eq != std::string::npos) {
+            const std::optional<PageCharset> charset = CharsetFromName(value);
+            if (!charset)
+                throw std::runtime_error("charset is windows-1251 or utf-8, not " + value);
+            s.charset = *charset;
+            continue;
+        }
         if (eq == std::string::npos || (flag == std::end(kFlags) && text == std::end(kTexts)))
             throw std::runtime_error("not a setting: " + word);
         if (flag != std::end(kFlags)) {
