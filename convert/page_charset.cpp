@@ -247,8 +247,10 @@ constexpr size_t kLongestReference = 10;
 
 // A character that a reference stands for and UTF-8 writes as itself: one Windows-1251
 // lacks (so that reading it back gives the reference again), above the codes 128 to 159.
+// U+FEFF stays a reference: at the start of a page it would be read as a byte-order mark.
 bool writtenAsCharacter(char32_t ch) {
-    return ch >= 0xA0 && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) && UnicodeToCp1251(ch) < 0;
+    return ch >= 0xA0 && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) && ch != 0xFEFF &&
+           UnicodeToCp1251(ch) < 0;
 }
 
 // For the "&" at data[i]: the length of the reference there that UTF-8 writes as its
@@ -280,35 +282,32 @@ public:
         const size_t n = s.size();
         size_t i = 0;
         while (i < n) {
-            // Room for the longest step: a character of four bytes.
+            // Room for the longest step, a character of four bytes, at every byte.
             if (capacity_ - used_ < 4) flush();
-            const auto b = static_cast<unsigned char>(p[i]);
-            if (b >= 0x80) {
+            char* out = buffer_.get() + used_;
+            const char* const last = buffer_.get() + capacity_ - 4;
+            for (; i < n && out <= last; ++i) {
+                const auto b = static_cast<unsigned char>(p[i]);
+                if (b == '&') break;
                 const Utf8Bytes& u = kUtf8Of[b];
-                std::memcpy(buffer_.get() + used_, u.bytes.data(), 3);
-                used_ += u.size;
-                ++i;
-            } else if (b == '&') {
-                char32_t ch = 0;
-                const std::optional<size_t> length = referenceAt(s, i, ch);
-                if (!length) {
-                    held_.assign(s.substr(i));
-                    return;
-                }
-                if (*length != 0) {
-                    putCharacter(ch);
-                    i += *length;
-                } else {
-                    buffer_[used_++] = '&';
-                    ++i;
-                }
+                std::memcpy(out, u.bytes.data(), u.bytes.size());
+                out += u.size;
+            }
+            used_ = static_cast<size_t>(out - buffer_.get());
+            if (i == n || p[i] != '&') continue;
+            if (capacity_ - used_ < 4) flush();
+            char32_t ch = 0;
+            const std::optional<size_t> length = referenceAt(s, i, ch);
+            if (!length) {
+                held_.assign(s.substr(i));
+                return;
+            }
+            if (*length != 0) {
+                putCharacter(ch);
+                i += *length;
             } else {
-                size_t j = i + 1;
-                const size_t last = std::min(n, i + (capacity_ - used_));
-                while (j < last && static_cast<unsigned char>(p[j]) < 0x80 && p[j] != '&') ++j;
-                std::memcpy(buffer_.get() + used_, p + i, j - i);
-                used_ += j - i;
-                i = j;
+                buffer_[used_++] = '&';
+                ++i;
             }
         }
     }
@@ -508,9 +507,13 @@ private:
 }  // namespace
 
 std::string DocumentInCharset(std::string_view document, PageCharset charset, DocumentKind kind) {
+    // Room for the whole at once: the references turned into characters only shorten it,
+    // and a declaration grows it by a few bytes.
+    size_t room = document.size() + 64;
+    if (charset == PageCharset::Utf8)
+        for (const char c : document) room += kUtf8Of[static_cast<unsigned char>(c)].size - 1u;
     std::string out;
-    out.reserve(charset == PageCharset::Utf8 ? document.size() + document.size() / 2
-                                             : document.size());
+    out.reserve(room);
     StringSink sink(out);
     CharsetWriter writer(sink, charset, kind, std::min(kPageStreamBuffer, document.size() + 64));
     writer.write(document);
@@ -559,9 +562,27 @@ bool IsUtf8Page(std::string_view bytes) {
     return declared && namesCharset(*declared, PageCharset::Utf8);
 }
 
+void DeclareCharset(std::string& page, PageCharset charset) {
+    for (size_t from = 0;;) {
+        const size_t lt = page.find('<', from);
+        if (lt == std::string::npos) return;
+        from = lt + 1;
+        if (metaStartAt(page, lt) != Decided::Yes) continue;
+        TagScan scan;
+        const size_t end = scan.end(page, lt);
+        if (end == std::string::npos) return;
+        const size_t length = end + 1 - lt;
+        const std::string tag = declaringIn(std::string_view(page).substr(lt, length), charset);
+        page.replace(lt, length, tag);
+        from = lt + tag.size();
+    }
+}
+
 std::optional<std::string> Windows1251PageOf(std::string_view bytes) {
     if (!IsUtf8Page(bytes)) return std::nullopt;
-    return DocumentInCharset(Utf8TextToCp1251(bytes), PageCharset::Windows1251);
+    std::string page = Utf8TextToCp1251(bytes);
+    DeclareCharset(page, PageCharset::Windows1251);
+    return page;
 }
 
 ReadResult ReadHtmlFile(const std::filesystem::path& file) {

@@ -65,6 +65,10 @@ WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_vie
 // The charset a page's first declaration names, as it stands; nothing without one.
 std::optional<std::string_view> DeclaredCharset(std::string_view page);
 
+// Makes every declaration of a Windows-1251 page that does not name charset name it, in place:
+// what CharsetWriter does to the declarations of a page it writes.
+void DeclareCharset(std::string& page, PageCharset charset);
+
 // True when a page's bytes are UTF-8: a byte-order mark, valid UTF-8 holding multi-byte
 // characters, or a first declaration that names UTF-8.
 bool IsUtf8Page(std::string_view bytes);
