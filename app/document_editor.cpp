@@ -123,7 +123,7 @@ Pos DocumentEditor::documentPosition(int widgetPos) const {
 }
 
 int DocumentEditor::widgetPosition(Pos documentPos) const {
-    documentPos = std::clamp<Pos>(documentPos, 0, static_cast<Pos>(mirror_.size()));
+    documentPos = std::clamp<Pos>(documentPos, 0, mirror_.size());
     const QTextDocument* doc = document();
     // The last block whose document start is at or before documentPos.
     int lo = 0, hi = doc->blockCount() - 1;
@@ -184,18 +184,21 @@ void DocumentEditor::onContentsChange(int from, int removed, int added) {
     const int last = std::max(document()->characterCount() - 1, 0);
     from = std::clamp(from, 0, last);
     const Pos start = documentPosition(from);
-    if (start > static_cast<Pos>(mirror_.size())) {  // out of step: convert afresh
-        mirror_ = textFromWidget();
+    if (start > mirror_.size()) {  // out of step: convert afresh
+        std::string fresh = textFromWidget();
+        noteReplaceAll(mirror_.release(), static_cast<Pos>(fresh.size()));
+        mirror_.take(std::move(fresh));
         return;
     }
     // The removed widget characters in the mirror: a line break is two bytes there.
-    size_t end = static_cast<size_t>(start);
-    for (int k = 0; k < removed && end < mirror_.size(); ++k)
-        end +=
-            (mirror_[end] == '\r' && end + 1 < mirror_.size() && mirror_[end + 1] == '\n') ? 2 : 1;
+    const Pos size = mirror_.size();
+    Pos end = start;
+    for (int k = 0; k < removed && end < size; ++k)
+        end += (mirror_.at(end) == '\r' && end + 1 < size && mirror_.at(end + 1) == '\n') ? 2 : 1;
     const int addedEnd = std::min(from + added, last);
-    mirror_.replace(static_cast<size_t>(start), end - static_cast<size_t>(start),
-                    widgetRangeAsDocument(from, addedEnd));
+    const std::string bytes = widgetRangeAsDocument(from, addedEnd);
+    noteReplace(start, end - start, static_cast<Pos>(bytes.size()));
+    mirror_.replace(start, end - start, bytes);
 }
 
 void DocumentEditor::replaceUnrepresentable() {
@@ -221,14 +224,34 @@ void DocumentEditor::replaceUnrepresentable() {
 }
 
 void DocumentEditor::setText(std::string_view text) {
-    // assign keeps the mirror's memory: a page replacing a page of like size costs no new
-    // allocation.
-    if (HasOnlyCrLfBreaks(text))
+    if (!HasOnlyCrLfBreaks(text)) {
+        takeText(normalizeLineBreaks(text));
+        return;
+    }
+    if (recording()) {
+        // The old text goes to the undo record as it is; the new one gets memory of its own.
+        GapBuffer fresh;
+        fresh.assign(text);
+        noteReplaceAll(mirror_.release(), fresh.size());
+        mirror_ = std::move(fresh);
+    } else {
+        // assign keeps the mirror's memory: a page replacing a page of like size costs no
+        // new allocation.
         mirror_.assign(text);
-    else
-        mirror_ = normalizeLineBreaks(text);
+    }
+    showMirror();
+}
+
+void DocumentEditor::takeText(std::string&& text) {
+    std::string bytes = HasOnlyCrLfBreaks(text) ? std::move(text) : normalizeLineBreaks(text);
+    if (recording()) noteReplaceAll(mirror_.release(), static_cast<Pos>(bytes.size()));
+    mirror_.take(std::move(bytes));
+    showMirror();
+}
+
+void DocumentEditor::showMirror() {
     settingText_ = true;
-    setPlainText(toWidgetText(mirror_));
+    setPlainText(toWidgetText(mirror_.flat()));
     settingText_ = false;
 }
 
@@ -249,7 +272,7 @@ void DocumentEditor::setSelectionStart(Pos p) {
 
 void DocumentEditor::setSelectionLength(Pos n) {
     const Pos start = selectionStart();
-    const Pos length = static_cast<Pos>(mirror_.size());
+    const Pos length = mirror_.size();
     Pos end = start + n;
     if (end < 0 || end > length) end = length;
     QTextCursor c = textCursor();
@@ -267,7 +290,8 @@ void DocumentEditor::replaceSelection(std::string_view t) {
     settingText_ = true;
     c.insertText(toWidgetText(bytes));
     settingText_ = false;
-    mirror_.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), bytes);
+    noteReplace(start, end - start, static_cast<Pos>(bytes.size()));
+    mirror_.replace(start, end - start, bytes);
     setTextCursor(c);
 }
 

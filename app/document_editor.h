@@ -2,15 +2,17 @@
 //
 // The widget holds Unicode with one character per line break; the commands work on
 // Windows-1251 bytes with CR LF. The adapter keeps a Windows-1251 mirror of the widget's
-// text, updated from the document's change notifications, so reading the whole text or
-// finding a tag costs no conversion. A document position is the widget position plus the
-// number of line breaks before it.
+// text, updated from the document's change notifications, so reading the text or finding a
+// tag costs no conversion. The mirror is a gap buffer: typing and a command's edit cost in
+// proportion to their size. A document position is the widget position plus the number of
+// line breaks before it.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <string>
 
 #include "core/editor.h"
+#include "core/gap_buffer.h"
 
 namespace vantorel {
 
@@ -22,8 +24,11 @@ public:
     // The commands' find, over the mirror (the widget's own find is not used).
     using Editor::find;
 
-    std::string_view textView() const override { return mirror_; }
+    // Joins the mirror's two pieces: a move of the text after the gap.
+    std::string_view textView() const override { return mirror_.flat(); }
+    TextPieces pieces() const override { return mirror_.pieces(); }
     void setText(std::string_view text) override;
+    void takeText(std::string&& text) override;
     Pos selectionStart() const override;
     void setSelectionStart(Pos p) override;
     void setSelectionLength(Pos n) override;
@@ -55,8 +60,10 @@ private:
     void onContentsChange(int from, int removed, int added);
     std::string widgetRangeAsDocument(int from, int to) const;
     void replaceUnrepresentable();
+    // Gives the widget the mirror's text.
+    void showMirror();
 
-    std::string mirror_;  // the document: Windows-1251, CR LF
+    mutable GapBuffer mirror_;  // the document: Windows-1251, CR LF
     bool settingText_ = false;
     bool fixPending_ = false;
 };

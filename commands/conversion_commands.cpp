@@ -40,7 +40,7 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     if (!ConvertTextToHtml(state)) return;
     if (state.settings.check2) MarkUpPageLinks(state.DocumentText, state.pageTemplate);
     // The page also stays in the undo snapshot, so Undo can bring it into the editor.
-    state.UndoBuffer.setText(state.DocumentText);
+    SetUndoText(state, state.DocumentText);
     const std::string page = PageFileNameFor(shown);
     const WriteResult written =
         WriteDocumentFile(page, state.DocumentText, state.settings.charset, DocumentKind::Page);
@@ -81,14 +81,14 @@ void convertMany(ProgramState& state, std::string_view list) {
     state.ui.showNotice(kBatchDoneMessage);
 }
 
-}  // namespace
-
-bool ConvertTextToHtml(ProgramState& state) {
+// Converts text into DocumentText, as ConvertTextToHtml does; on refusal DocumentText is
+// left as it was.
+bool convertToPage(ProgramState& state, std::string_view text) {
     DeletePreviewFile(state.locations);
     TakeUndoSnapshot(state);
     std::string page;
     const auto progress = [&state](int percent) { state.ui.setProgress(percent); };
-    if (!TextToHtmlPage(state.DocumentText, state.settings, state.pageTemplate, page, progress)) {
+    if (!TextToHtmlPage(text, state.settings, state.pageTemplate, page, progress)) {
         state.ui.showNotice(kNotConvertibleMessage);
         return false;
     }
@@ -97,16 +97,20 @@ bool ConvertTextToHtml(ProgramState& state) {
     return true;
 }
 
+}  // namespace
+
+bool ConvertTextToHtml(ProgramState& state) { return convertToPage(state, state.DocumentText); }
+
 void TextToHtmlCommand(ProgramState& state) {
     if (IsHtmlDocument(state)) {
         state.ui.showNotice(kAlreadyHtmlMessage);
         return;
     }
-    TakeUndoSnapshot(state);
-    state.DocumentText = state.editor.text();
     state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
-                           std::to_string(state.DocumentText.size()) + " байт");
-    const bool converted = ConvertTextToHtml(state);
+                           std::to_string(state.editor.textLength()) + " байт");
+    // The engine reads the editor's text where it is; the undo snapshot costs no copy.
+    const bool converted = convertToPage(state, state.editor.textView());
+    if (!converted) state.DocumentText = state.editor.text();
     if (!state.settings.check2) {
         state.editor.setText(state.DocumentText);
     } else {
@@ -118,7 +122,7 @@ void TextToHtmlCommand(ProgramState& state) {
         Pos caret = 0;
         for (std::string_view prefix : kLinkPrefixes)
             if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
-        state.editor.setText(shown);
+        state.editor.takeText(std::move(shown));
         // As after replacing each address in the editor: the caret follows the last link.
         if (caret > 0) state.editor.setSelectionStart(caret);
     }
@@ -137,7 +141,7 @@ void ConvertDocumentTextCommand(ProgramState& state) {
 
 void ConvertHtmlToText(ProgramState& state) {
     std::string text = HtmlToText(state.editor.textView());
-    state.editor.setText(text);
+    state.editor.takeText(std::move(text));
 }
 
 void HtmlToTextCommand(ProgramState& state) {
@@ -160,7 +164,7 @@ void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start) {
     std::string text = editor.text();
     const Pos caret = MarkUpLinksInPlace(text, prefix, start);
     if (caret == 0) return;
-    editor.setText(text);
+    editor.takeText(std::move(text));
     // As after replacing each address in turn: the caret stands after the last link.
     editor.setSelectionStart(caret);
 }

@@ -75,10 +75,7 @@ void SaveAsCommand(ProgramState& state) {
     writeDocument(state, chosen.text, page ? DocumentKind::Page : DocumentKind::Text);
 }
 
-void UndoCommand(ProgramState& state) {
-    if (!state.undoSnapshotTaken) return;
-    state.editor.setText(state.UndoBuffer.textView());
-}
+void UndoCommand(ProgramState& state) { RestoreUndoSnapshot(state); }
 
 void CutCommand(ProgramState& state) {
     state.ui.setClipboardText(Cp1251ToUtf8(state.editor.selectedText()));

@@ -17,8 +17,7 @@ void MakeHeading(ProgramState& state, char level) {
     const bool inHeading = p < h;
     const std::optional<Stretch> stretch = WholeElementStretch(editor, cursor, inHeading);
     if (!stretch) return;
-    const std::string element(editor.textView().substr(static_cast<size_t>(stretch->start),
-                                                       static_cast<size_t>(stretch->length)));
+    const std::string element = editor.textRange(stretch->start, stretch->length);
     const std::string heading = HeadingFromElement(element, inHeading, level);
     if (heading == element) return;
     TakeUndoSnapshot(state);

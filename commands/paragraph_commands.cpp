@@ -73,7 +73,7 @@ void SplitParagraph(ProgramState& state) {
     Editor& editor = state.editor;
     const Pos cursor = editor.selectionStart();
     // Past "<body", and never inside a tag, where "</p><p>" would cut it in two.
-    if (!PastBodyTag(editor, cursor) || IsInsideTag(editor.textView(), cursor)) {
+    if (!PastBodyTag(editor, cursor) || IsInsideTag(editor.pieces(), cursor)) {
         state.ui.showNotice(kSplitPlaceMessage);
         return;
     }

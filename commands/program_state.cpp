@@ -4,14 +4,35 @@
 #include <system_error>
 #include <thread>
 
-#include "convert/html_to_text.h"
 #include "core/cp1251.h"
 
 namespace vantorel {
 
 void TakeUndoSnapshot(ProgramState& state) {
-    state.UndoBuffer.setText(state.editor.textView());
-    state.undoSnapshotTaken = true;
+    state.undoText.reset();
+    state.editor.setUndoPoint();
+}
+
+void SetUndoText(ProgramState& state, std::string text) {
+    state.editor.dropUndoPoint();
+    state.undoText = std::move(text);
+}
+
+bool UndoSnapshotTaken(const ProgramState& state) {
+    return state.undoText || state.editor.hasUndoPoint();
+}
+
+void RestoreUndoSnapshot(ProgramState& state) {
+    if (state.undoText)
+        state.editor.setText(*state.undoText);
+    else
+        state.editor.undoToPoint();
+}
+
+std::optional<std::string> UndoSnapshotText(const ProgramState& state) {
+    if (state.undoText) return state.undoText;
+    if (!state.editor.hasUndoPoint()) return std::nullopt;
+    return state.editor.textAtUndoPoint();
 }
 
 void DeletePreviewFile(const Locations& locations) {
@@ -29,7 +50,11 @@ void DeletePreviewFile(const Locations& locations) {
 
 bool IsHtmlDocument(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    return IsHtmlText(state.editor.textView());
+    // As IsHtmlText, on the editor's text where it is.
+    const Editor& e = state.editor;
+    const Pos last = e.textLength() - 1;
+    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
+           e.find("<html>", 1, last) >= 1;
 }
 
 std::string AskDocumentValue(ProgramState& state, const Prompt& prompt) {

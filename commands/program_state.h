@@ -1,6 +1,7 @@
 // The program's state that commands work on, and the document operations they share.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,6 @@
 #include "core/editor.h"
 #include "core/locations.h"
 #include "core/text.h"
-#include "core/text_buffer.h"
 #include "core/ui.h"
 #include "markup/element_location.h"
 #include "settings/prompts.h"
@@ -30,12 +30,23 @@ struct ProgramState {
     std::string CurrentFileName;  // the file Save writes to (a file-system path, UTF-8)
     std::string SourceFileName;   // the text file(s) last chosen to open (UTF-8)
     Pos BodyStart = 0;            // editor position of "<body" as last recorded, or -1
-    TextBuffer UndoBuffer;        // the one undo snapshot
-    bool undoSnapshotTaken = false;
+    // A text Undo puts into the editor instead of going back to the editor's undo point: the
+    // batch leaves its last page there.
+    std::optional<std::string> undoText;
 };
 
-// Puts the whole document into UndoBuffer, replacing what was there.
+// The one undo snapshot: from now on, Undo brings back the document as it is now, replacing
+// the snapshot taken before. The editor records the changes made since (by commands and by
+// typing), so no copy of the document is taken.
 void TakeUndoSnapshot(ProgramState& state);
+// Makes text the undo snapshot: Undo puts it into the editor.
+void SetUndoText(ProgramState& state, std::string text);
+// Yes once a snapshot has been taken.
+bool UndoSnapshotTaken(const ProgramState& state);
+// Puts the snapshot back into the editor, the caret at the start; the snapshot stays.
+void RestoreUndoSnapshot(ProgramState& state);
+// The text Undo would bring back (a copy, for checks), or nothing before the first snapshot.
+std::optional<std::string> UndoSnapshotText(const ProgramState& state);
 
 // Asks for one value through the Ui and gives the answer as Windows-1251 document text;
 // empty when cancelled.

@@ -15,8 +15,8 @@ namespace {
 // Yes when the selection starts or ends inside a tag, where a new tag would cut it in two.
 bool cutsATag(const Editor& editor) {
     const Pos start = editor.selectionStart();
-    return IsInsideTag(editor.textView(), start) ||
-           IsInsideTag(editor.textView(), start + editor.selectionLength());
+    return IsInsideTag(editor.pieces(), start) ||
+           IsInsideTag(editor.pieces(), start + editor.selectionLength());
 }
 
 }  // namespace

@@ -12,4 +12,7 @@ namespace vantorel {
 // none or the needle is empty. from below 0 counts as 0.
 Pos FindIgnoreCase(std::string_view hay, std::string_view needle, Pos from, Pos to);
 
+// The last such occurrence: the greatest start in [from, to]; -1 when there is none.
+Pos FindLastIgnoreCase(std::string_view hay, std::string_view needle, Pos from, Pos to);
+
 }  // namespace vantorel

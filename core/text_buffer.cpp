@@ -5,12 +5,19 @@
 namespace vantorel {
 
 void TextBuffer::setText(std::string_view text) {
+    if (recording()) {
+        std::string copy(text);  // text may be a view of this buffer
+        takeText(std::move(copy));
+        return;
+    }
     text_.assign(text);
     start_ = 0;
     length_ = 0;
 }
 
 void TextBuffer::takeText(std::string&& text) {
+    const auto length = static_cast<Pos>(text.size());
+    noteReplaceAll(std::move(text_), length);
     text_ = std::move(text);
     start_ = 0;
     length_ = 0;
@@ -32,6 +39,7 @@ void TextBuffer::setSelectionLength(Pos n) {
 }
 
 void TextBuffer::replaceSelection(std::string_view t) {
+    noteReplace(start_, length_, static_cast<Pos>(t.size()));
     text_.replace(static_cast<size_t>(start_), static_cast<size_t>(length_), t);
     start_ += static_cast<Pos>(t.size());
     length_ = 0;

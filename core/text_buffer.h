@@ -1,4 +1,4 @@
-// An in-memory Editor: used by the tests, the command line, the batch and the undo copy.
+// An in-memory Editor: used by the tests, the command line and the batch.
 #pragma once
 
 #include <string>
@@ -13,9 +13,10 @@ public:
     explicit TextBuffer(std::string text) : text_(std::move(text)) {}
 
     std::string_view textView() const override { return text_; }
+    TextPieces pieces() const override { return TextPieces(std::string_view(text_)); }
     void setText(std::string_view text) override;
     // Takes the text without a copy.
-    void takeText(std::string&& text);
+    void takeText(std::string&& text) override;
     Pos selectionStart() const override { return start_; }
     void setSelectionStart(Pos p) override;
     void setSelectionLength(Pos n) override;

@@ -49,12 +49,11 @@ Stretch toClosingOrEnd(const Editor& editor, Pos start, Pos closing) {
 Pos FindBodyBefore(const Editor& editor, Pos cursor) { return editor.find("<body", 0, cursor); }
 
 Pos FindLastTagBefore(const Editor& editor, std::string_view tag, Pos cursor) {
-    Pos b = FindBodyBefore(editor, cursor);
-    for (;;) {
-        const Pos r = editor.find(tag, b + 1, cursor);
-        if (r <= 0) return b;
-        b = r;
-    }
+    const Pos b = FindBodyBefore(editor, cursor);
+    // Without a body tag an occurrence at the very first character hides all the others.
+    if (b < 0 && editor.find(tag, 0, std::min<Pos>(cursor, 0)) == 0) return -1;
+    const Pos r = editor.findLast(tag, b + 1, cursor);
+    return r < 0 ? b : r;
 }
 
 Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor) {
@@ -63,14 +62,14 @@ Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor)
     return editor.find(closing, cursor, editor.textLength());
 }
 
-bool IsInsideTag(std::string_view text, Pos pos) {
+bool IsInsideTag(const TextPieces& text, Pos pos) {
     if (pos <= 0) return false;
-    for (auto i = static_cast<size_t>(std::min<Pos>(pos, static_cast<Pos>(text.size()))); i > 0;
-         --i) {
-        const char c = text[i - 1];
-        if (c == '>') return false;
-        if (c == '<' && i < text.size() && opensTag(text[i])) return true;
-    }
+    pos = std::min(pos, text.size());
+    // Back from pos: a ">" first means outside; a "<" that opens a tag, inside.
+    const Pos close = text.findLast(">", 0, pos - 1);
+    for (Pos open = text.findLast("<", close + 1, pos - 1); open > close;
+         open = text.findLast("<", close + 1, open - 1))
+        if (open + 1 < text.size() && opensTag(text.at(open + 1))) return true;
     return false;
 }
 
@@ -93,9 +92,9 @@ std::optional<Stretch> ParagraphStretch(const Editor& editor, Pos cursor) {
 std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cursor) {
     const Pos body = FindBodyBefore(editor, cursor);
     const Pos p = FindLastTagBefore(editor, "<p", cursor);
-    if (body < 0 || p <= body || !IsParagraphTagAt(editor.textView(), p)) return std::nullopt;
+    if (body < 0 || p <= body || !IsParagraphTagAt(editor.textRange(p, 3), 0)) return std::nullopt;
     const Pos e = closingTagOfElement(editor, "p", p, cursor);
-    if (e < 0 || !startsWithAt(editor.textView(), e, "</p>")) return std::nullopt;
+    if (e < 0 || !editor.pieces().startsWithAt(e, "</p>")) return std::nullopt;
     return Stretch{p, e + 4 - p};
 }
 
@@ -108,13 +107,11 @@ std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor) {
 std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor) {
     const Pos body = FindBodyBefore(editor, cursor);
     const Pos h = FindLastTagBefore(editor, "<h", cursor);
-    if (body < 0 || h <= body || !IsHeadingTagAt(editor.textView(), h)) return std::nullopt;
+    if (body < 0 || h <= body || !IsHeadingTagAt(editor.textRange(h, 3), 0)) return std::nullopt;
     const Pos g = closingTagOfElement(editor, "h", h, cursor);
-    const std::string_view text = editor.textView();
     // Closed at its own level: "<h3>" left open is not closed by the "</h2>" of the heading
     // after it.
-    if (g < 0 || !startsWithAt(text, g + 4, ">") ||
-        text[static_cast<size_t>(g + 3)] != text[static_cast<size_t>(h + 2)])
+    if (g < 0 || editor.charAt(g + 4) != '>' || editor.charAt(g + 3) != editor.charAt(h + 2))
         return std::nullopt;
     return Stretch{h, g + 5 - h};
 }

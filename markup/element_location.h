@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/text.h"
+#include "core/text_pieces.h"
 
 namespace vantorel {
 
@@ -43,7 +44,7 @@ Pos FindClosingTagAfter(const Editor& editor, std::string_view name, Pos cursor)
 // Yes when pos lies inside a tag: after a "<" that opens one (a "<" followed by a letter,
 // "/", "!" or "?") and before the first ">" after it, so that text put at pos would cut the
 // tag in two. A "<" followed by anything else ("a < b") opens no tag.
-bool IsInsideTag(std::string_view text, Pos pos);
+bool IsInsideTag(const TextPieces& text, Pos pos);
 
 // Yes when the text at pos is "<p" followed by ">" or white space (case ignored): a paragraph
 // tag, not "<pre>" or another tag that merely begins with p.

@@ -51,8 +51,7 @@ std::optional<Stretch> WholeElementStretch(const Editor& editor, Pos cursor, boo
     const std::optional<Stretch> s = heading ? HeadingWithClosingStretch(editor, cursor)
                                              : ParagraphWithClosingStretch(editor, cursor);
     if (!s) return std::nullopt;
-    const std::string_view text =
-        editor.textView().substr(static_cast<size_t>(s->start), static_cast<size_t>(s->length));
+    const std::string text = editor.textRange(s->start, s->length);
     if (!elementContent(text, heading ? kHeadingClosingLength : kParagraphClosingLength))
         return std::nullopt;
     return s;

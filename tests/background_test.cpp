@@ -4,6 +4,7 @@
 
 #include "commands/menus.h"
 #include "commands/program_state.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -90,7 +91,8 @@ TEST(Background, NamedColoursChangeOnlyTheBodyTag) {
         EXPECT_EQ(f.editor.text(),
                   page("<body bgcolor=\"" + std::string(c.code) + "\" text=\"#000000\">"))
             << c.caption;
-        EXPECT_EQ(f.state.UndoBuffer.text(), page("<body bgcolor=\"#FFFFFF\" text=\"#000000\">"));
+        EXPECT_EQ(UndoSnapshotText(f.state).value_or(""),
+                  page("<body bgcolor=\"#FFFFFF\" text=\"#000000\">"));
         EXPECT_EQ(f.state.settings.bgcolor, "#123456");
         EXPECT_EQ(f.state.BodyStart, 7);
         EXPECT_TRUE(f.ui.notices.empty());
@@ -121,7 +123,7 @@ TEST(Background, ColourNeedsABodyTagAfterTheFirstCharacter) {
         Fixture f(d);
         run(f.state, {"Вставка", "Фон", "Серый"});
         EXPECT_EQ(f.editor.text(), d);
-        EXPECT_FALSE(f.state.undoSnapshotTaken);
+        EXPECT_FALSE(UndoSnapshotTaken(f.state));
     }
 }
 
@@ -147,7 +149,7 @@ TEST(Background, PictureReplacesOrAddsTheRule) {
         f.ui.files = {chosenFile("/pics/bg.gif")};
         run(f.state, {"Вставка", "Рисунок фона"});
         EXPECT_EQ(f.editor.text(), c.after);
-        EXPECT_EQ(f.state.UndoBuffer.text(), c.before);
+        EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), c.before);
         EXPECT_EQ(f.state.settings.bgimage, "/pics/bg.gif");
         ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
         EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Open);
@@ -180,7 +182,7 @@ TEST(Background, PictureGuards) {
         f.ui.files = {answer};
         run(f.state, {"Вставка", "Рисунок фона"});
         EXPECT_EQ(f.editor.text(), page());
-        EXPECT_FALSE(f.state.undoSnapshotTaken);
+        EXPECT_FALSE(UndoSnapshotTaken(f.state));
         EXPECT_EQ(f.state.settings.bgimage, "old.gif");
     }
     // No stylesheet end, or a rule never closed inside the stylesheet: the text stays, the
@@ -191,7 +193,7 @@ TEST(Background, PictureGuards) {
         f.ui.files = {chosenFile("/p.gif")};
         run(f.state, {"Вставка", "Рисунок фона"});
         EXPECT_EQ(f.editor.text(), d);
-        EXPECT_TRUE(f.state.undoSnapshotTaken);
+        EXPECT_TRUE(UndoSnapshotTaken(f.state));
         EXPECT_EQ(f.state.settings.bgimage, "/p.gif");
     }
 }

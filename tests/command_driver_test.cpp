@@ -147,8 +147,7 @@ TEST(CommandDriver, ABrokenSnapshotIsReported) {
         int failures = 0;
         void beforeCommand(CommandRun& run, const CommandStep&) override {
             if (touchSnapshot) {
-                run.state.UndoBuffer.setText("not the snapshot");
-                run.state.undoSnapshotTaken = true;
+                SetUndoText(run.state, "not the snapshot");
             } else {
                 run.editor.setText(run.editor.text() + "changed");
             }

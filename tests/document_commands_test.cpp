@@ -9,6 +9,7 @@
 #include "commands/program_state.h"
 #include "convert/page_charset.h"
 #include "core/files.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -54,7 +55,7 @@ TEST(OpenHtmlFile, ReadsLinesJoinedWithCrLfAndRecordsBodyStart) {
         EXPECT_EQ(f.state.DocumentText, r.text);
         EXPECT_EQ(f.state.BodyStart, r.bodyStart);
         EXPECT_EQ(f.state.CurrentFileName, f.path("page.htm"));
-        EXPECT_FALSE(f.state.undoSnapshotTaken);
+        EXPECT_FALSE(UndoSnapshotTaken(f.state));
         ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
         EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Open);
         EXPECT_EQ(f.ui.fileDialogs[0].second, kHtmlFileFilter);
@@ -291,7 +292,7 @@ TEST(Undo, PutsTheSnapshotBackEvenAnEmptyOneAndTwiceGivesTheSame) {
     f.editor.setText("changed");
     UndoCommand(f.state);
     EXPECT_EQ(f.editor.text(), "one\r\ntwo");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "one\r\ntwo");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "one\r\ntwo");
 }
 
 // The editing commands on "a[bc]d" (brackets: the selection), with the clipboard before.
@@ -325,9 +326,9 @@ TEST(Editing, CutCopyPasteDeleteWithTheirSnapshotRules) {
         r.command(f.state);
         EXPECT_EQ(f.editor.text(), r.textAfter) << r.text << " " << r.textAfter;
         EXPECT_EQ(f.ui.clipboard, r.clipboardAfter) << r.textAfter;
-        EXPECT_EQ(f.state.undoSnapshotTaken, r.snapshot) << r.textAfter;
+        EXPECT_EQ(UndoSnapshotTaken(f.state), r.snapshot) << r.textAfter;
         if (r.snapshot) {
-            EXPECT_EQ(f.state.UndoBuffer.text(), r.text);
+            EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), r.text);
         }
         EXPECT_EQ(f.editor.selectionStart(), r.caretAfter) << r.textAfter;
         EXPECT_TRUE(f.ui.notices.empty());
@@ -368,7 +369,7 @@ TEST(Preview, WritesThePageAndOpensItTwice) {
     EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), std::string(kPage) + "more");
     EXPECT_EQ(f.ui.opened, (std::vector<std::filesystem::path>{f.state.locations.previewFile,
                                                                f.state.locations.previewFile}));
-    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(f.state));
     EXPECT_TRUE(f.ui.notices.empty());
 }
 

@@ -4,6 +4,7 @@
 
 #include "commands/program_state.h"
 #include "core/files.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -44,16 +45,16 @@ TEST(Document, FindBodySkipsTheFirstCharacter) {
     EXPECT_EQ(FindBody(e), 5);
 }
 
-TEST(Document, UndoSnapshotCopiesTheWholeDocument) {
+TEST(Document, UndoSnapshotIsTheWholeDocumentAsItWas) {
     Fixture f;
     TakeUndoSnapshot(f.state);
-    EXPECT_TRUE(f.state.undoSnapshotTaken);
-    EXPECT_EQ(f.state.UndoBuffer.text(), "");
+    EXPECT_TRUE(UndoSnapshotTaken(f.state));
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "");
     f.editor.setText("one\r\ntwo");
     f.editor.setSelectionStart(2);
     f.editor.setSelectionLength(3);
     TakeUndoSnapshot(f.state);
-    EXPECT_EQ(f.state.UndoBuffer.text(), "one\r\ntwo");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "one\r\ntwo");
     EXPECT_EQ(f.editor.selectionStart(), 2);  // the selection is not touched
     EXPECT_EQ(f.editor.selectionLength(), 3);
 }

@@ -183,11 +183,10 @@ TEST(Headings, MakeHeadingOnAPageBeginningWithItsBodyTag) {
     // No whole element holds the cursor there: nothing changes and the undo copy stays.
     for (const char* page : {"<body>\r\nte|xt", "<body>\r\n<p>a</p>|", "<p>a|</p>"}) {
         MarkupPage pg(page);
-        pg.state.UndoBuffer.setText("older");
+        SetUndoText(pg.state, "older");
         const std::string original = pg.text();
         runEntry(pg, MainMenuTable(), {"Вставка", "Заголовок", "H1"});
         EXPECT_EQ(pg.text(), original) << page;
-        EXPECT_FALSE(pg.snapshotTaken()) << page;
         EXPECT_EQ(pg.undo(), "older") << page;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
+#include "core/text_buffer.h"
 #include "core/web_addresses.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

@@ -11,6 +11,7 @@
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "core/files.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -176,7 +177,7 @@ struct Fixture {
         editor.setText(text);
         state.DocumentText = "working text";
         state.BodyStart = 7;
-        state.UndoBuffer.setText("older snapshot");
+        SetUndoText(state, "older snapshot");
         test::WriteBytes(state.locations.previewFile, "preview");
     }
 };
@@ -188,7 +189,7 @@ TEST(HtmlToTextCommand, ConvertsAPageAfterTakingTheSnapshot) {
     Fixture f(page);
     HtmlToTextCommand(f.state);
     EXPECT_EQ(f.editor.text(), "\r\nHeading\r\nSome &amp; text. \r\n");
-    EXPECT_EQ(f.state.UndoBuffer.text(), page);  // Undo brings the page back
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), page);  // Undo brings the page back
     EXPECT_TRUE(f.ui.notices.empty());
     EXPECT_TRUE(f.ui.statuses.empty());
     // The working text and the recorded body position are not the command's business.
@@ -208,7 +209,7 @@ TEST(HtmlToTextCommand, RefusesWhatIsNotHtml) {
         EXPECT_EQ(f.editor.text(), text);
         ASSERT_EQ(f.ui.notices.size(), 1u) << text;
         EXPECT_EQ(f.ui.notices[0], std::string(kNotHtmlMessage));
-        EXPECT_EQ(f.state.UndoBuffer.text(), "older snapshot");  // no snapshot taken
+        EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "older snapshot");  // no snapshot taken
         // Asking whether the text is HTML removes the preview even when refusing.
         EXPECT_FALSE(std::filesystem::exists(f.state.locations.previewFile));
     }
@@ -220,7 +221,8 @@ TEST(HtmlToTextCommand, ConvertHtmlToTextReplacesTheWholeText) {
     f.editor.setSelectionLength(4);
     ConvertHtmlToText(f.state);
     EXPECT_EQ(f.editor.text(), "\r\na&lt;b\r\nend");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "older snapshot");  // the snapshot is the flow's
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""),
+              "older snapshot");  // the snapshot is the flow's
 }
 
 TEST(IsHtmlText, SeesTheTagsAfterTheFirstCharacter) {

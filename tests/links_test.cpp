@@ -7,6 +7,7 @@
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "commands/selection_commands.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -120,7 +121,7 @@ TEST(Links, MakeLinkFromSelection) {
     f.editor.setSelectionLength(0);
     MakeLinkFromSelection(f.state, kSelectEmailAddressMessage);
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Выделите адрес E-Mail!"});
-    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(f.state));
     EXPECT_EQ(f.editor.text(), "mail me@a.ru\r\n<b>x</b> end");
 
     // The selection is used as it is, line breaks included; one holding tags is no address.
@@ -128,7 +129,7 @@ TEST(Links, MakeLinkFromSelection) {
     f.editor.setSelectionLength(9);
     MakeLinkFromSelection(f.state, kSelectHttpAddressMessage);
     EXPECT_EQ(f.editor.text(), "mail " + L("me@a.ru\r\n") + "<b>x</b> end");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "mail me@a.ru\r\n<b>x</b> end");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "mail me@a.ru\r\n<b>x</b> end");
     EXPECT_EQ(f.ui.notices.size(), 1u);
     EXPECT_EQ(kSelectHttpAddressMessage, "Выделите адрес HTTP!");
 }

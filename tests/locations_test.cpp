@@ -10,6 +10,7 @@
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
 #include "core/help_documents.h"
+#include "core/text_buffer.h"
 #include "settings/settings.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"

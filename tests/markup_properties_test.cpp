@@ -25,6 +25,7 @@
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
+#include "core/text_buffer.h"
 #include "markup/element_location.h"
 #include "tests/support/command_driver.h"
 #include "tests/support/test_support.h"

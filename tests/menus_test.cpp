@@ -7,6 +7,7 @@
 #include "commands/program_state.h"
 #include "convert/page_template.h"
 #include "core/help_documents.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 

@@ -10,6 +10,7 @@
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
+#include "core/text_buffer.h"
 #include "markup/paragraph_structure.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/markup_page.h"

@@ -17,6 +17,7 @@
 #include "commands/program_state.h"
 #include "core/code_pages.h"
 #include "core/cp1251.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -198,7 +199,7 @@ TEST(Recode, RecodeCommandSnapshotsAndConvertsTheEditor) {
     editor.setText(dos);
     state.DocumentText = "stale";
     RecodeCommand(state, CodePage::Dos);
-    EXPECT_EQ(state.UndoBuffer.text(), dos);
+    EXPECT_EQ(UndoSnapshotText(state).value_or(""), dos);
     EXPECT_EQ(editor.text(), test::W("Текст\r\n&#9556;&#9552;&#9559; в DOS: ёж №1"));
     EXPECT_EQ(state.DocumentText, editor.text());
     EXPECT_TRUE(ui.notices.empty());

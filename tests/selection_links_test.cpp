@@ -42,7 +42,7 @@ TEST(SelectionLinks, LinkItems) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.body);
         MarkupPage pg(test::PageAround(row.body));
-        pg.state.UndoBuffer.setText("older");
+        SetUndoText(pg.state, "older");
         const std::string before = pg.text();
         const MenuEntry* e = FindMenuEntry(menu, {"Вставка", "Ссылка", row.item});
         ASSERT_TRUE(e && e->command);

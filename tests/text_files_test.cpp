@@ -16,6 +16,7 @@
 #include "core/code_pages.h"
 #include "core/cp1251.h"
 #include "core/memory.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -119,7 +120,7 @@ TEST(TextFiles, OpeningOneFileLoadsItIntoTheEditor) {
     EXPECT_EQ(f.state.CurrentFileName, (f.texts / "story.htm").string());
     EXPECT_EQ(f.state.SourceFileName, story.string());
     // Nothing is converted, snapshotted or shown.
-    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(f.state));
     EXPECT_TRUE(f.ui.notices.empty());
     EXPECT_TRUE(f.ui.statuses.empty());
 }
@@ -194,7 +195,7 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
     EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
     EXPECT_EQ(f.state.SourceFileName, (f.texts / "README").string());
     EXPECT_EQ(f.state.DocumentText, f.page("no dot\r\n"));
-    EXPECT_EQ(f.state.UndoBuffer.text(), f.state.DocumentText);
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), f.state.DocumentText);
 
     const std::string folder = f.texts.path().string();
     const std::vector<std::string> statuses = {

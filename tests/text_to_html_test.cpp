@@ -9,6 +9,7 @@
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "core/files.h"
+#include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
@@ -184,7 +185,7 @@ TEST(TextToHtml, ButtonConvertsTheEditorsText) {
     const Converted expected = Convert("\r\nTitle\r\n\r\nBody text.\r\n");
     EXPECT_EQ(f.editor.text(), expected.page);
     EXPECT_EQ(f.state.DocumentText, expected.page);
-    EXPECT_EQ(f.state.UndoBuffer.text(), "\r\nTitle\r\n\r\nBody text.\r\n");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "\r\nTitle\r\n\r\nBody text.\r\n");
     EXPECT_TRUE(f.previewGone());
     EXPECT_EQ(f.ui.statuses,
               (std::vector<std::string>{"Обработка текста файла /home/u/story.txt размером 23 байт",
@@ -201,7 +202,7 @@ TEST(TextToHtml, ButtonRefusesHtmlAndChangesNothing) {
     TextToHtmlCommand(f.state);
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст является текстом HTML!"});
     EXPECT_EQ(f.editor.text(), "x<HTML>\r\n");
-    EXPECT_FALSE(f.state.undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(f.state));
     EXPECT_TRUE(f.ui.statuses.empty());
     EXPECT_EQ(f.state.BodyStart, 7);
 }
@@ -213,7 +214,7 @@ TEST(TextToHtml, ButtonOnTextWithoutALineBreak) {
     TextToHtmlCommand(f.state);
     EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Этот текст не годится для перевода в HTML"});
     EXPECT_EQ(f.editor.text(), "one line");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "one line");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "one line");
     EXPECT_TRUE(f.previewGone());
     EXPECT_EQ(f.ui.statuses,
               (std::vector<std::string>{"Обработка текста файла  размером 8 байт", "Ожидание"}));
@@ -302,7 +303,7 @@ TEST(TextToHtml, ConvertSnapshotsTheEditorAndKeepsARefusedText) {
     f.preview();
     EXPECT_FALSE(ConvertTextToHtml(f.state));
     EXPECT_EQ(f.state.DocumentText, "no line break");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "editor text");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "editor text");
     EXPECT_TRUE(f.previewGone());
     EXPECT_EQ(f.ui.notices.size(), 1u);
 }
@@ -313,7 +314,7 @@ TEST(TextToHtml, HiddenMenuItemConvertsDocumentTextOnly) {
     f.state.DocumentText = "working\r\n";
     ConvertDocumentTextCommand(f.state);
     EXPECT_EQ(f.editor.text(), "editor\r\n");
-    EXPECT_EQ(f.state.UndoBuffer.text(), "editor\r\n");
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "editor\r\n");
     EXPECT_EQ(f.state.DocumentText, Convert("working\r\n").page);
 
     Flow g;
@@ -322,7 +323,7 @@ TEST(TextToHtml, HiddenMenuItemConvertsDocumentTextOnly) {
     ConvertDocumentTextCommand(g.state);
     EXPECT_EQ(g.ui.notices, std::vector<std::string>{"Этот текст является текстом HTML!"});
     EXPECT_EQ(g.state.DocumentText, "working\r\n");
-    EXPECT_FALSE(g.state.undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(g.state));
 }
 
 TEST(TextToHtml, TextFileToPageLinksFromTheBodyTagWhenAsked) {

@@ -8,6 +8,7 @@
 #include "commands/menus.h"
 #include "commands/program_state.h"
 #include "convert/page_template.h"
+#include "core/text_buffer.h"
 #include "settings/numeric_entry.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
@@ -205,9 +206,9 @@ TEST(WholeTextStyle, EntriesChangeOnlyTheirDeclaration) {
             // Only the font name's prompt takes any text; the others check for numbers.
             EXPECT_EQ(PromptChecksNumbers(c.question.second), c.item != std::string("Другое"));
         }
-        EXPECT_TRUE(f.state.undoSnapshotTaken);
+        EXPECT_TRUE(UndoSnapshotTaken(f.state));
         if (c.edits.size() == 1) {
-            EXPECT_EQ(f.state.UndoBuffer.text(), before);
+            EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), before);
         }
         EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(f.editor.text().find("<body")));
         EXPECT_EQ(f.state.settings, ConversionSettings{});
@@ -256,7 +257,7 @@ TEST(WholeTextStyle, ParagraphSpacingIsHalfTheAnswer) {
         EXPECT_EQ(f.editor.text(),
                   edited(before, {{"margin-top:5pt;", "margin-top:" + half + "pt;"},
                                   {"margin-bottom:5pt;", "margin-bottom:" + half + "pt;"}}));
-        EXPECT_EQ(f.state.UndoBuffer.text(),
+        EXPECT_EQ(UndoSnapshotText(f.state).value_or(""),
                   edited(before, {{"margin-top:5pt;", "margin-top:" + half + "pt;"}}));
     }
 }
@@ -286,7 +287,7 @@ TEST(WholeTextStyle, NoStyleBlockLeavesThePage) {
         f.state.BodyStart = 99;
         f.run("Размер шрифта", "12pt");
         EXPECT_EQ(f.editor.text(), d);
-        EXPECT_TRUE(f.state.undoSnapshotTaken);
+        EXPECT_TRUE(UndoSnapshotTaken(f.state));
         EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(d.find("<body") == std::string::npos
                                                           ? -1
                                                           : static_cast<Pos>(d.find("<body"))));
@@ -335,7 +336,7 @@ TEST(WholeTextStyle, DeclarationsOfOtherRulesAndRepeatedUse) {
     f.run("Стиль шрифта", "Надчеркнутый");
     EXPECT_EQ(f.editor.text(),
               edited(before, {{"p {font-size", "p {text-decoration:overline;font-size"}}));
-    EXPECT_EQ(f.state.UndoBuffer.text(), once);
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), once);
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(MainWindow, StartsEmptyWithTheWelcomeAndTheSettingsFile) {
     EXPECT_EQ(window.documentEditor()->text(), "");
     EXPECT_EQ(window.state().settings.fontname, "Verdana");
     EXPECT_EQ(window.state().BodyStart, 0);
-    EXPECT_FALSE(window.state().undoSnapshotTaken);
+    EXPECT_FALSE(UndoSnapshotTaken(window.state()));
     EXPECT_EQ(window.textToHtmlButton()->text(), QStringLiteral("Text-->Html"));
     EXPECT_EQ(window.htmlToTextButton()->text(), QStringLiteral("Html-->Text"));
     EXPECT_EQ(window.browserButton()->text(), QString::fromUtf8("Браузер"));
@@ -174,7 +174,7 @@ TEST(MainWindow, TextToHtmlPutsTheEnginesPageIntoTheEditor) {
     EXPECT_EQ(w.window.statusLabel()->text(), QString::fromUtf8("Ожидание"));
     EXPECT_EQ(w.window.state().BodyStart, FindBody(*w.editor()));
     EXPECT_GT(w.window.state().BodyStart, 0);
-    EXPECT_EQ(w.window.state().UndoBuffer.text(), text);
+    EXPECT_EQ(UndoSnapshotText(w.window.state()).value_or(""), text);
 
     // A second press refuses the page, with the program's message box.
     const auto again = noticesOf([&] { w.window.textToHtmlButton()->click(); });

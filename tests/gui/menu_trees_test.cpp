@@ -247,7 +247,7 @@ TEST(MenuTrees, EditorEntriesRunTheirCommands) {
     EXPECT_EQ(e->selectedText(), "one\r\ntwo");
     findAction(w.window.menuBar()->actions(), {"Редактор", "Удалить"})->trigger();
     EXPECT_EQ(e->text(), "");
-    EXPECT_EQ(w.window.state().UndoBuffer.text(), "one\r\ntwo");
+    EXPECT_EQ(UndoSnapshotText(w.window.state()).value_or(""), "one\r\ntwo");
 }
 
 }  // namespace

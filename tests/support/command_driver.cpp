@@ -485,8 +485,8 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
             const std::string text = randomText(in, options.maxDocumentBytes, in.flag());
             std::string page;
             if (!TextToHtmlPage(text, state.settings, state.pageTemplate, page)) page = text;
-            state.UndoBuffer.setText(text);
-            state.undoSnapshotTaken = true;
+            editor.setText(text);
+            TakeUndoSnapshot(state);
             state.DocumentText = page;
             editor.setText(page);
             state.BodyStart = FindBody(editor);
@@ -534,8 +534,8 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         step.textBefore = editor.text();
         step.selectionStart = editor.selectionStart();
         step.selectionLength = editor.selectionLength();
-        step.undoBefore = state.UndoBuffer.text();
-        step.snapshotBefore = state.undoSnapshotTaken;
+        step.undoBefore = UndoSnapshotText(state).value_or(std::string());
+        step.snapshotBefore = UndoSnapshotTaken(state);
         const FileDialogResult fileAnswer =
             run.ui.files.empty() ? FileDialogResult{} : run.ui.files.front();
         const std::size_t dialogsBefore = run.ui.fileDialogs.size();
@@ -560,21 +560,20 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
             failures.push_back("selection " + std::to_string(editor.selectionStart()) + "+" +
                                std::to_string(editor.selectionLength()) + " outside the text of " +
                                std::to_string(editor.textLength()));
-        if (!selectionSound(state.UndoBuffer))
-            failures.push_back("the undo snapshot's selection lies outside its text");
-        if (step.snapshotBefore && !state.undoSnapshotTaken)
+        const bool snapshotAfter = UndoSnapshotTaken(state);
+        const std::string undoAfter = UndoSnapshotText(state).value_or(std::string());
+        if (step.snapshotBefore && !snapshotAfter)
             failures.push_back("the undo snapshot was taken back");
-        step.tookSnapshot = state.undoSnapshotTaken != step.snapshotBefore ||
-                            state.UndoBuffer.textView() != step.undoBefore;
+        step.tookSnapshot = snapshotAfter != step.snapshotBefore || undoAfter != step.undoBefore;
         // Two commands leave another text there by design: a batch leaves its last page, and
         // the paragraph spacing sets its two margins one after the other, each with its own
         // snapshot, so the page with the new top margin stays.
-        const bool otherSnapshot = (runs(*step.command, OpenTextFiles) &&
-                                    isBatchPage(state.UndoBuffer.textView(), fileAnswer)) ||
-                                   runs(*step.command, AskPageParagraphSpacing);
-        if (step.tookSnapshot && state.UndoBuffer.textView() != step.textBefore && !otherSnapshot)
+        const bool otherSnapshot =
+            (runs(*step.command, OpenTextFiles) && isBatchPage(undoAfter, fileAnswer)) ||
+            runs(*step.command, AskPageParagraphSpacing);
+        if (step.tookSnapshot && undoAfter != step.textBefore && !otherSnapshot)
             failures.push_back("the undo snapshot is not the text the command found: " +
-                               ShowDocumentText(state.UndoBuffer.textView()));
+                               ShowDocumentText(undoAfter));
         if (runs(*step.command, UndoCommand)) {
             const std::string& expected = step.snapshotBefore ? step.undoBefore : step.textBefore;
             if (editor.textView() != expected)

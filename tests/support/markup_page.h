@@ -48,8 +48,8 @@ struct MarkupPage {
     }
 
     std::string text() const { return Cp1251ToUtf8(editor.textView()); }
-    std::string undo() const { return Cp1251ToUtf8(state.UndoBuffer.textView()); }
-    bool snapshotTaken() const { return state.undoSnapshotTaken; }
+    std::string undo() const { return Cp1251ToUtf8(UndoSnapshotText(state).value_or("")); }
+    bool snapshotTaken() const { return UndoSnapshotTaken(state); }
 
     TempDir dir;
     TextBuffer editor;
