@@ -38,8 +38,8 @@ char TextPieces::at(Pos p) const {
 }
 
 void TextPieces::appendRange(Pos start, Pos length, std::string& out) const {
-    start = std::clamp<Pos>(start, 0, size());
-    const Pos end = std::clamp<Pos>(start + std::max<Pos>(length, 0), start, size());
+    const Pos end = std::clamp<Pos>(start + std::max<Pos>(length, 0), 0, size());
+    start = std::clamp<Pos>(start, 0, end);
     const Pos split = static_cast<Pos>(first.size());
     if (start < split)
         out.append(first.substr(static_cast<size_t>(start),

@@ -1,30 +1,40 @@
-// The desktop program's editor under a page of more than 10 MB, against a bare
-// QPlainTextEdit holding the same page:
-//   1. "Text-->Html" end to end (button press to page in the editor) against setPlainText of
-//      the same page alone;
-//   2. a markup-style round trip: find the tag before the cursor and the end of its element,
-//      read the stretch, replace it;
-//   3. typing one character in the middle of the page.
-// Prints milliseconds and ratios. Offscreen: QT_QPA_PLATFORM=offscreen.
+// The desktop program's editor against a bare QPlainTextEdit holding the same text, offscreen
+// (QT_QPA_PLATFORM=offscreen), in one run:
+//   1. "Text-->Html" end to end (button press to page in the editor) on 10 MB of real Russian
+//      text (the fortunes-ru texts, as bench/convert_speed.sh builds them), against
+//      setPlainText of the page it makes;
+//   2. on a 100 MB page: one typed character, ours against the bare widget's;
+//   3. a span wrap of five characters right after one character typed in the middle of the
+//      page, its undo snapshot included, and its Undo;
+//   4. the peak memory of a window holding the page against the bare widget holding it, each
+//      measured in a process of its own (this program started again with --peak).
+// Prints milliseconds, megabytes and ratios with the targets.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
+#include "commands/document_commands.h"
 #include "commands/program_state.h"
+#include "commands/selection_commands.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
-#include "core/text_buffer.h"
+#include "core/files.h"
 
 namespace {
 
@@ -32,7 +42,7 @@ using Clock = std::chrono::steady_clock;
 using vantorel::Pos;
 
 // Runs of each whole-page measurement; the least is reported.
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -50,8 +60,13 @@ double best(int runs, const std::function<void()>& prepare, const std::function<
     return least;
 }
 
-// A Russian text of paragraphs and headings, as a user pastes it: about 10.5 MB.
-std::string makeText() {
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A Russian text of paragraphs and headings with regular lines, of about `bytes` bytes.
+std::string generatedText(size_t bytes) {
     const std::string lines[] = {
         vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный "
                                "— пора, красавица, проснись: открой сомкнуты негой взоры"),
@@ -62,12 +77,42 @@ std::string makeText() {
     };
     const std::string heading = vantorel::Utf8ToCp1251("ГЛАВА ВТОРАЯ");
     std::string text;
-    text.reserve(11u << 20);
-    for (size_t n = 0; text.size() < (10u << 20) + (1u << 19); ++n) {
+    text.reserve(bytes + 4096);
+    for (size_t n = 0; text.size() < bytes; ++n) {
         if (n % 9 == 0) text += heading + "\r\n\r\n";
         for (size_t k = 0; k < 4; ++k) text += "   " + lines[(n + k) % 3] + "\r\n";
         text += "\r\n";
     }
+    return text;
+}
+
+// The texts of fortunes-ru that are Russian, in Windows-1251 with CR LF, repeated to about
+// `bytes` bytes; empty when the package is not installed.
+std::string fortunesText(size_t bytes) {
+    const std::filesystem::path dir = "/usr/share/games/fortunes/ru";
+    std::error_code ec;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.is_symlink() || !entry.is_regular_file()) continue;
+        if (entry.path().extension() == ".dat") continue;
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string once;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        const std::string utf8((std::istreambuf_iterator<char>(in)), {});
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
+            continue;
+        for (const char c : vantorel::Utf8ToCp1251(utf8)) {
+            if (c == '\n') once += '\r';
+            once += c;
+        }
+    }
+    std::string text;
+    if (once.empty()) return text;
+    text.reserve(bytes + once.size());
+    while (text.size() < bytes) text += once;
     return text;
 }
 
@@ -93,13 +138,68 @@ double typingMs(QPlainTextEdit* w) {
     return msSince(start) / kKeys;
 }
 
+long peakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void sameWidget(QPlainTextEdit& bare, const QSize& size) {
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.resize(size);
+}
+
+// Child: the page file put into a window's editor, or into a bare widget, as each is filled
+// with a page: prints the process's peak resident memory in kB.
+int peakOf(const char* kind, const char* file) {
+    const QTemporaryDir programDir;
+    QWidget* shown = nullptr;
+    std::unique_ptr<vantorel::MainWindow> window;
+    std::unique_ptr<QPlainTextEdit> bare;
+    if (std::strcmp(kind, "window") == 0) {
+        window = std::make_unique<vantorel::MainWindow>(
+            vantorel::Locations::ForProgramDir(programDir.path().toStdString()));
+        window->resize(1000, 800);
+        shown = window.get();
+    } else {
+        bare = std::make_unique<QPlainTextEdit>();
+        sameWidget(*bare, QSize(1000, 760));
+        shown = bare.get();
+    }
+    shown->show();
+    QApplication::processEvents();
+    {
+        vantorel::ReadResult read = vantorel::ReadFileBytes(file);
+        if (window) {
+            window->documentEditor()->setText(read.bytes);
+        } else {
+            const QString text = vantorel::DocumentEditor::toWidgetText(read.bytes);
+            read.bytes = std::string();
+            bare->setPlainText(text);
+        }
+    }
+    QApplication::processEvents();
+    std::printf("%ld\n", peakKb());
+    return 0;
+}
+
+long childPeak(const char* self, const char* kind, const QString& file) {
+    QProcess p;
+    p.start(QString::fromLocal8Bit(self), {QStringLiteral("--peak"), QLatin1String(kind), file});
+    p.waitForFinished(-1);
+    return p.readAllStandardOutput().trimmed().toLong();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const std::string text = makeText();
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0) return peakOf(argv[2], argv[3]);
 
     const QTemporaryDir programDir;
     vantorel::MainWindow window(
@@ -107,29 +207,32 @@ int main(int argc, char** argv) {
     window.resize(1000, 800);
     window.show();
     vantorel::DocumentEditor* editor = window.documentEditor();
+    vantorel::ProgramState& state = window.state();
 
     QApplication::processEvents();  // the window lays out its controls
     QPlainTextEdit bare;
     // The same widget as the editor: size, scroll bars, wrapping at the same width.
-    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bare.resize(editor->size());
+    sameWidget(bare, editor->size());
     bare.show();
     QApplication::processEvents();
     std::printf("editor %dx%d, bare %dx%d\n", editor->width(), editor->height(), bare.width(),
                 bare.height());
 
     // 1. Text-->Html against setPlainText of the page it makes.
+    std::string text = fortunesText(10u << 20);
+    const char* corpus = "fortunes-ru";
+    if (text.empty()) {
+        text = generatedText(10u << 20);
+        corpus = "a generated text (fortunes-ru is not installed)";
+    }
     const double convert = best(
         kRuns, [&] { editor->setText(text); },
         [&] {
             window.textToHtmlButton()->click();
             QApplication::processEvents();
         });
-    const std::string page(editor->textView());
-    const QString pageForWidget = vantorel::DocumentEditor::toWidgetText(page);
+    std::string page(editor->textView());
     const QString textForWidget = vantorel::DocumentEditor::toWidgetText(text);
-    // The bare widget, too, holds the text that the page replaces.
     const double setPlain = best(
         kRuns,
         [&] {
@@ -137,74 +240,85 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         },
         [&] {
-            bare.setPlainText(pageForWidget);
+            bare.setPlainText(vantorel::DocumentEditor::toWidgetText(page));
             QApplication::processEvents();
         });
-    std::printf("text %.1f MB -> page %.1f MB\n", text.size() / 1048576.0, page.size() / 1048576.0);
-    std::printf("Text-->Html end to end      %8.1f ms\n", convert);
-    std::printf("setPlainText of the page    %8.1f ms\n", setPlain);
-    std::printf("ratio                       %8.2f   (target <= 1.30)\n", convert / setPlain);
-    // Where the time goes: the engine alone, and the adapter's setText alone.
-    std::string scratch;
-    const double engine = best(
-        kRuns, [] {},
-        [&] {
-            vantorel::TextToHtmlPage(text, window.state().settings, window.state().pageTemplate,
-                                     scratch);
-        });
-    const double adapterSet = best(
-        kRuns,
-        [&] {
-            editor->setText(text);
-            QApplication::processEvents();
-        },
-        [&] {
-            editor->setText(page);
-            QApplication::processEvents();
-        });
-    std::printf("  of which: engine %.1f ms, adapter setText %.1f ms\n", engine, adapterSet);
+    std::printf("\n1. %s: text %.1f MB -> page %.1f MB\n", corpus, text.size() / 1048576.0,
+                page.size() / 1048576.0);
+    std::printf("Text-->Html end to end        %8.1f ms\n", convert);
+    std::printf("setPlainText of the page      %8.1f ms\n", setPlain);
+    std::printf("ratio                         %8.2f      (target <= 1.2)\n", convert / setPlain);
 
-    // 2. Markup round trip near the cursor, at many places of the page.
-    constexpr int kTrips = 200;
-    double tripTotal = 0, tripWorst = 0;
-    for (int i = 0; i < kTrips; ++i) {
-        const Pos around =
-            static_cast<Pos>(page.size()) / 10 + i * static_cast<Pos>(page.size()) / 250;
-        editor->setSelectionStart(around);
-        const auto start = Clock::now();
-        const Pos cursor = editor->selectionStart();
-        // The last "<p" at or before the cursor, looking back in steps as the commands do.
-        Pos tag = -1;
-        for (Pos from = std::max<Pos>(0, cursor - 2000); from <= cursor;) {
-            const Pos at = editor->find("<p", from, cursor);
-            if (at < 0) break;
-            tag = at;
-            from = at + 1;
-        }
-        const Pos end = editor->find("</p>", cursor, editor->textLength());
-        if (tag >= 0 && end > tag) {
-            editor->setSelectionStart(tag);
-            editor->setSelectionLength(end + 4 - tag);
-            std::string stretch = editor->selectedText();
-            stretch.replace(0, 3, "<p style=\"color:#FF0000\">");
-            editor->replaceSelection(stretch);
-        }
-        const double ms = msSince(start);
-        tripTotal += ms;
-        tripWorst = std::max(tripWorst, ms);
+    // The 100 MB page.
+    {
+        const std::string generated = generatedText(10u << 20);
+        std::string tenth;
+        vantorel::TextToHtmlPage(generated, state.settings, state.pageTemplate, tenth);
+        const std::string big = generatedText(generated.size() * (100u << 20) / tenth.size());
+        vantorel::TextToHtmlPage(big, state.settings, state.pageTemplate, page);
     }
+    text.clear();
+    text.shrink_to_fit();
+    editor->setText(page);
+    bare.setPlainText(vantorel::DocumentEditor::toWidgetText(page));
     QApplication::processEvents();
-    std::printf("markup round trip           %8.3f ms mean, %.3f ms worst   (target < 5)\n",
-                tripTotal / kTrips, tripWorst);
+    std::printf("\n2. a page of %.1f MB\n", page.size() / 1048576.0);
 
-    // 3. Typing, both widgets holding the same page.
-    bare.setPlainText(vantorel::DocumentEditor::toWidgetText(editor->textView()));
-    QApplication::processEvents();
+    // 2. Typing, both widgets holding the same page.
     const double typedBare = typingMs(&bare);
     const double typedOurs = typingMs(editor);
-    std::printf("typing one character: bare  %8.3f ms, ours %.3f ms, more %.3f ms   (target < 1)\n",
-                typedBare, typedOurs, typedOurs - typedBare);
+    std::printf("typing one character: bare %.3f ms, ours %.3f ms\n", typedBare, typedOurs);
+    std::printf("more than bare                %8.3f ms   (target < 0.5)\n",
+                typedOurs - typedBare);
+    bare.clear();
+
+    // 3. Span wrap right after a typed character, and its Undo, at several places.
+    std::vector<double> wraps, wrapsShown, undos, undosShown;
+    bool undoneExactly = true;
+    for (int i = 0; i < kRuns; ++i) {
+        const Pos around = editor->textLength() * (3 + i) / 10;
+        const Pos p = editor->find("<p>", around, editor->textLength());
+        editor->setSelectionStart(p + 8);
+        QApplication::processEvents();
+        sendKey(editor, QString::fromUtf8("ж"));
+        QApplication::processEvents();
+        const Pos start = editor->selectionStart() + 1;
+        editor->setSelectionStart(start);
+        editor->setSelectionLength(5);
+        const std::string before = editor->text();
+        auto t = Clock::now();
+        vantorel::WrapSelectionInSpan(state, "color:", "#FF0000");
+        wraps.push_back(msSince(t));
+        QApplication::processEvents();
+        wrapsShown.push_back(msSince(t));
+        if (editor->textLength() <= static_cast<Pos>(before.size())) undoneExactly = false;
+        t = Clock::now();
+        vantorel::UndoCommand(state);
+        undos.push_back(msSince(t));
+        QApplication::processEvents();
+        undosShown.push_back(msSince(t));
+        if (editor->textView() != before) undoneExactly = false;
+    }
+    std::printf("\n3. on that page, right after a character typed in the middle:\n");
+    std::printf("span wrap                     %8.3f ms, %.3f ms with painting   (target < 5)\n",
+                median(wraps), median(wrapsShown));
+    std::printf("its Undo                      %8.3f ms, %.3f ms with painting   (target < 50)\n",
+                median(undos), median(undosShown));
+    std::printf("span made and undone exactly: %s\n", undoneExactly ? "yes" : "NO");
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step after all edits: %s\n", inStep ? "yes" : "NO");
-    return inStep ? 0 : 1;
+
+    // 4. Peak memory, each in a process of its own.
+    const QString file = programDir.filePath(QStringLiteral("page.htm"));
+    {
+        std::ofstream out(file.toStdString(), std::ios::binary);
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    }
+    const long windowKb = childPeak(argv[0], "window", file);
+    const long bareKb = childPeak(argv[0], "bare", file);
+    std::printf("\n4. peak memory holding the page: window %.0f MB, bare widget %.0f MB\n",
+                windowKb / 1024.0, bareKb / 1024.0);
+    std::printf("ratio                         %8.2f      (target <= 1.05)\n",
+                static_cast<double>(windowKb) / static_cast<double>(bareKb));
+    return inStep && undoneExactly ? 0 : 1;
 }
