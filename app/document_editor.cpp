@@ -57,6 +57,14 @@ bool hasUnrepresentable(const QString& text) {
     return false;
 }
 
+// The end of the piece of about `piece` bytes from `from` on: never between the CR and the
+// LF of a line break.
+size_t pieceEnd(std::string_view bytes, size_t from, size_t piece) {
+    size_t end = std::min(bytes.size(), from + piece);
+    if (end < bytes.size() && end > from && bytes[end - 1] == '\r' && bytes[end] == '\n') ++end;
+    return end;
+}
+
 // Every line break of the document text as CR LF, with no break added after the last line.
 std::string normalizeLineBreaks(std::string_view bytes) {
     std::string out = JoinLinesCrLf(bytes);
@@ -250,8 +258,31 @@ void DocumentEditor::takeText(std::string&& text) {
 }
 
 void DocumentEditor::showMirror() {
+    // setPlainText of the whole text would hold its Unicode twice for a moment: the string
+    // given and the document's own copy, made when the first line break is appended to it. A
+    // large text goes in a piece at a time instead, after setPlainText of the first piece has
+    // reset the widget; the document holds the same lines either way.
+    constexpr size_t kPiece = 1u << 20;
+    const std::string_view bytes = mirror_.flat();
     settingText_ = true;
-    setPlainText(toWidgetText(mirror_.flat()));
+    size_t cut = pieceEnd(bytes, 0, kPiece);
+    setPlainText(toWidgetText(bytes.substr(0, cut)));
+    if (cut < bytes.size()) {
+        QTextDocument* doc = document();
+        const bool undoable = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        end.beginEditBlock();
+        while (cut < bytes.size()) {
+            const size_t next = pieceEnd(bytes, cut, kPiece);
+            end.insertText(toWidgetText(bytes.substr(cut, next - cut)));
+            cut = next;
+        }
+        end.endEditBlock();
+        doc->setUndoRedoEnabled(undoable);
+        doc->setModified(false);
+    }
     settingText_ = false;
 }
 

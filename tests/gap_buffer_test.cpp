@@ -14,9 +14,7 @@
 namespace vantorel {
 namespace {
 
-std::string joined(const TextPieces& t) {
-    return std::string(t.first) + std::string(t.second);
-}
+std::string joined(const TextPieces& t) { return std::string(t.first) + std::string(t.second); }
 
 // Edits at random places, of random sizes (some larger than any gap, so the buffer grows),
 // with the text made flat now and then: the buffer always holds what a flat string holds.
@@ -75,8 +73,7 @@ TEST(GapBuffer, ReplaceClampsToTheText) {
 // Every split of the text into two pieces gives what the flat text gives, for every range.
 TEST(TextPieces, FindsAndReadsAcrossTheSeamAsOnTheFlatText) {
     const std::string text = test::W("<P>абв</p><p>ЖЖ <pre> </P>\r\n<p");
-    const std::string needles[] = {"<p", "</p>", test::W("жж"), "<", ">", "\r\n<p", "x",
-                                   text};
+    const std::string needles[] = {"<p", "</p>", test::W("жж"), "<", ">", "\r\n<p", "x", text};
     const Pos n = static_cast<Pos>(text.size());
     for (Pos split = 0; split <= n; ++split) {
         const std::string_view all(text);

@@ -102,8 +102,7 @@ std::string fortunesText(size_t bytes) {
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
         const std::string utf8((std::istreambuf_iterator<char>(in)), {});
-        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
-            continue;
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) continue;
         for (const char c : vantorel::Utf8ToCp1251(utf8)) {
             if (c == '\n') once += '\r';
             once += c;
@@ -265,11 +264,24 @@ int main(int argc, char** argv) {
     std::printf("\n2. a page of %.1f MB\n", page.size() / 1048576.0);
 
     // 2. Typing, both widgets holding the same page.
-    const double typedBare = typingMs(&bare);
-    const double typedOurs = typingMs(editor);
+    // Turn about, the least of each: the machine's other work disturbs both alike.
+    double typedBare = 1e300, typedOurs = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        typedBare = std::min(typedBare, typingMs(&bare));
+        typedOurs = std::min(typedOurs, typingMs(editor));
+    }
     std::printf("typing one character: bare %.3f ms, ours %.3f ms\n", typedBare, typedOurs);
-    std::printf("more than bare                %8.3f ms   (target < 0.5)\n",
-                typedOurs - typedBare);
+    std::printf("more than bare                %8.3f ms   (target < 0.5)\n", typedOurs - typedBare);
+    // What the widget itself takes to show an insertion of a span's size in such a page.
+    std::vector<double> bareInserts;
+    for (int i = 0; i < kRuns; ++i) {
+        QTextCursor c(bare.document());
+        c.setPosition(bare.document()->characterCount() * (3 + i) / 10);
+        const auto t = Clock::now();
+        c.insertText(QStringLiteral("<span style=\"color:#FF0000\">abcde</span>"));
+        QApplication::processEvents();
+        bareInserts.push_back(msSince(t));
+    }
     bare.clear();
 
     // 3. Span wrap right after a typed character, and its Undo, at several places.
@@ -302,6 +314,8 @@ int main(int argc, char** argv) {
     std::printf("\n3. on that page, right after a character typed in the middle:\n");
     std::printf("span wrap                     %8.3f ms, %.3f ms with painting   (target < 5)\n",
                 median(wraps), median(wrapsShown));
+    std::printf("  (the bare widget's insertion of as much, with painting: %.3f ms)\n",
+                median(bareInserts));
     std::printf("its Undo                      %8.3f ms, %.3f ms with painting   (target < 50)\n",
                 median(undos), median(undosShown));
     std::printf("span made and undone exactly: %s\n", undoneExactly ? "yes" : "NO");
