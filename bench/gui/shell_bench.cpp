@@ -122,19 +122,22 @@ void sendKey(QWidget* w, const QString& text) {
     QApplication::sendEvent(w, &release);
 }
 
-// The cost of one typed character, in the middle of the page, averaged over many.
+// The cost of one typed character, in the middle of the page: the median of many, each
+// shown before the next is typed.
 double typingMs(QPlainTextEdit* w) {
     QTextCursor c = w->textCursor();
     c.setPosition(w->document()->characterCount() / 2);
     w->setTextCursor(c);
     QApplication::processEvents();
     constexpr int kKeys = 300;
-    const auto start = Clock::now();
+    std::vector<double> keys;
     for (int i = 0; i < kKeys; ++i) {
+        const auto start = Clock::now();
         sendKey(w, QString::fromUtf8("ж"));
         QApplication::processEvents();
+        keys.push_back(msSince(start));
     }
-    return msSince(start) / kKeys;
+    return median(keys);
 }
 
 long peakKb() {
@@ -266,7 +269,7 @@ int main(int argc, char** argv) {
     // 2. Typing, both widgets holding the same page.
     // Turn about, the least of each: the machine's other work disturbs both alike.
     double typedBare = 1e300, typedOurs = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         typedBare = std::min(typedBare, typingMs(&bare));
         typedOurs = std::min(typedOurs, typingMs(editor));
     }
