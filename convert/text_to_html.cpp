@@ -11,6 +11,7 @@
 #endif
 
 #include "convert/links.h"
+#include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
 #include "core/files.h"
@@ -120,10 +121,11 @@ bool isRussianLowerCase(int byte) { return byte > 0xDF; }
 // ---------------------------------------------------------------------------------------
 // Paragraph mode: the walk over a text, piece by piece and pass by pass.
 
-// The next piece of the remaining text, taken off its front.
-std::string_view takePiece(std::string_view& remaining) {
+// The next piece of the remaining text, taken off its front. Paragraphs separated by blank
+// lines do not depend on where a text is cut: such a text is one piece.
+std::string_view takePiece(std::string_view& remaining, bool blankLines) {
     size_t cut = remaining.size();
-    if (remaining.size() > kPieceThreshold) {
+    if (remaining.size() > kPieceThreshold && !blankLines) {
         const size_t eol = findCrLf(remaining, kPieceLength);
         if (eol != kNone) cut = eol + 2;
     }
@@ -140,29 +142,54 @@ int firstByteOf(std::string_view rest) {
     return rest.empty() ? kNoRest : static_cast<unsigned char>(rest[0]);
 }
 
+// The number of blanks at the start of text.
+size_t leadingSpaces(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
+// With paragraphs separated by blank lines, a line of blanks is an empty line: what follows a
+// line's break as the conversion sees it then, CR for a line of blanks that ends with a line
+// break and nothing for blanks up to the end.
+int nextOf(std::string_view rest, bool blankLines) {
+    if (!blankLines) return firstByteOf(rest);
+    const size_t lead = leadingSpaces(rest);
+    if (lead == rest.size()) return kNoRest;
+    if (lead > 0 && rest.substr(lead).starts_with(LineBreak)) return '\r';
+    return static_cast<unsigned char>(rest[0]);
+}
+
 // Walks text as the conversion cuts it. For each pass, after the blank lines before it are
 // removed, calls visit.line(line, next, blanks) for a line (next: the first byte of what
 // follows its line break in the piece) or visit.finalPart(part, blanksUsedItUp) for the last
 // part of a piece. Either returns false to end the walk. Every character is visited: a short
-// remainder after the last piece is a piece too.
+// remainder after the last piece is a piece too. With blankLines, lines of blanks are blank
+// lines too (nextOf), and the text is one piece.
 template <class Visitor>
-void walkText(std::string_view text, Visitor& visit) {
+void walkText(std::string_view text, Visitor& visit, bool blankLines) {
     for (std::string_view remaining = text; !remaining.empty();) {
-        std::string_view piece = takePiece(remaining);
+        std::string_view piece = takePiece(remaining, blankLines);
         for (;;) {
             int blanks = 0;
-            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
-                piece.remove_prefix(2);
+            for (;;) {
+                size_t lead = blankLines ? leadingSpaces(piece) : 0;
+                if (blankLines && lead == piece.size()) lead = 0;  // blanks to the end: no line
+                if (!piece.substr(lead).starts_with(LineBreak)) break;
+                piece.remove_prefix(lead + 2);
                 ++blanks;
             }
-            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
+            // Blanks up to the end are an empty last part.
+            const bool blankRest = blankLines && leadingSpaces(piece) == piece.size();
+            const size_t eol = piece.empty() || blankRest ? kNone : findCrLf(piece);
             if (eol == kNone) {
-                if (!visit.finalPart(piece, blanks > 0 && piece.empty())) return;
+                if (blankRest) piece = {};
+                if (!visit.finalPart(piece, (blanks > 0 || blankRest) && piece.empty())) return;
                 break;
             }
             const std::string_view line = piece.substr(0, eol);
             piece.remove_prefix(eol + 2);
-            if (!visit.line(line, firstByteOf(piece), blanks)) return;
+            if (!visit.line(line, nextOf(piece, blankLines), blanks)) return;
             if (piece.empty()) break;
         }
     }
@@ -205,6 +232,7 @@ public:
     ParagraphConverter(const ConversionSettings& s, Out& out, size_t progressBase,
                        size_t inputLength, const std::function<void(int)>& progress)
         : s_(s),
+          styler_(TextStyler::ForParagraphs(s)),
           out_(out),
           progressBase_(progressBase),
           onePercent_(inputLength / 100),
@@ -228,10 +256,10 @@ private:
     void finalStep(std::string_view rest, bool blanksUsedItUp) {
         // Without the removal of extra line breaks the last blank line is kept.
         if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
-        out_.makeRoom(rest.size() + kMarkupPerLine);
+        out_.makeRoom(styler_.mostFor(rest.size()) + kMarkupPerLine);
         if (pendingClose_) closeParagraph(out_);
-        if (pendingOpen_) out_.put("<p>");
-        out_.put(rest);
+        if (pendingOpen_) openParagraph(out_);
+        putText(out_, rest);
         closeParagraph(out_);
     }
 
@@ -258,16 +286,22 @@ private:
             line.remove_prefix(lead);
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
-        out_.makeRoom(line.size() + kMarkupPerLine);
+        out_.makeRoom(styler_.mostFor(line.size()) + kMarkupPerLine);
         emitLine(out_, line, lead, onlySpaces, next);
     }
 
     template <class W>
     void emitLine(W& w, std::string_view line, size_t lead, bool onlySpaces, int next) {
         if (pendingClose_) closeParagraph(w);
-        if (lead >= 10 || headingRun_) {
+        // With paragraphs separated by blank lines, a paragraph ends at an empty line (or the
+        // end of the text), and only a paragraph of one line can be a heading.
+        const bool blankLines = s_.blanklines;
+        const bool endsParagraph = next == '\r' || next == kNoRest;
+        const bool indentedHeading = lead >= 10 && (!blankLines || (pendingOpen_ && endsParagraph));
+        if (indentedHeading || headingRun_) {
             w.put("<h2>");
-            w.put(line);
+            styler_.newParagraph();
+            putText(w, line);
             w.put("</h2>");
             w.put(LineBreak);
             pendingOpen_ = true;
@@ -275,23 +309,52 @@ private:
             return;
         }
 
-        if (lead >= 2 || pendingOpen_) w.put("<p>");
+        if ((lead >= 2 && !blankLines) || pendingOpen_) openParagraph(w);
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
-        if (last != kNone && endsSentence(lastChar)) {
+        if (blankLines) {
+            pendingClose_ = pendingOpen_ = endsParagraph;
+        } else if (last != kNone && endsSentence(lastChar)) {
             // A sentence end followed by a lower-case Russian letter goes on.
             const bool continues = isRussianLowerCase(next);
             pendingClose_ = pendingOpen_ = !continues;
         } else {
             pendingClose_ = pendingOpen_ = false;
         }
-        if (last != kNone && lastChar == '-') {
-            // A divided word is joined with the next line.
-            w.put(line.substr(0, line.size() - 1));
+        // A hyphen at the end joins a divided word with the next line; not at the end of a
+        // paragraph separated by a blank line, and not a dash that typography makes.
+        const bool joins = last != kNone && lastChar == '-' && !(blankLines && endsParagraph) &&
+                           !(s_.typography && endsWithDash(line.substr(0, last + 1)));
+        if (joins) {
+            putText(w, line.substr(0, line.size() - 1));
         } else {
-            w.put(line);
+            putText(w, line);
             w.put(' ');
         }
+    }
+
+    // Whether line ends with "-" or "--" after a blank or at its start: a dash, not a
+    // divided word.
+    static bool endsWithDash(std::string_view line) {
+        size_t i = line.size();
+        while (i > 0 && line[i - 1] == '-') --i;
+        const size_t hyphens = line.size() - i;
+        return hyphens >= 1 && hyphens <= 2 &&
+               (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
+    }
+
+    template <class W>
+    void putText(W& w, std::string_view text) {
+        if (styler_.active())
+            styler_.put(w, text);
+        else
+            w.put(text);
+    }
+
+    template <class W>
+    void openParagraph(W& w) {
+        w.put("<p>");
+        styler_.newParagraph();
     }
 
     template <class W>
@@ -309,6 +372,7 @@ private:
     }
 
     const ConversionSettings& s_;
+    TextStyler styler_;
     Out& out_;
     const size_t progressBase_;
     const size_t onePercent_;
@@ -329,10 +393,14 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     // text, and a longer page only grows the buffer.
     page.reserve(text.size() + text.size() / 2 + 4096);
     AdviseHugePages(page);
+    const TextStyler styler = TextStyler::ForParagraphs(s);
+    const auto title = [&styler](std::string_view line) {
+        return styler.active() ? styler.styled(line) : std::string(line);
+    };
     TitleFinder early;
-    walkText(text, early);
+    walkText(text, early, s.blanklines);
     page.append(t.PageHeadStart);
-    page.append(early.title());
+    page.append(title(early.title()));
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
     page.append(ParagraphRule(s, "p"));
@@ -342,18 +410,21 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
 
     Output out(page);
     ParagraphConverter<Output> converter(s, out, progressBase, text.size(), progress);
-    walkText(text, converter);
+    walkText(text, converter, s.blanklines);
     out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
     // A title found further on than the first look went goes in after the fixed head start.
-    if (!early.found()) page.insert(t.PageHeadStart.size(), converter.title());
+    if (!early.found()) page.insert(t.PageHeadStart.size(), title(converter.title()));
     return page;
 }
 
 std::string preformattedPage(std::string_view text, const ConversionSettings& s,
                              const PageTemplate& t) {
     const size_t eol = findCrLf(text);
+    const TextStyler styler = TextStyler::ForPreformatted(s);
+    if (styler.active())
+        return PreformattedPage(t, s, styler.styled(text.substr(0, eol)), styler.styled(text));
     return PreformattedPage(t, s, text.substr(0, eol), text);
 }
 
@@ -487,9 +558,10 @@ size_t joinedLengthOf(std::string_view raw) {
 // Walks raw as walkText walks JoinLinesCrLf(raw), calling visit with the same lines, bytes
 // after them and blank lines, without the joined text: a lone CR or LF counts as the CR LF it
 // becomes, so the pieces are cut where they are cut in the joined text. Returns the joined
-// text's length, or nothing when visit ended the walk.
+// text's length, or nothing when visit ended the walk. With blankLines, as walkText walks
+// with it: a line of blanks is a blank line, and the text is one piece.
 template <class Visitor>
-std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
+std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool blankLines) {
     const char* const s = raw.data();
     const size_t n = raw.size();
     size_t lineStart = 0;
@@ -502,6 +574,10 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
     int blanks = 0;
     const auto startPiece = [&](size_t at) {
         blanks = 0;
+        if (blankLines) {
+            cutAt = kNone;
+            return;
+        }
         // Only the last few thousand bytes need counting to know the joined remainder's length.
         const bool cut =
             n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
@@ -518,7 +594,8 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
             cutAt -= cutAt != kNone;
         }
         breakAdded = end == next;
-        if (end == lineStart) {
+        const std::string_view text(s + lineStart, end - lineStart);
+        if (end == lineStart || (blankLines && leadingSpaces(text) == text.size())) {
             // In a piece that ends with blank lines they are its last part.
             ++blanks;
             if (pieceEnds && !visit.finalPart(std::string_view(), true)) return std::nullopt;
@@ -527,6 +604,12 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
             if (!pieceEnds) {
                 const auto c = static_cast<unsigned char>(s[next]);
                 after = c == '\r' || c == '\n' ? '\r' : c;  // an empty line starts with CR joined
+                if (blankLines && c == ' ') {
+                    // A line of blanks is an empty line; the last line gets its break joined.
+                    const size_t lead = leadingSpaces(raw.substr(next));
+                    if (next + lead == n || s[next + lead] == '\r' || s[next + lead] == '\n')
+                        after = '\r';
+                }
             }
             if (!visit.line(std::string_view(s + lineStart, end - lineStart), after, blanks))
                 return std::nullopt;
@@ -769,6 +852,13 @@ size_t putJoined(std::string_view raw, Out& out) {
     return length;
 }
 
+// Text put through a styler to a stream.
+struct StyledOutput {
+    TextStyler styler;
+    StreamOutput& out;
+    void put(std::string_view v) { styler.put(out, v); }
+};
+
 // The first heading found by blank lines: the title of a page in paragraph mode.
 class FirstHeading {
 public:
@@ -781,9 +871,6 @@ public:
 
     std::string_view title;
 };
-
-// An address ends at the first blank or "<" from this many bytes after its start on.
-constexpr size_t kAddressEndSearchOffset = 9;
 
 // One pass of the automatic links over a stream, as MarkUpLinksInPlace makes it over a page
 // from a position after the page's first byte on: every address beginning with prefix
@@ -811,7 +898,7 @@ public:
         const std::string rest = std::move(held_);
         held_.clear();
         scan(rest, true);
-        if (inAddress_) putLink();
+        while (inAddress_) putLink();
         out_.flush();
     }
 
@@ -881,10 +968,18 @@ private:
         return 0;
     }
 
+    // The address found ends: its link, the punctuation after the link, and the rest of
+    // the address when it ends at a reference, which may begin another address.
     void putLink() {
-        out_.put(LinkFor(address_));
-        inAddress_ = false;
+        const std::string address = std::move(address_);
         address_.clear();
+        inAddress_ = false;
+        const size_t cut = AddressEndAtReference(address);
+        const std::string_view kept = std::string_view(address).substr(0, cut);
+        const size_t linked = LinkedAddressLength(kept, prefix_.size());
+        out_.put(LinkFor(kept.substr(0, linked)));
+        out_.put(kept.substr(linked));
+        if (cut < address.size()) scan(std::string_view(address).substr(cut), true);
     }
 
     const std::string_view prefix_;
@@ -947,14 +1042,18 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     if (raw.empty()) return std::nullopt;
     // Everything up to the body: the title is known before the body is made.
     std::string head(t.PageHeadStart);
+    const TextStyler styler = s.pre ? TextStyler::ForPreformatted(s) : TextStyler::ForParagraphs(s);
+    const auto title = [&styler](std::string_view line) {
+        return styler.active() ? styler.styled(line) : std::string(line);
+    };
     if (s.pre) {
-        head.append(raw.substr(0, raw.find_first_of("\r\n")));
+        head.append(title(raw.substr(0, raw.find_first_of("\r\n"))));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "pre"));
     } else {
         FirstHeading first;
-        walkRawText(raw, first);
-        head.append(first.title);
+        walkRawText(raw, first, s.blanklines);
+        head.append(title(first.title));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "p"));
         head.append(HeadingRule(s));
@@ -982,9 +1081,21 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     size_t joined = 0;
     if (s.pre) {
         out.put("<pre>");
-        joined = putJoined(raw, out);
+        if (styler.active()) {
+            StyledOutput styled{styler, out};
+            joined = putJoined(raw, styled);
+        } else {
+            joined = putJoined(raw, out);
+        }
         out.put("</pre>");
         out.put(LineBreak);
+    } else if (s.blanklines || styler.active()) {
+        // The options for texts of today go through the converter the page of a joined text
+        // is made with.
+        static const std::function<void(int)> noProgress;
+        ParagraphConverter<StreamOutput> converter(s, out, 0, 0, noProgress);
+        joined = *walkRawText(raw, converter, s.blanklines);
+        out.put("</p>");
     } else {
         joined = streamParagraphs(raw, s, out);
         out.put("</p>");
