@@ -50,6 +50,14 @@ TextStyler::TextStyler(bool typography, bool escape) : typography_(typography), 
     if (escape_) {
         for (const unsigned char c : {'<', '>', '&'}) special_[c] = true;
     }
+    int lane = 0;
+    for (int c = 0; c < 256; ++c) {
+        if (!special_[c] || c == '.' || c == '-') continue;
+        for (char& b : lanes_[lane]) b = static_cast<char>(c);
+        ++lane;
+    }
+    for (int k = lane; k < kLanes; ++k)
+        for (int j = 0; j < 16; ++j) lanes_[k][j] = lane > 0 ? lanes_[0][j] : '\0';
 }
 
 bool TextStyler::opensAt(std::string_view line, size_t i, size_t lastOpened) const {

@@ -229,9 +229,12 @@ private:
 template <class Out>
 class ParagraphConverter {
 public:
-    ParagraphConverter(const ConversionSettings& s, Out& out, size_t progressBase,
-                       size_t inputLength, const std::function<void(int)>& progress)
+    // text: what the lines come from.
+    ParagraphConverter(const ConversionSettings& s, std::string_view text, Out& out,
+                       size_t progressBase, size_t inputLength,
+                       const std::function<void(int)>& progress)
         : s_(s),
+          text_(text),
           styler_(TextStyler::ForParagraphs(s)),
           out_(out),
           progressBase_(progressBase),
@@ -286,8 +289,14 @@ private:
             line.remove_prefix(lead);
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
-        out_.makeRoom(styler_.mostFor(line.size()) + kMarkupPerLine);
-        emitLine(out_, line, lead, onlySpaces, next);
+        // Written straight into room made for the whole line, when the output has it.
+        if (char* room = out_.reserve(styler_.mostFor(line.size()) + kMarkupPerLine)) {
+            Cursor c{room};
+            emitLine(c, line, lead, onlySpaces, next);
+            out_.commit(c.p);
+        } else {
+            emitLine(out_, line, lead, onlySpaces, next);
+        }
     }
 
     template <class W>
@@ -345,10 +354,15 @@ private:
 
     template <class W>
     void putText(W& w, std::string_view text) {
-        if (styler_.active())
-            styler_.put(w, text);
-        else
+        if (!styler_.active()) {
             w.put(text);
+            return;
+        }
+        // The styler may read on past the line within the text the lines come from.
+        const bool inText =
+            text.data() >= text_.data() && text.data() <= text_.data() + text_.size();
+        styler_.put(w, text,
+                    inText ? static_cast<size_t>(text_.data() + text_.size() - text.data()) : 0);
     }
 
     template <class W>
@@ -372,6 +386,7 @@ private:
     }
 
     const ConversionSettings& s_;
+    const std::string_view text_;
     TextStyler styler_;
     Out& out_;
     const size_t progressBase_;
@@ -409,7 +424,7 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BodyTagLine(t, s));
 
     Output out(page);
-    ParagraphConverter<Output> converter(s, out, progressBase, text.size(), progress);
+    ParagraphConverter<Output> converter(s, text, out, progressBase, text.size(), progress);
     walkText(text, converter, s.blanklines);
     out.finish();
     page.append("</p>");
@@ -1093,7 +1108,7 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         // The options for texts of today go through the converter the page of a joined text
         // is made with.
         static const std::function<void(int)> noProgress;
-        ParagraphConverter<StreamOutput> converter(s, out, 0, 0, noProgress);
+        ParagraphConverter<StreamOutput> converter(s, raw, out, 0, 0, noProgress);
         joined = *walkRawText(raw, converter, s.blanklines);
         out.put("</p>");
     } else {
