@@ -195,6 +195,15 @@ void walkText(std::string_view text, Visitor& visit, bool blankLines) {
     }
 }
 
+// Whether line ends with "-" or "--" after a blank or at its start: with typography a dash,
+// not a divided word.
+bool endsWithDash(std::string_view line) {
+    size_t i = line.size();
+    while (i > 0 && line[i - 1] == '-') --i;
+    const size_t hyphens = line.size() - i;
+    return hyphens >= 1 && hyphens <= 2 && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
+}
+
 // A line with a blank line before it and an empty line after it is a heading.
 bool headingByBlankLines(int next, int blanks) { return next == '\r' && blanks >= 1; }
 
@@ -340,16 +349,6 @@ private:
             putText(w, line);
             w.put(' ');
         }
-    }
-
-    // Whether line ends with "-" or "--" after a blank or at its start: a dash, not a
-    // divided word.
-    static bool endsWithDash(std::string_view line) {
-        size_t i = line.size();
-        while (i > 0 && line[i - 1] == '-') --i;
-        const size_t hyphens = line.size() - i;
-        return hyphens >= 1 && hyphens <= 2 &&
-               (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
     }
 
     template <class W>
@@ -715,12 +714,18 @@ private:
 // raw, made in one loop whose state stays in local variables. An ordinary line is written
 // straight into the buffer's room with few branches, since which lines end a sentence cannot
 // be guessed; its text is copied kCopyBlock bytes at a time where raw goes on far enough.
+// kToday: with the options for texts of today, whose styler writes each line's text.
 // Returns the joined text's length.
+template <bool kToday>
 size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings,
                         StreamOutput& out) {
     const char* const text = raw.data();
     const size_t n = raw.size();
     const bool trim = settings.check5;
+    const bool blankLines = kToday && settings.blanklines;
+    const bool typography = kToday && settings.typography;
+    TextStyler styler = TextStyler::ForParagraphs(settings);
+    const bool styled = kToday && styler.active();
     // What blank lines that end a piece leave: the last of them, unless they are removed.
     const std::string_view blankEnd = settings.check4 ? std::string_view() : LineBreak;
     bool pendingOpen = true, pendingClose = false, headingRun = true;
@@ -729,6 +734,10 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
     bool breakAdded = false;
     const auto startPiece = [&](size_t at) {
         blanks = 0;
+        if (blankLines) {
+            cutAt = kNone;
+            return;
+        }
         const bool cut =
             n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
         cutAt = cut ? at + kPieceLength : kNone;
@@ -737,27 +746,42 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
         w.put("</p>");
         w.put(LineBreak);
     };
-    // A heading, or any line too long for the buffer's room: written piece by piece.
+    const auto putText = [&](auto& w, std::string_view line) {
+        if (styled)
+            styler.put(w, line, static_cast<size_t>(text + n - line.data()));
+        else
+            w.put(line);
+    };
+    // A heading, or any line too long for the buffer's room: written piece by piece, as
+    // ParagraphConverter writes it.
     const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces,
                              int next) {
         if (pendingClose) close(w);
-        if (lead >= 10 || headingRun) {
+        const bool endsParagraph = next == '\r' || next == kNoRest;
+        if ((lead >= 10 && (!blankLines || (pendingOpen && endsParagraph))) || headingRun) {
             w.put("<h2>");
-            w.put(line);
+            styler.newParagraph();
+            putText(w, line);
             w.put("</h2>");
             w.put(LineBreak);
             pendingOpen = true;
             pendingClose = false;
             return;
         }
-        if (lead >= 2 || pendingOpen) w.put("<p>");
+        if ((lead >= 2 && !blankLines) || pendingOpen) {
+            w.put("<p>");
+            styler.newParagraph();
+        }
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
-        pendingClose = pendingOpen = endsSentence(lastChar) && !isRussianLowerCase(next);
-        if (lastChar == '-') {
-            w.put(line.substr(0, line.size() - 1));
+        pendingClose = pendingOpen =
+            blankLines ? endsParagraph : endsSentence(lastChar) && !isRussianLowerCase(next);
+        const bool joins = lastChar == '-' && !(blankLines && endsParagraph) &&
+                           !(typography && endsWithDash(line.substr(0, last + 1)));
+        if (joins) {
+            putText(w, line.substr(0, line.size() - 1));
         } else {
-            w.put(line);
+            putText(w, line);
             w.put(' ');
         }
     };
@@ -772,7 +796,9 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
             cutAt -= cutAt != kNone;
         }
         breakAdded = end == next;
-        if (end == lineStart) {
+        if (end == lineStart ||
+            (blankLines && leadingSpaces(std::string_view(text + lineStart, end - lineStart)) ==
+                               end - lineStart)) {
             ++blanks;
             if (pieceEnds) {
                 if (pendingClose) close(out);
@@ -785,6 +811,12 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
             if (!pieceEnds) {
                 const auto c = static_cast<unsigned char>(text[next]);
                 after = c == '\r' || c == '\n' ? '\r' : c;
+                if (blankLines && c == ' ') {
+                    // A line of blanks is an empty line; the last line gets its break joined.
+                    const size_t lead = leadingSpaces(raw.substr(next));
+                    if (next + lead == n || text[next + lead] == '\r' || text[next + lead] == '\n')
+                        after = '\r';
+                }
             }
             std::string_view line(text + lineStart, end - lineStart);
             // A run of headings found by blank lines shares one closing of the paragraph
@@ -804,7 +836,7 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
                 line.remove_prefix(lead);
                 line = line.substr(0, line.find_last_not_of(' ') + 1);
             }
-            char* p = out.reserve(line.size() + kMarkupPerLine + kCopyBlock);
+            char* p = out.reserve(styler.mostFor(line.size()) + kMarkupPerLine + kCopyBlock);
             if (!p || lead >= 10 || headingRun) {
                 if (p) {
                     Cursor c{p};
@@ -819,25 +851,44 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
                 std::memcpy(p, "</p>\r\n", 6);
                 p += 6 * static_cast<size_t>(pendingClose);
                 std::memcpy(p, "<p>", 3);
-                p += 3 * static_cast<size_t>((lead >= 2) | pendingOpen);
+                const bool opens = ((lead >= 2) & !blankLines) | pendingOpen;
+                p += 3 * static_cast<size_t>(opens);
+                if (kToday && opens) styler.newParagraph();
                 // Most lines end with no blank: their last character is the one that counts.
                 size_t last = onlySpaces ? kNone : line.size() - 1;
                 if (last != kNone && line[last] == ' ') last = line.find_last_not_of(' ');
                 const char lastChar = last == kNone ? '\0' : line[last];
                 // A sentence end followed by a lower-case Russian letter goes on; a divided
                 // word is joined with the next line, without its last character.
-                const bool endsHere = endsSentence(lastChar), goesOn = isRussianLowerCase(after);
-                pendingClose = pendingOpen = endsHere & !goesOn;
-                const char* from = line.data();
-                if (static_cast<size_t>(text + n - from) >= line.size() + kCopyBlock) {
-                    for (size_t i = 0; i < line.size(); i += kCopyBlock)
-                        std::memcpy(p + i, from + i, kCopyBlock);
-                } else if (!line.empty()) {
-                    std::memcpy(p, from, line.size());
+                bool joins = lastChar == '-';
+                if (typography && joins) joins = !endsWithDash(line.substr(0, last + 1));
+                if (blankLines) {
+                    const bool endsParagraph = after == '\r' || after == kNoRest;
+                    pendingClose = pendingOpen = endsParagraph;
+                    joins &= !endsParagraph;
+                } else {
+                    const bool endsHere = endsSentence(lastChar),
+                               goesOn = isRussianLowerCase(after);
+                    pendingClose = pendingOpen = endsHere & !goesOn;
                 }
-                p += line.size();
-                *p = ' ';
-                out.commit(lastChar == '-' ? p - 1 : p + 1);
+                const char* from = line.data();
+                if (styled) {
+                    // The styler writes the line as it changes it.
+                    Cursor c{p};
+                    putText(c, joins ? line.substr(0, line.size() - 1) : line);
+                    if (!joins) c.put(' ');
+                    out.commit(c.p);
+                } else {
+                    if (static_cast<size_t>(text + n - from) >= line.size() + kCopyBlock) {
+                        for (size_t i = 0; i < line.size(); i += kCopyBlock)
+                            std::memcpy(p + i, from + i, kCopyBlock);
+                    } else if (!line.empty()) {
+                        std::memcpy(p, from, line.size());
+                    }
+                    p += line.size();
+                    *p = ' ';
+                    out.commit(joins ? p - 1 : p + 1);
+                }
             }
             blanks = 0;
         }
@@ -1104,15 +1155,9 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         }
         out.put("</pre>");
         out.put(LineBreak);
-    } else if (s.blanklines || styler.active()) {
-        // The options for texts of today go through the converter the page of a joined text
-        // is made with.
-        static const std::function<void(int)> noProgress;
-        ParagraphConverter<StreamOutput> converter(s, raw, out, 0, 0, noProgress);
-        joined = *walkRawText(raw, converter, s.blanklines);
-        out.put("</p>");
     } else {
-        joined = streamParagraphs(raw, s, out);
+        joined = s.blanklines || styler.active() ? streamParagraphs<true>(raw, s, out)
+                                                 : streamParagraphs<false>(raw, s, out);
         out.put("</p>");
     }
     out.put(t.PageEnd);
