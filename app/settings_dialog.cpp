@@ -185,6 +185,22 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     optionsGrid->setColumnStretch(0, 1);
     optionsGrid->setColumnStretch(1, 1);
 
+    // The options for texts of today.
+    auto* today = new QGroupBox(QStringLiteral("Современный текст"), this);
+    today->setObjectName("TodayGroup");
+    blankLines_ = new QCheckBox(QStringLiteral("Абзацы разделяются пустыми строками"), today);
+    blankLines_->setObjectName("BlankLines");
+    typography_ = new QCheckBox(QStringLiteral("Типографские кавычки и тире"), today);
+    typography_->setObjectName("Typography");
+    escape_ = new QCheckBox(QStringLiteral("Экранировать <, > и &&"), today);
+    escape_->setObjectName("Escape");
+    auto* todayGrid = new QGridLayout(today);
+    todayGrid->addWidget(blankLines_, 0, 0);
+    todayGrid->addWidget(typography_, 1, 0);
+    todayGrid->addWidget(escape_, 0, 1);
+    todayGrid->setColumnStretch(0, 1);
+    todayGrid->setColumnStretch(1, 1);
+
     // The heading group.
     auto* heading = new QGroupBox(QStringLiteral("Настройки для заголовков"), this);
     heading->setObjectName("HeadingGroup");
@@ -239,6 +255,7 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     layout->addWidget(page);
     layout->addWidget(background);
     layout->addWidget(options);
+    layout->addWidget(today);
     layout->addWidget(heading);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);  // no resizing
@@ -261,6 +278,9 @@ SettingsForm SettingsDialog::form() const {
     f.removeLineBreaks = removeLineBreaks_->isChecked();
     f.removeSpaces = removeSpaces_->isChecked();
     f.pageCharset = pageCharset_->currentIndex();
+    f.blankLines = blankLines_->isChecked();
+    f.typography = typography_->isChecked();
+    f.escape = escape_->isChecked();
     f.fontSize = comboBox_[1]->currentIndex();
     f.fontStyle = comboBox_[2]->currentIndex();
     f.fontName = comboBox_[3]->currentIndex();
@@ -290,6 +310,9 @@ void SettingsDialog::setForm(const SettingsForm& f) {
     removeLineBreaks_->setChecked(f.removeLineBreaks);
     removeSpaces_->setChecked(f.removeSpaces);
     pageCharset_->setCurrentIndex(f.pageCharset);
+    blankLines_->setChecked(f.blankLines);
+    typography_->setChecked(f.typography);
+    escape_->setChecked(f.escape);
     setOwnColor(comboBox_[4], f.ownFontColor);
     setOwnColor(comboBox_[5], f.ownBackground);
     setOwnColor(comboBox_[9], f.ownHeadingColor);

@@ -55,6 +55,9 @@ private:
     QCheckBox* removeLineBreaks_;
     QCheckBox* removeSpaces_;
     QComboBox* pageCharset_;
+    QCheckBox* blankLines_;
+    QCheckBox* typography_;
+    QCheckBox* escape_;
     QComboBox* comboBox_[12] = {};  // [1] to [11] as named; [0] unused
     QLineEdit* editBox_[6] = {};    // [1] to [5] as named; [0] unused
     QPushButton* browse_;

@@ -11,15 +11,18 @@
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
 #         N the number of cores up to 15 (target: at least 0.35 N times faster).
 # Each time is the best of ROUNDS runs; the machine may be shared, so run it a few times.
-# The conversions use the built-in settings, the batch also all the options on.
+# The conversions use the built-in settings, the batch also all the options on. OPTIONS are
+# given to every html and batch run: "--blank-lines --typography --escape" measures the options
+# for texts of today.
 #
-# usage: bench/convert_speed.sh [BUILD_DIR] [SIZE_MB] [ROUNDS] [BIG_MB]
+# usage: bench/convert_speed.sh [BUILD_DIR] [SIZE_MB] [ROUNDS] [BIG_MB] [OPTIONS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
 size_mb=${2:-20}
 rounds=${3:-7}
 big_mb=${4:-1024}
+read -r -a options <<<"${5:-}"
 built=$(cd "$build" && pwd)/bin/vantorel-convert
 [ -x "$built" ] || { echo "no $built: build first" >&2; exit 2; }
 for tool in cmark wc iconv python3; do
@@ -65,10 +68,11 @@ copies=$(((size_mb * 1048576 + $(bytes "$work/fortunes.txt") - 1) / $(bytes "$wo
 for ((i = 0; i < copies; i++)); do cat "$work/fortunes.txt"; done >"$work/real.txt"
 iconv -f CP1251 -t UTF-8 "$work/real.txt" >"$work/real.md"
 python3 "$here/make_russian_text.py" "$size_mb" "$work/made.txt" "$work/made.md"
-"$convert" html "$work/made.txt" -o "$work/made.htm"
+"$convert" html "${options[@]}" "$work/made.txt" -o "$work/made.htm"
 iconv -f CP1251 -t UTF-8 "$work/made.htm" >"$work/made.utf8.htm"
 
 echo "machine: $(nproc) cores, $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg); best of $rounds rounds"
+[ ${#options[@]} -eq 0 ] || echo "html and batch with: ${options[*]}"
 printf '%-38s %10s %10s %10s %8s\n' "command" "seconds" "MB/s" "peak MB" "peak/in"
 # row LABEL INPUT_FILE COMMAND...: prints the row and leaves the seconds in $secs.
 row() {
@@ -88,11 +92,11 @@ ratios() {
 for corpus in real made; do
   name=$([ $corpus = real ] && echo "the fortunes" || echo "a generated text")
   echo "-- html on $name: $(bytes "$work/$corpus.txt") bytes, $(bytes "$work/$corpus.md") in UTF-8"
-  row "html $corpus.txt > /dev/null" "$work/$corpus.txt" "$convert" html "$work/$corpus.txt"
+  row "html $corpus.txt > /dev/null" "$work/$corpus.txt" "$convert" html "${options[@]}" "$work/$corpus.txt"
   html=$secs
-  row "html $corpus.txt -o FILE (synced)" "$work/$corpus.txt" "$convert" html "$work/$corpus.txt" -o "$work/out.htm"
+  row "html $corpus.txt -o FILE (synced)" "$work/$corpus.txt" "$convert" html "${options[@]}" "$work/$corpus.txt" -o "$work/out.htm"
   tr -d '\r' <"$work/$corpus.txt" >"$work/lf.txt"
-  row "html, LF lines" "$work/lf.txt" "$convert" html "$work/lf.txt"
+  row "html, LF lines" "$work/lf.txt" "$convert" html "${options[@]}" "$work/lf.txt"
   row "cmark $corpus.md" "$work/$corpus.md" cmark "$work/$corpus.md"
   cmark_s=$secs
   row "wc -l $corpus.txt" "$work/$corpus.txt" wc -l "$work/$corpus.txt"
@@ -112,7 +116,7 @@ rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/made.utf8.htm" "$work/m
 
 if [ "$big_mb" -gt 0 ]; then
   python3 "$here/make_russian_text.py" "$big_mb" "$work/big.txt"
-  "$convert" html "$work/big.txt" -o "$work/big.htm"
+  "$convert" html "${options[@]}" "$work/big.txt" -o "$work/big.htm"
   in=$(bytes "$work/big.txt")
   echo "-- peak memory on a text of $in bytes (page $(bytes "$work/big.htm") bytes)"
   peak() {  # peak LABEL INPUT COMMAND...
@@ -123,8 +127,8 @@ if [ "$big_mb" -gt 0 ]; then
       r = k * 1024 / b
       printf "%-38s peak %8.1f MB, %.3f times the input (target <= 1.2: %s)\n", l, k / 1024, r, (r <= 1.2 ? "met" : "MISSED") }'
   }
-  peak "html big.txt > /dev/null" "$work/big.txt" "$convert" html "$work/big.txt"
-  peak "html big.txt -o FILE" "$work/big.txt" "$convert" html "$work/big.txt" -o "$work/out.htm"
+  peak "html big.txt > /dev/null" "$work/big.txt" "$convert" html "${options[@]}" "$work/big.txt"
+  peak "html big.txt -o FILE" "$work/big.txt" "$convert" html "${options[@]}" "$work/big.txt" -o "$work/out.htm"
   rm -f "$work/out.htm" "$work/big.txt"
   peak "text big.htm > /dev/null" "$work/big.htm" "$convert" text "$work/big.htm"
   peak "text big.htm -o FILE" "$work/big.htm" "$convert" text "$work/big.htm" -o "$work/out.txt"
@@ -150,10 +154,10 @@ n=$(nproc)
 texts=("$shm"/texts/*.txt)
 echo "-- batch over ${#texts[@]} texts of $(($(cat "${texts[@]}" | wc -c) / ${#texts[@]})) bytes on average, in $shm; N = $n"
 for settings in "" "$shm/options.ini"; do
-  args=()
+  args=("${options[@]}")
   label="built-in settings"
   if [ -n "$settings" ]; then
-    args=(--settings "$settings")
+    args+=(--settings "$settings")
     label="all options on"
   fi
   "$convert" batch "${args[@]}" "${texts[@]}" >/dev/null  # the pages are there from now on

@@ -27,7 +27,8 @@ namespace vantorel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "batch [--settings FILE] [--charset windows-1251|utf-8] [-j N] FILE...";
+    "batch [--settings FILE] [--charset windows-1251|utf-8] [--blank-lines] [--typography] "
+    "[--escape] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
 
 // What the workers may hold at once, in bytes: a quarter of the memory available, from
@@ -274,6 +275,7 @@ std::optional<unsigned> workerCount(std::string_view text) {
 int run(std::span<char*> args) {
     std::string settingsFile;
     std::optional<PageCharset> charset;
+    TextOptionFlags today;
     unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::string> files;
     bool optionsDone = false;
@@ -291,6 +293,7 @@ int run(std::span<char*> args) {
         } else if (a == "--charset") {
             if (!(charset = CharsetFromName(args[++i])))
                 return usage("--charset is windows-1251 or utf-8");
+        } else if (today.take(a)) {
         } else if (a == "-j") {
             const auto n = workerCount(args[++i]);
             if (!n) return usage("-j needs a number from 1 to 256");
@@ -305,6 +308,7 @@ int run(std::span<char*> args) {
     if (!named) return kFailed;
     // The pages' charset: --charset over the settings'.
     if (charset) named->charset = *charset;
+    today.applyTo(*named);
     const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));

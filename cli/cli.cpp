@@ -171,6 +171,21 @@ std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile) {
     return file.empty() ? DefaultSettings() : LoadSettings(file);
 }
 
+bool TextOptionFlags::take(std::string_view argument) {
+    bool* const flag = argument == "--blank-lines"  ? &blankLines
+                       : argument == "--typography" ? &typography
+                       : argument == "--escape"     ? &escape
+                                                    : nullptr;
+    if (flag) *flag = true;
+    return flag != nullptr;
+}
+
+void TextOptionFlags::applyTo(ConversionSettings& s) const {
+    s.blanklines = s.blanklines || blankLines;
+    s.typography = s.typography || typography;
+    s.escape = s.escape || escape;
+}
+
 void PrintUsage(std::FILE* out) {
     std::fputs("Usage:\n", out);
     for (const Subcommand* c : registry()) std::fprintf(out, "  vantorel-convert %s\n", c->usage);

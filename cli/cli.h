@@ -66,6 +66,21 @@ int StreamOutput(const std::string& output, const std::function<void(PageSink&)>
 // settings file.
 std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile);
 
+// The options of html and batch that turn on the settings for texts of today over what the
+// settings file says.
+struct TextOptionFlags {
+    bool blankLines = false, typography = false, escape = false;
+    // Takes an argument that is one of the options; false for any other.
+    bool take(std::string_view argument);
+    void applyTo(ConversionSettings& s) const;
+};
+
+// Their lines of a subcommand's help.
+inline constexpr const char* kTextOptionsHelp =
+    "  --blank-lines  paragraphs are separated by empty lines\n"
+    "  --typography   typographic quotes, dashes and ellipses\n"
+    "  --escape       \"<\", \">\" and \"&\" of the text written as &lt; &gt; &amp;\n";
+
 // Prints the usage of every subcommand to out.
 void PrintUsage(std::FILE* out);
 

@@ -18,13 +18,15 @@ namespace vantorel::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "html [--settings FILE] [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]";
+    "html [--settings FILE] [--charset windows-1251|utf-8] [--blank-lines] [--typography] "
+    "[--escape] [INPUT|-] [-o OUTPUT]";
 
 struct Options {
     std::string settingsFile;  // empty: the desktop program's settings file or the defaults
     std::string input;         // empty or "-": standard input
     std::string output;        // empty: standard output
     std::optional<PageCharset> charset;  // over the settings' charset
+    TextOptionFlags today;               // options for texts of today turned on over the settings
 };
 
 int usageError(std::string_view why) {
@@ -58,9 +60,10 @@ std::optional<int> parse(std::span<char*> args, Options& o) {
                 "standard output. The settings file is only read.\n"
                 "The page is written in the charset the settings choose (\"Кодировка страниц\",\n"
                 "Windows-1251 unless they say UTF-8), or in the one --charset names; its META\n"
-                "declarations say the charset written.\n",
-                kUsage);
+                "declarations say the charset written.\n%s",
+                kUsage, kTextOptionsHelp);
             return kDone;
+        } else if (!optionsEnded && o.today.take(a)) {
         } else if (!optionsEnded && a == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
@@ -81,6 +84,7 @@ int runHtml(std::span<char*> args) {
     auto settings = SettingsFor(o.settingsFile);
     if (!settings) return kFailed;
     if (o.charset) settings->charset = *o.charset;
+    o.today.applyTo(*settings);
 
     auto input = Input::Open(o.input);
     if (!input) return kFailed;

@@ -16,16 +16,41 @@ constexpr std::string_view kLinkMiddle = "\">";
 constexpr std::string_view kLinkClose = "</a>";
 constexpr size_t kLinkExtra = kLinkOpen.size() + kLinkMiddle.size() + kLinkClose.size();
 
-// The end of an address is looked for from this many characters after its start, so a blank
-// or "<" among its first characters does not end it.
-constexpr size_t kAddressEndSearchOffset = 9;
+// 0-based index just after the address that starts at a with a prefix of prefixLength: the
+// first blank or "<" from a + 9 on, or the end of the text, and sooner as
+// AddressEndAtReference and LinkedAddressLength say.
+size_t addressEnd(std::string_view text, size_t a, size_t prefixLength) {
+    size_t end = text.size();
+    for (size_t i = a + kAddressEndSearchOffset; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '<') {
+            end = i;
+            break;
+        }
+    }
+    std::string_view address = text.substr(a, end - a);
+    address = address.substr(0, AddressEndAtReference(address));
+    return a + LinkedAddressLength(address, prefixLength);
+}
 
-// 0-based index just after the address that starts at a: the first blank or "<" from
-// a + 9 on, or the end of the text. One scan finds the nearer of the two.
-size_t addressEnd(std::string_view text, size_t a) {
-    for (size_t i = a + kAddressEndSearchOffset; i < text.size(); ++i)
-        if (text[i] == ' ' || text[i] == '<') return i;
-    return text.size();
+// Sentence punctuation and closing quotes that end an address without being part of it.
+bool endsSentenceAfterAddress(unsigned char c) {
+    switch (c) {
+        case '.':
+        case ',':
+        case ';':
+        case ':':
+        case '!':
+        case '?':
+        case '"':
+        case '\'':
+        case 0xBB:  // »
+        case 0x93:  // “
+        case 0x94:  // ”
+        case 0x92:  // ’
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool startsWithFolded(std::string_view text, size_t at, std::string_view prefix) {
@@ -66,7 +91,7 @@ std::vector<std::pair<size_t, size_t>> findAddresses(std::string_view text, std:
     for (Pos from = start;;) {
         const Pos a = findPrefix(text, prefix, from);
         if (a < 0) break;
-        const size_t end = addressEnd(text, static_cast<size_t>(a));
+        const size_t end = addressEnd(text, static_cast<size_t>(a), prefix.size());
         // An address at the very first character is never linked; the search goes on after
         // it as after a link, so the addresses that follow are still found.
         if (a > 0) found.emplace_back(static_cast<size_t>(a), end);
@@ -108,6 +133,27 @@ size_t linkAddresses(std::string& text, std::string_view prefix, Pos start) {
 }
 
 }  // namespace
+
+size_t AddressEndAtReference(std::string_view address) {
+    for (size_t i = address.find('&', kAddressEndSearchOffset); i != std::string_view::npos;
+         i = address.find('&', i + 1)) {
+        const std::string_view rest = address.substr(i);
+        if (rest.starts_with("&lt;") || rest.starts_with("&gt;")) return i;
+    }
+    return address.size();
+}
+
+size_t LinkedAddressLength(std::string_view address, size_t prefixLength) {
+    size_t n = address.size();
+    while (n > prefixLength) {
+        const auto c = static_cast<unsigned char>(address[n - 1]);
+        const bool unmatchedBracket =
+            c == ')' && address.substr(0, n - 1).find('(') == std::string_view::npos;
+        if (!endsSentenceAfterAddress(c) && !unmatchedBracket) break;
+        --n;
+    }
+    return n;
+}
 
 std::string LinkFor(std::string_view address) {
     std::string link;

@@ -11,6 +11,7 @@
 #endif
 
 #include "convert/links.h"
+#include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
 #include "core/files.h"
@@ -120,10 +121,11 @@ bool isRussianLowerCase(int byte) { return byte > 0xDF; }
 // ---------------------------------------------------------------------------------------
 // Paragraph mode: the walk over a text, piece by piece and pass by pass.
 
-// The next piece of the remaining text, taken off its front.
-std::string_view takePiece(std::string_view& remaining) {
+// The next piece of the remaining text, taken off its front. Paragraphs separated by blank
+// lines do not depend on where a text is cut: such a text is one piece.
+std::string_view takePiece(std::string_view& remaining, bool blankLines) {
     size_t cut = remaining.size();
-    if (remaining.size() > kPieceThreshold) {
+    if (remaining.size() > kPieceThreshold && !blankLines) {
         const size_t eol = findCrLf(remaining, kPieceLength);
         if (eol != kNone) cut = eol + 2;
     }
@@ -140,32 +142,66 @@ int firstByteOf(std::string_view rest) {
     return rest.empty() ? kNoRest : static_cast<unsigned char>(rest[0]);
 }
 
+// The number of blanks at the start of text.
+size_t leadingSpaces(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return i;
+}
+
+// With paragraphs separated by blank lines, a line of blanks is an empty line: what follows a
+// line's break as the conversion sees it then, CR for a line of blanks that ends with a line
+// break and nothing for blanks up to the end.
+int nextOf(std::string_view rest, bool blankLines) {
+    if (!blankLines) return firstByteOf(rest);
+    const size_t lead = leadingSpaces(rest);
+    if (lead == rest.size()) return kNoRest;
+    if (lead > 0 && rest.substr(lead).starts_with(LineBreak)) return '\r';
+    return static_cast<unsigned char>(rest[0]);
+}
+
 // Walks text as the conversion cuts it. For each pass, after the blank lines before it are
 // removed, calls visit.line(line, next, blanks) for a line (next: the first byte of what
 // follows its line break in the piece) or visit.finalPart(part, blanksUsedItUp) for the last
 // part of a piece. Either returns false to end the walk. Every character is visited: a short
-// remainder after the last piece is a piece too.
+// remainder after the last piece is a piece too. With blankLines, lines of blanks are blank
+// lines too (nextOf), and the text is one piece.
 template <class Visitor>
-void walkText(std::string_view text, Visitor& visit) {
+void walkText(std::string_view text, Visitor& visit, bool blankLines) {
     for (std::string_view remaining = text; !remaining.empty();) {
-        std::string_view piece = takePiece(remaining);
+        std::string_view piece = takePiece(remaining, blankLines);
         for (;;) {
             int blanks = 0;
-            while (piece.size() >= 2 && piece[0] == '\r' && piece[1] == '\n') {
-                piece.remove_prefix(2);
+            for (;;) {
+                size_t lead = blankLines ? leadingSpaces(piece) : 0;
+                if (blankLines && lead == piece.size()) lead = 0;  // blanks to the end: no line
+                if (!piece.substr(lead).starts_with(LineBreak)) break;
+                piece.remove_prefix(lead + 2);
                 ++blanks;
             }
-            const size_t eol = piece.empty() ? kNone : findCrLf(piece);
+            // Blanks up to the end are an empty last part.
+            const bool blankRest = blankLines && leadingSpaces(piece) == piece.size();
+            const size_t eol = piece.empty() || blankRest ? kNone : findCrLf(piece);
             if (eol == kNone) {
-                if (!visit.finalPart(piece, blanks > 0 && piece.empty())) return;
+                if (blankRest) piece = {};
+                if (!visit.finalPart(piece, (blanks > 0 || blankRest) && piece.empty())) return;
                 break;
             }
             const std::string_view line = piece.substr(0, eol);
             piece.remove_prefix(eol + 2);
-            if (!visit.line(line, firstByteOf(piece), blanks)) return;
+            if (!visit.line(line, nextOf(piece, blankLines), blanks)) return;
             if (piece.empty()) break;
         }
     }
+}
+
+// Whether line ends with "-" or "--" after a blank or at its start: with typography a dash,
+// not a divided word.
+bool endsWithDash(std::string_view line) {
+    size_t i = line.size();
+    while (i > 0 && line[i - 1] == '-') --i;
+    const size_t hyphens = line.size() - i;
+    return hyphens >= 1 && hyphens <= 2 && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t');
 }
 
 // A line with a blank line before it and an empty line after it is a heading.
@@ -202,9 +238,13 @@ private:
 template <class Out>
 class ParagraphConverter {
 public:
-    ParagraphConverter(const ConversionSettings& s, Out& out, size_t progressBase,
-                       size_t inputLength, const std::function<void(int)>& progress)
+    // text: what the lines come from.
+    ParagraphConverter(const ConversionSettings& s, std::string_view text, Out& out,
+                       size_t progressBase, size_t inputLength,
+                       const std::function<void(int)>& progress)
         : s_(s),
+          text_(text),
+          styler_(TextStyler::ForParagraphs(s)),
           out_(out),
           progressBase_(progressBase),
           onePercent_(inputLength / 100),
@@ -228,10 +268,10 @@ private:
     void finalStep(std::string_view rest, bool blanksUsedItUp) {
         // Without the removal of extra line breaks the last blank line is kept.
         if (!s_.check4 && blanksUsedItUp) rest = LineBreak;
-        out_.makeRoom(rest.size() + kMarkupPerLine);
+        out_.makeRoom(styler_.mostFor(rest.size()) + kMarkupPerLine);
         if (pendingClose_) closeParagraph(out_);
-        if (pendingOpen_) out_.put("<p>");
-        out_.put(rest);
+        if (pendingOpen_) openParagraph(out_);
+        putText(out_, rest);
         closeParagraph(out_);
     }
 
@@ -258,16 +298,28 @@ private:
             line.remove_prefix(lead);
             line = line.substr(0, line.find_last_not_of(' ') + 1);
         }
-        out_.makeRoom(line.size() + kMarkupPerLine);
-        emitLine(out_, line, lead, onlySpaces, next);
+        // Written straight into room made for the whole line, when the output has it.
+        if (char* room = out_.reserve(styler_.mostFor(line.size()) + kMarkupPerLine)) {
+            Cursor c{room};
+            emitLine(c, line, lead, onlySpaces, next);
+            out_.commit(c.p);
+        } else {
+            emitLine(out_, line, lead, onlySpaces, next);
+        }
     }
 
     template <class W>
     void emitLine(W& w, std::string_view line, size_t lead, bool onlySpaces, int next) {
         if (pendingClose_) closeParagraph(w);
-        if (lead >= 10 || headingRun_) {
+        // With paragraphs separated by blank lines, a paragraph ends at an empty line (or the
+        // end of the text), and only a paragraph of one line can be a heading.
+        const bool blankLines = s_.blanklines;
+        const bool endsParagraph = next == '\r' || next == kNoRest;
+        const bool indentedHeading = lead >= 10 && (!blankLines || (pendingOpen_ && endsParagraph));
+        if (indentedHeading || headingRun_) {
             w.put("<h2>");
-            w.put(line);
+            styler_.newParagraph();
+            putText(w, line);
             w.put("</h2>");
             w.put(LineBreak);
             pendingOpen_ = true;
@@ -275,23 +327,47 @@ private:
             return;
         }
 
-        if (lead >= 2 || pendingOpen_) w.put("<p>");
+        if ((lead >= 2 && !blankLines) || pendingOpen_) openParagraph(w);
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
-        if (last != kNone && endsSentence(lastChar)) {
+        if (blankLines) {
+            pendingClose_ = pendingOpen_ = endsParagraph;
+        } else if (last != kNone && endsSentence(lastChar)) {
             // A sentence end followed by a lower-case Russian letter goes on.
             const bool continues = isRussianLowerCase(next);
             pendingClose_ = pendingOpen_ = !continues;
         } else {
             pendingClose_ = pendingOpen_ = false;
         }
-        if (last != kNone && lastChar == '-') {
-            // A divided word is joined with the next line.
-            w.put(line.substr(0, line.size() - 1));
+        // A hyphen at the end joins a divided word with the next line; not at the end of a
+        // paragraph separated by a blank line, and not a dash that typography makes.
+        const bool joins = last != kNone && lastChar == '-' && !(blankLines && endsParagraph) &&
+                           !(s_.typography && endsWithDash(line.substr(0, last + 1)));
+        if (joins) {
+            putText(w, line.substr(0, line.size() - 1));
         } else {
-            w.put(line);
+            putText(w, line);
             w.put(' ');
         }
+    }
+
+    template <class W>
+    void putText(W& w, std::string_view text) {
+        if (!styler_.active()) {
+            w.put(text);
+            return;
+        }
+        // The styler may read on past the line within the text the lines come from.
+        const bool inText =
+            text.data() >= text_.data() && text.data() <= text_.data() + text_.size();
+        styler_.put(w, text,
+                    inText ? static_cast<size_t>(text_.data() + text_.size() - text.data()) : 0);
+    }
+
+    template <class W>
+    void openParagraph(W& w) {
+        w.put("<p>");
+        styler_.newParagraph();
     }
 
     template <class W>
@@ -309,6 +385,8 @@ private:
     }
 
     const ConversionSettings& s_;
+    const std::string_view text_;
+    TextStyler styler_;
     Out& out_;
     const size_t progressBase_;
     const size_t onePercent_;
@@ -329,10 +407,14 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     // text, and a longer page only grows the buffer.
     page.reserve(text.size() + text.size() / 2 + 4096);
     AdviseHugePages(page);
+    const TextStyler styler = TextStyler::ForParagraphs(s);
+    const auto title = [&styler](std::string_view line) {
+        return styler.active() ? styler.styled(line) : std::string(line);
+    };
     TitleFinder early;
-    walkText(text, early);
+    walkText(text, early, s.blanklines);
     page.append(t.PageHeadStart);
-    page.append(early.title());
+    page.append(title(early.title()));
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
     page.append(ParagraphRule(s, "p"));
@@ -341,19 +423,22 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BodyTagLine(t, s));
 
     Output out(page);
-    ParagraphConverter<Output> converter(s, out, progressBase, text.size(), progress);
-    walkText(text, converter);
+    ParagraphConverter<Output> converter(s, text, out, progressBase, text.size(), progress);
+    walkText(text, converter, s.blanklines);
     out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
     // A title found further on than the first look went goes in after the fixed head start.
-    if (!early.found()) page.insert(t.PageHeadStart.size(), converter.title());
+    if (!early.found()) page.insert(t.PageHeadStart.size(), title(converter.title()));
     return page;
 }
 
 std::string preformattedPage(std::string_view text, const ConversionSettings& s,
                              const PageTemplate& t) {
     const size_t eol = findCrLf(text);
+    const TextStyler styler = TextStyler::ForPreformatted(s);
+    if (styler.active())
+        return PreformattedPage(t, s, styler.styled(text.substr(0, eol)), styler.styled(text));
     return PreformattedPage(t, s, text.substr(0, eol), text);
 }
 
@@ -487,9 +572,10 @@ size_t joinedLengthOf(std::string_view raw) {
 // Walks raw as walkText walks JoinLinesCrLf(raw), calling visit with the same lines, bytes
 // after them and blank lines, without the joined text: a lone CR or LF counts as the CR LF it
 // becomes, so the pieces are cut where they are cut in the joined text. Returns the joined
-// text's length, or nothing when visit ended the walk.
+// text's length, or nothing when visit ended the walk. With blankLines, as walkText walks
+// with it: a line of blanks is a blank line, and the text is one piece.
 template <class Visitor>
-std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
+std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool blankLines) {
     const char* const s = raw.data();
     const size_t n = raw.size();
     size_t lineStart = 0;
@@ -502,6 +588,10 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
     int blanks = 0;
     const auto startPiece = [&](size_t at) {
         blanks = 0;
+        if (blankLines) {
+            cutAt = kNone;
+            return;
+        }
         // Only the last few thousand bytes need counting to know the joined remainder's length.
         const bool cut =
             n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
@@ -518,7 +608,8 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
             cutAt -= cutAt != kNone;
         }
         breakAdded = end == next;
-        if (end == lineStart) {
+        const std::string_view text(s + lineStart, end - lineStart);
+        if (end == lineStart || (blankLines && leadingSpaces(text) == text.size())) {
             // In a piece that ends with blank lines they are its last part.
             ++blanks;
             if (pieceEnds && !visit.finalPart(std::string_view(), true)) return std::nullopt;
@@ -527,6 +618,12 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit) {
             if (!pieceEnds) {
                 const auto c = static_cast<unsigned char>(s[next]);
                 after = c == '\r' || c == '\n' ? '\r' : c;  // an empty line starts with CR joined
+                if (blankLines && c == ' ') {
+                    // A line of blanks is an empty line; the last line gets its break joined.
+                    const size_t lead = leadingSpaces(raw.substr(next));
+                    if (next + lead == n || s[next + lead] == '\r' || s[next + lead] == '\n')
+                        after = '\r';
+                }
             }
             if (!visit.line(std::string_view(s + lineStart, end - lineStart), after, blanks))
                 return std::nullopt;
@@ -617,12 +714,18 @@ private:
 // raw, made in one loop whose state stays in local variables. An ordinary line is written
 // straight into the buffer's room with few branches, since which lines end a sentence cannot
 // be guessed; its text is copied kCopyBlock bytes at a time where raw goes on far enough.
+// kToday: with the options for texts of today, whose styler writes each line's text.
 // Returns the joined text's length.
+template <bool kToday>
 size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings,
                         StreamOutput& out) {
     const char* const text = raw.data();
     const size_t n = raw.size();
     const bool trim = settings.check5;
+    const bool blankLines = kToday && settings.blanklines;
+    const bool typography = kToday && settings.typography;
+    TextStyler styler = TextStyler::ForParagraphs(settings);
+    const bool styled = kToday && styler.active();
     // What blank lines that end a piece leave: the last of them, unless they are removed.
     const std::string_view blankEnd = settings.check4 ? std::string_view() : LineBreak;
     bool pendingOpen = true, pendingClose = false, headingRun = true;
@@ -631,6 +734,10 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
     bool breakAdded = false;
     const auto startPiece = [&](size_t at) {
         blanks = 0;
+        if (blankLines) {
+            cutAt = kNone;
+            return;
+        }
         const bool cut =
             n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
         cutAt = cut ? at + kPieceLength : kNone;
@@ -639,27 +746,42 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
         w.put("</p>");
         w.put(LineBreak);
     };
-    // A heading, or any line too long for the buffer's room: written piece by piece.
+    const auto putText = [&](auto& w, std::string_view line) {
+        if (styled)
+            styler.put(w, line, static_cast<size_t>(text + n - line.data()));
+        else
+            w.put(line);
+    };
+    // A heading, or any line too long for the buffer's room: written piece by piece, as
+    // ParagraphConverter writes it.
     const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces,
                              int next) {
         if (pendingClose) close(w);
-        if (lead >= 10 || headingRun) {
+        const bool endsParagraph = next == '\r' || next == kNoRest;
+        if ((lead >= 10 && (!blankLines || (pendingOpen && endsParagraph))) || headingRun) {
             w.put("<h2>");
-            w.put(line);
+            styler.newParagraph();
+            putText(w, line);
             w.put("</h2>");
             w.put(LineBreak);
             pendingOpen = true;
             pendingClose = false;
             return;
         }
-        if (lead >= 2 || pendingOpen) w.put("<p>");
+        if ((lead >= 2 && !blankLines) || pendingOpen) {
+            w.put("<p>");
+            styler.newParagraph();
+        }
         const size_t last = onlySpaces ? kNone : line.find_last_not_of(' ');
         const char lastChar = last == kNone ? '\0' : line[last];
-        pendingClose = pendingOpen = endsSentence(lastChar) && !isRussianLowerCase(next);
-        if (lastChar == '-') {
-            w.put(line.substr(0, line.size() - 1));
+        pendingClose = pendingOpen =
+            blankLines ? endsParagraph : endsSentence(lastChar) && !isRussianLowerCase(next);
+        const bool joins = lastChar == '-' && !(blankLines && endsParagraph) &&
+                           !(typography && endsWithDash(line.substr(0, last + 1)));
+        if (joins) {
+            putText(w, line.substr(0, line.size() - 1));
         } else {
-            w.put(line);
+            putText(w, line);
             w.put(' ');
         }
     };
@@ -674,7 +796,9 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
             cutAt -= cutAt != kNone;
         }
         breakAdded = end == next;
-        if (end == lineStart) {
+        if (end == lineStart ||
+            (blankLines && leadingSpaces(std::string_view(text + lineStart, end - lineStart)) ==
+                               end - lineStart)) {
             ++blanks;
             if (pieceEnds) {
                 if (pendingClose) close(out);
@@ -687,6 +811,12 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
             if (!pieceEnds) {
                 const auto c = static_cast<unsigned char>(text[next]);
                 after = c == '\r' || c == '\n' ? '\r' : c;
+                if (blankLines && c == ' ') {
+                    // A line of blanks is an empty line; the last line gets its break joined.
+                    const size_t lead = leadingSpaces(raw.substr(next));
+                    if (next + lead == n || text[next + lead] == '\r' || text[next + lead] == '\n')
+                        after = '\r';
+                }
             }
             std::string_view line(text + lineStart, end - lineStart);
             // A run of headings found by blank lines shares one closing of the paragraph
@@ -706,7 +836,7 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
                 line.remove_prefix(lead);
                 line = line.substr(0, line.find_last_not_of(' ') + 1);
             }
-            char* p = out.reserve(line.size() + kMarkupPerLine + kCopyBlock);
+            char* p = out.reserve(styler.mostFor(line.size()) + kMarkupPerLine + kCopyBlock);
             if (!p || lead >= 10 || headingRun) {
                 if (p) {
                     Cursor c{p};
@@ -721,25 +851,44 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
                 std::memcpy(p, "</p>\r\n", 6);
                 p += 6 * static_cast<size_t>(pendingClose);
                 std::memcpy(p, "<p>", 3);
-                p += 3 * static_cast<size_t>((lead >= 2) | pendingOpen);
+                const bool opens = ((lead >= 2) & !blankLines) | pendingOpen;
+                p += 3 * static_cast<size_t>(opens);
+                if (kToday && opens) styler.newParagraph();
                 // Most lines end with no blank: their last character is the one that counts.
                 size_t last = onlySpaces ? kNone : line.size() - 1;
                 if (last != kNone && line[last] == ' ') last = line.find_last_not_of(' ');
                 const char lastChar = last == kNone ? '\0' : line[last];
                 // A sentence end followed by a lower-case Russian letter goes on; a divided
                 // word is joined with the next line, without its last character.
-                const bool endsHere = endsSentence(lastChar), goesOn = isRussianLowerCase(after);
-                pendingClose = pendingOpen = endsHere & !goesOn;
-                const char* from = line.data();
-                if (static_cast<size_t>(text + n - from) >= line.size() + kCopyBlock) {
-                    for (size_t i = 0; i < line.size(); i += kCopyBlock)
-                        std::memcpy(p + i, from + i, kCopyBlock);
-                } else if (!line.empty()) {
-                    std::memcpy(p, from, line.size());
+                bool joins = lastChar == '-';
+                if (typography && joins) joins = !endsWithDash(line.substr(0, last + 1));
+                if (blankLines) {
+                    const bool endsParagraph = after == '\r' || after == kNoRest;
+                    pendingClose = pendingOpen = endsParagraph;
+                    joins &= !endsParagraph;
+                } else {
+                    const bool endsHere = endsSentence(lastChar),
+                               goesOn = isRussianLowerCase(after);
+                    pendingClose = pendingOpen = endsHere & !goesOn;
                 }
-                p += line.size();
-                *p = ' ';
-                out.commit(lastChar == '-' ? p - 1 : p + 1);
+                const char* from = line.data();
+                if (styled) {
+                    // The styler writes the line as it changes it.
+                    Cursor c{p};
+                    putText(c, joins ? line.substr(0, line.size() - 1) : line);
+                    if (!joins) c.put(' ');
+                    out.commit(c.p);
+                } else {
+                    if (static_cast<size_t>(text + n - from) >= line.size() + kCopyBlock) {
+                        for (size_t i = 0; i < line.size(); i += kCopyBlock)
+                            std::memcpy(p + i, from + i, kCopyBlock);
+                    } else if (!line.empty()) {
+                        std::memcpy(p, from, line.size());
+                    }
+                    p += line.size();
+                    *p = ' ';
+                    out.commit(joins ? p - 1 : p + 1);
+                }
             }
             blanks = 0;
         }
@@ -769,6 +918,13 @@ size_t putJoined(std::string_view raw, Out& out) {
     return length;
 }
 
+// Text put through a styler to a stream.
+struct StyledOutput {
+    TextStyler styler;
+    StreamOutput& out;
+    void put(std::string_view v) { styler.put(out, v); }
+};
+
 // The first heading found by blank lines: the title of a page in paragraph mode.
 class FirstHeading {
 public:
@@ -781,9 +937,6 @@ public:
 
     std::string_view title;
 };
-
-// An address ends at the first blank or "<" from this many bytes after its start on.
-constexpr size_t kAddressEndSearchOffset = 9;
 
 // One pass of the automatic links over a stream, as MarkUpLinksInPlace makes it over a page
 // from a position after the page's first byte on: every address beginning with prefix
@@ -811,7 +964,7 @@ public:
         const std::string rest = std::move(held_);
         held_.clear();
         scan(rest, true);
-        if (inAddress_) putLink();
+        while (inAddress_) putLink();
         out_.flush();
     }
 
@@ -881,10 +1034,18 @@ private:
         return 0;
     }
 
+    // The address found ends: its link, the punctuation after the link, and the rest of
+    // the address when it ends at a reference, which may begin another address.
     void putLink() {
-        out_.put(LinkFor(address_));
-        inAddress_ = false;
+        const std::string address = std::move(address_);
         address_.clear();
+        inAddress_ = false;
+        const size_t cut = AddressEndAtReference(address);
+        const std::string_view kept = std::string_view(address).substr(0, cut);
+        const size_t linked = LinkedAddressLength(kept, prefix_.size());
+        out_.put(LinkFor(kept.substr(0, linked)));
+        out_.put(kept.substr(linked));
+        if (cut < address.size()) scan(std::string_view(address).substr(cut), true);
     }
 
     const std::string_view prefix_;
@@ -947,14 +1108,18 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     if (raw.empty()) return std::nullopt;
     // Everything up to the body: the title is known before the body is made.
     std::string head(t.PageHeadStart);
+    const TextStyler styler = s.pre ? TextStyler::ForPreformatted(s) : TextStyler::ForParagraphs(s);
+    const auto title = [&styler](std::string_view line) {
+        return styler.active() ? styler.styled(line) : std::string(line);
+    };
     if (s.pre) {
-        head.append(raw.substr(0, raw.find_first_of("\r\n")));
+        head.append(title(raw.substr(0, raw.find_first_of("\r\n"))));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "pre"));
     } else {
         FirstHeading first;
-        walkRawText(raw, first);
-        head.append(first.title);
+        walkRawText(raw, first, s.blanklines);
+        head.append(title(first.title));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "p"));
         head.append(HeadingRule(s));
@@ -982,11 +1147,17 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     size_t joined = 0;
     if (s.pre) {
         out.put("<pre>");
-        joined = putJoined(raw, out);
+        if (styler.active()) {
+            StyledOutput styled{styler, out};
+            joined = putJoined(raw, styled);
+        } else {
+            joined = putJoined(raw, out);
+        }
         out.put("</pre>");
         out.put(LineBreak);
     } else {
-        joined = streamParagraphs(raw, s, out);
+        joined = s.blanklines || styler.active() ? streamParagraphs<true>(raw, s, out)
+                                                 : streamParagraphs<false>(raw, s, out);
         out.put("</p>");
     }
     out.put(t.PageEnd);

@@ -40,6 +40,30 @@ bool sameLetters(std::string_view a, std::string_view b) {
 constexpr std::string_view kWindows1251Name = "windows-1251";
 constexpr std::string_view kUtf8Name = "utf-8";
 
+// The keys of the options for texts of today, lines after the 25 written only as key + "true".
+constexpr std::string_view kBlankLinesKey = "blanklines=";
+constexpr std::string_view kTypographyKey = "typography=";
+constexpr std::string_view kEscapeKey = "escape=";
+constexpr int kFixedLines = 25;
+
+// What follows the fixed lines of fileText (lines ended by CR LF); empty when it has no more.
+std::string_view afterFixedLines(std::string_view fileText) {
+    size_t at = 0;
+    for (int i = 0; i < kFixedLines; ++i) {
+        const size_t end = fileText.find(LineBreak, at);
+        if (end == std::string_view::npos) return {};
+        at = end + LineBreak.size();
+    }
+    return fileText.substr(at);
+}
+
+void readOptionalLines(std::string_view fileText, ConversionSettings& s) {
+    const std::string_view rest = afterFixedLines(fileText);
+    s.blanklines = ReadFlagValue(rest, kBlankLinesKey);
+    s.typography = ReadFlagValue(rest, kTypographyKey);
+    s.escape = ReadFlagValue(rest, kEscapeKey);
+}
+
 }  // namespace
 
 std::string_view CharsetName(PageCharset charset) {
@@ -119,6 +143,7 @@ ConversionSettings ParseSettingsText(std::string_view raw) {
     s.htextalign = ReadTextValue(text, "htextalign");
     // Anything but utf-8 there, or no line at all, leaves the pages in Windows-1251.
     s.charset = CharsetFromName(ReadTextValue(text, "charset")).value_or(PageCharset::Windows1251);
+    readOptionalLines(text, s);
     return s;
 }
 
@@ -179,6 +204,9 @@ std::string SettingsFileText(const ConversionSettings& s) {
     // such lines go at the end of this list.
     const std::pair<std::string_view, std::string_view> optionalLines[] = {
         {"charset=", s.charset == PageCharset::Utf8 ? CharsetName(s.charset) : ""},
+        {kBlankLinesKey, s.blanklines ? "true" : ""},
+        {kTypographyKey, s.typography ? "true" : ""},
+        {kEscapeKey, s.escape ? "true" : ""},
     };
     for (const auto& [key, value] : optionalLines)
         if (!value.empty()) line(key, value);

@@ -30,6 +30,10 @@ struct ConversionSettings {
     bool pre = false;     // keep the author's formatting
     bool check4 = false;  // remove extra line breaks
     bool check5 = false;  // remove extra spaces
+    // Texts of today, each an optional line after the 25 of the settings file.
+    bool blanklines = false;  // paragraphs separated by empty lines
+    bool typography = false;  // typographic quotes, dashes and ellipses
+    bool escape = false;      // "<", ">" and "&" of the text written as references
     std::string fontsize, fontname, fontstyle, textalign, fontcolor, lineheight, textindent,
         margintop, marginbottom, marginleft, bgimage, bgcolor, hfontsize, hfontstyle, hfontname,
         hcolor, htextalign;
@@ -51,7 +55,8 @@ std::string ReadTextValue(std::string_view fileText, std::string_view key);
 bool ReadFlagValue(std::string_view fileText, std::string_view key);
 
 // The settings from a file's text as read from disk (any line ends). bgimage is kept even
-// when the picture does not exist; LoadSettings checks that.
+// when the picture does not exist; LoadSettings checks that. The options of the optional
+// lines are read from the lines after the 25th only, in any order.
 ConversionSettings ParseSettingsText(std::string_view raw);
 
 // The settings from the text of a settings file that was read: ParseSettingsText, with a

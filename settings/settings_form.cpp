@@ -107,6 +107,9 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.removeLineBreaks = s.check4;
     f.removeSpaces = s.check5;
     f.pageCharset = static_cast<int>(s.charset);
+    f.blankLines = s.blanklines;
+    f.typography = s.typography;
+    f.escape = s.escape;
 
     f.headingSize = indexOf(HeadingSizePresets, s.hfontsize, 2);
     f.headingFontName = s.hfontname == "Arial" ? 0 : s.hfontname == "Courier" ? 1 : 2;
@@ -141,6 +144,9 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.pre = f.keepFormatting;
     s.charset = f.pageCharset == static_cast<int>(PageCharset::Utf8) ? PageCharset::Utf8
                                                                      : PageCharset::Windows1251;
+    s.blanklines = f.blankLines;
+    s.typography = f.typography;
+    s.escape = f.escape;
 
     s.lineheight = Utf8ToCp1251(f.lineSpacing);
     s.textindent = Utf8ToCp1251(f.firstLineIndent);
@@ -157,6 +163,7 @@ void SetDefaultChoices(SettingsForm& f) {
     f.autoUrls = true;
     f.keepFormatting = false;
     f.pageCharset = static_cast<int>(PageCharset::Windows1251);
+    f.blankLines = f.typography = f.escape = false;
     f.firstLineIndent = "15";
     f.leftIndent = "12";
     f.lineSpacing = "12";

@@ -65,6 +65,11 @@ struct SettingsForm {
     bool removeSpaces = false;      // "Удалять лишние пробелы": check5
     int pageCharset = 0;  // "Кодировка страниц", PageCharsetNames: charset
 
+    // The group "Современный текст".
+    bool blankLines = false;  // "Абзацы разделяются пустыми строками": blanklines
+    bool typography = false;  // "Типографские кавычки и тире": typography
+    bool escape = false;      // "Экранировать <, > и &": escape
+
     // The page group.
     int fontSize = 0;              // ComboBox1, FontSizePresets
     int fontStyle = 0;             // ComboBox2, FontStyleChoices
@@ -102,14 +107,15 @@ struct SettingsForm {
 // matches none of its entries falls back to a fixed entry.
 SettingsForm FillSettingsForm(const ConversionSettings& settings);
 
-// All twenty-two settings and the pages' charset from the controls. The paragraph spacing
-// is halved into both margins; a colour list on its own entry stores that entry's colour;
-// every other text is taken exactly as it stands.
+// All the settings from the controls, the pages' charset and the options for texts of today
+// among them. The paragraph spacing is halved into both margins; a colour list on its own
+// entry stores that entry's colour; every other text is taken exactly as it stands.
 ConversionSettings StoreSettingsForm(const SettingsForm& form);
 
 // The defaults button: sets the page and background groups, the two automatic options, the
-// pages' charset (Windows-1251) and the keep-formatting box to the dialog's own defaults.
-// The line-break and spaces boxes and the heading group are left as they are.
+// pages' charset (Windows-1251) and the keep-formatting box to the dialog's own defaults, and
+// turns the options for texts of today off. The line-break and spaces boxes and the heading
+// group are left as they are.
 void SetDefaultChoices(SettingsForm& form);
 
 // The margin a paragraph spacing gives: an optional sign and the decimal digits up to the

@@ -14,6 +14,8 @@
 namespace vantorel {
 namespace {
 
+using test::W;
+
 std::string L(const std::string& address) {
     return "<a href=\"" + address + "\">" + address + "</a>";
 }
@@ -53,7 +55,6 @@ TEST(Links, MarkUpLinksInText) {
         {"x http://a.ru", h, 100, "x http://a.ru"},
         // A blank among the first nine characters does not end the address.
         {"x ftp://h y z", "ftp://", 0, "x " + L("ftp://h y") + " z"},
-        {"x mailto:me@a.ru.", "mailto:", 0, "x " + L("mailto:me@a.ru.")},
         // An address with no blank or "<" after it runs to the end of the text.
         {"x http://a.ru/\r\nnext", h, 0, "x " + L("http://a.ru/\r\nnext")},
         {"x http://", h, 0, "x " + L("http://")},
@@ -68,6 +69,34 @@ TEST(Links, MarkUpLinksInText) {
         {"x MailTo:a b", "mailto:", 0, "x " + L("MailTo:a b")},
         {"", h, 0, ""},
         {"nothing here", h, 0, "nothing here"},
+        // Sentence punctuation and closing quotes at the end stay after the link as text.
+        {"x mailto:me@a.ru.", "mailto:", 0, "x " + L("mailto:me@a.ru") + "."},
+        {"x mailto:me@a.ru. y", "mailto:", 0, "x " + L("mailto:me@a.ru") + ". y"},
+        {"x http://a.ru/b, c", h, 0, "x " + L("http://a.ru/b") + ", c"},
+        {"x http://a.ru/b;</p>", h, 0, "x " + L("http://a.ru/b") + ";</p>"},
+        {"x http://a.ru/b: c", h, 0, "x " + L("http://a.ru/b") + ": c"},
+        {"x http://a.ru/?q=1! c", h, 0, "x " + L("http://a.ru/?q=1") + "! c"},
+        {"x http://a.ru/b?", h, 0, "x " + L("http://a.ru/b") + "?"},
+        {"x \"http://a.ru/b\" c", h, 0, "x \"" + L("http://a.ru/b") + "\" c"},
+        {"x 'http://a.ru/b' c", h, 0, "x '" + L("http://a.ru/b") + "' c"},
+        {W("x «http://a.ru/b». c"), h, 0, W("x «") + L("http://a.ru/b") + W("». c")},
+        {W("x „http://a.ru/b“ c"), h, 0, W("x „") + L("http://a.ru/b") + W("“ c")},
+        // Several of them, and inside: only the end is cut.
+        {"x (http://a.ru/b.c?d).", h, 0, "x (" + L("http://a.ru/b.c?d") + ")."},
+        {"x http://a.ru/b...", h, 0, "x " + L("http://a.ru/b") + "..."},
+        // A ")" of the address's own "(" stays in the link.
+        {"x http://w.org/A_(b) c", h, 0, "x " + L("http://w.org/A_(b)") + " c"},
+        {"x http://w.org/A_(b)). c", h, 0, "x " + L("http://w.org/A_(b))") + ". c"},
+        // Nothing of the prefix is cut.
+        {"x mailto:..... y", "mailto:", 0, "x " + L("mailto:") + "..... y"},
+        {"x http://:::", h, 0, "x " + L("http://") + ":::"},
+        // The "<" and ">" of an escaped text end an address; what follows is searched on.
+        {"x &lt;http://a.ru/b&gt; c", h, 0, "x &lt;" + L("http://a.ru/b") + "&gt; c"},
+        {"x http://a.ru/b.&gt;http://c.ru&lt;", h, 0,
+         "x " + L("http://a.ru/b") + ".&gt;" + L("http://c.ru") + "&lt;"},
+        {"x http://a.ru/?a=1&amp;b=2 c", h, 0, "x " + L("http://a.ru/?a=1&amp;b=2") + " c"},
+        // Among the first nine characters a reference ends nothing, as a blank does not.
+        {"x http://&gt;a.ru c", h, 0, "x " + L("http://&gt;a.ru") + " c"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(MarkUpLinksInText(r.text, r.prefix, r.start), r.expected) << r.text;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/picture_path.h"
 #include "tests/support/test_support.h"
 
@@ -275,6 +277,23 @@ TEST(SettingsForm, FillTakesOptionsAndPicture) {
     EXPECT_FALSE(f.removeSpaces);
     EXPECT_EQ(f.backgroundPicture, "/home/user/Рисунки/фон.gif");
     EXPECT_EQ(StoreSettingsForm(f).bgimage, s.bgimage);
+}
+
+TEST(SettingsForm, OptionsForTextsOfTodayFillStoreAndDefaultOff) {
+    const auto options = [](const ConversionSettings& s) {
+        return std::array{s.blanklines, s.typography, s.escape};
+    };
+    for (int bits = 0; bits < 8; ++bits) {
+        ConversionSettings s = DefaultSettings();
+        s.blanklines = bits & 1;
+        s.typography = bits & 2;
+        s.escape = bits & 4;
+        SettingsForm f = FillSettingsForm(s);
+        EXPECT_EQ((std::array{f.blankLines, f.typography, f.escape}), options(s)) << bits;
+        EXPECT_EQ(options(StoreSettingsForm(f)), options(s)) << bits;
+        SetDefaultChoices(f);
+        EXPECT_EQ(options(StoreSettingsForm(f)), (std::array{false, false, false})) << bits;
+    }
 }
 
 TEST(SettingsForm, StoreTranslatesEveryList) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "tests/support/test_support.h"
@@ -117,6 +118,56 @@ TEST(SettingsFile, CharsetNames) {
     EXPECT_EQ(CharsetFromName("Windows-1251"), PageCharset::Windows1251);
     for (const char* other : {"", "utf8", "cp1251", "koi8-r", "utf-8 "})
         EXPECT_EQ(CharsetFromName(other), std::nullopt) << other;
+}
+
+TEST(SettingsFile, OptionalLinesAfterTheTwentyFiveAreWrittenOnlyWhenOn) {
+    ConversionSettings s = DefaultSettings();
+    const std::string fixed = SettingsFileText(s);
+    ASSERT_EQ(std::count(fixed.begin(), fixed.end(), '\n'), 25);
+    ASSERT_TRUE(fixed.ends_with("end;\r\n"));
+    struct Row {
+        bool blankLines, typography, escape;
+        std::string lines;
+    };
+    const Row rows[] = {
+        {true, false, false, "blanklines=true\r\n"},
+        {false, true, false, "typography=true\r\n"},
+        {false, false, true, "escape=true\r\n"},
+        {true, true, true, "blanklines=true\r\ntypography=true\r\nescape=true\r\n"},
+    };
+    test::TempDir dir;
+    for (const Row& r : rows) {
+        s.blanklines = r.blankLines;
+        s.typography = r.typography;
+        s.escape = r.escape;
+        EXPECT_EQ(SettingsFileText(s), fixed + r.lines);
+        ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
+        EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s) << r.lines;
+    }
+    // After the charset line.
+    s.charset = PageCharset::Utf8;
+    EXPECT_EQ(SettingsFileText(s), fixed + "charset=utf-8\r\n" + rows[3].lines);
+    ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
+    EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
+}
+
+TEST(SettingsFile, OptionalLinesAreReadInAnyOrderAfterTheTwentyFive) {
+    const std::string fixed = SettingsFileText(DefaultSettings());
+    const auto parse = [&](std::string_view after) {
+        return ParseSettingsText(fixed + std::string(after));
+    };
+    ConversionSettings s = parse("escape=true\r\ncharset=utf-8\r\nblanklines=true\r\n");
+    EXPECT_TRUE(s.escape);
+    EXPECT_TRUE(s.blanklines);
+    EXPECT_FALSE(s.typography);
+    s = parse("typography=true\nescape=false\rblanklines=yes");
+    EXPECT_TRUE(s.typography);
+    EXPECT_FALSE(s.escape);
+    EXPECT_FALSE(s.blanklines);
+    EXPECT_EQ(parse(""), DefaultSettings());
+    // The keys count only after the 25 lines: not in them, nor in a shorter file.
+    EXPECT_FALSE(ParseSettingsText("blanklines=true\r\n" + fixed).blanklines);
+    EXPECT_FALSE(ParseSettingsText("check1=true\r\nescape=true\r\nend;\r\n").escape);
 }
 
 TEST(SettingsFile, AnyLineEndWorks) {

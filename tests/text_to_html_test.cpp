@@ -370,6 +370,20 @@ std::vector<ConversionSettings> SettingsToCompare() {
     }
     all.push_back(all[6]);
     all.back().pre = true;
+    // The options for texts of today, each on its own and all together, with links and in
+    // preformatted mode.
+    for (const auto option : {&ConversionSettings::blanklines, &ConversionSettings::typography,
+                              &ConversionSettings::escape}) {
+        all.push_back(DefaultSettings());
+        all.back().*option = true;
+    }
+    ConversionSettings today = all[6];
+    today.blanklines = today.typography = today.escape = true;
+    all.push_back(today);
+    today.check4 = today.check5 = false;
+    all.push_back(today);
+    today.pre = true;
+    all.push_back(today);
     return all;
 }
 
@@ -389,9 +403,11 @@ void ExpectStreamedAsJoined(std::string_view raw, const std::vector<size_t>& buf
                 continue;
             }
             EXPECT_EQ(*length, joined.size());
-            ASSERT_EQ(sink.page, *expected) << "text " << testing::PrintToString(raw) << ", buffer "
-                                            << buffer << ", pre " << s.pre << ", links " << s.check2
-                                            << ", breaks " << s.check4 << ", spaces " << s.check5;
+            ASSERT_EQ(sink.page, *expected)
+                << "text " << testing::PrintToString(raw) << ", buffer " << buffer << ", pre "
+                << s.pre << ", links " << s.check2 << ", breaks " << s.check4 << ", spaces "
+                << s.check5 << ", blank lines " << s.blanklines << ", typography " << s.typography
+                << ", escape " << s.escape;
             EXPECT_LE(sink.largest, std::max(buffer, raw.size() + 4096));
         }
     }
@@ -423,6 +439,10 @@ TEST(TextToHtmlStream, AnyLineEndsGiveThePageOfTheJoinedText) {
         "HTTP://UP.RU and hTtP://mixed.ru<b>\rhttp://\nhttp://short",
         "http://a.ru/http://b.ru ftp://c.ru/mailto:d@e.ru\r\n",
         "at the end http://x.ru/abc",
+        "\"q\" - <b>&amp; & x...\r\n  \r\n\"in\n\"nested \"deep\"\" --\rend -\r\n",
+        "  \r\nHead\r\n \r\nbody\n   ",
+        "x\r\n   \nHead\r   \r\n\r\n          one\n\n          two\nthree\r\n   ",
+        "<http://a.ru/x>, \"mailto:m@a.ru\".\r\nhttp://b.ru/(c)).\nhttp://c.ru&lt;http://d.ru",
         "zero\0byte\r\n\0\r\0\n"s,
     };
     for (const std::string& text : texts) ExpectStreamedAsJoined(text, {1, 2, 3, 7, 64, 1 << 20});

@@ -1,8 +1,10 @@
 // Link markup on any bytes, against a plain rendering of the rule on the editor: find the
 // prefix, find the nearer blank or "<" from 9 characters on (or take the end of the text),
-// replace the selection by the link, and search on right after it; an address at the first
-// character is left as it is and the search goes on after it. The first byte picks the
-// prefix and the start position.
+// and the nearer "&lt;" or "&gt;" before it from 9 characters on; drop the sentence
+// punctuation and closing quotes at the end (a ")" only without a "(" before it), never the
+// prefix; replace the selection by the link, and search on right after it; an address at the
+// first character is left as it is and the search goes on after it. The first byte picks
+// the prefix and the start position.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,20 @@ std::string reference(std::string_view text, std::string_view prefix, vantorel::
             end = s;
         else if (t >= 0)
             end = t;
+        const std::string all = e.text();
+        for (const char* reference : {"&lt;", "&gt;"}) {  // as written: letter case counts
+            const size_t r = all.find(reference, static_cast<size_t>(a) + 9);
+            if (r != std::string::npos && static_cast<Pos>(r) < end) end = static_cast<Pos>(r);
+        }
+        const auto dropped = [&](Pos at) {
+            const std::string_view ends = ".,;:!?\"'\xBB\x93\x94\x92";
+            const char c = all[static_cast<size_t>(at)];
+            if (ends.find(c) != std::string_view::npos) return true;
+            return c == ')' &&
+                   all.substr(static_cast<size_t>(a), static_cast<size_t>(at - a)).find('(') ==
+                       std::string::npos;
+        };
+        while (end - a > static_cast<Pos>(prefix.size()) && dropped(end - 1)) --end;
         if (a == 0) {  // never linked; the search goes on after it
             from = end;
             continue;

@@ -1,14 +1,17 @@
 // Text to HTML on any bytes. The first byte chooses the options and the size of the streaming
-// buffers; the rest is the text. Checks the frame of every page, that a refused text is
+// buffers, the second (when the input is longer than two bytes) the options for texts of
+// today; the rest is the text. Checks the frame of every page, that a refused text is
 // exactly one without CR LF, and that the page streamed from the text as a file holds it is
 // the page of the text with its lines joined.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "convert/page_template.h"
+#include "convert/text_options.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
 
@@ -59,7 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.check5 = data[0] & 4;
     s.check2 = data[0] & 8;
     if (data[0] & 16) s.bgimage = "/p/bg.gif";
-    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    size_t skip = 1;
+    if (size > 2) {
+        s.blanklines = data[1] & 1;
+        s.typography = data[1] & 2;
+        s.escape = data[1] & 4;
+        skip = 2;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data + skip), size - skip);
     constexpr size_t kBuffers[] = {1, 2, 3, 5, 8, 64, 4096, kPageStreamBuffer};
     checkStreamed(text, s, t, kBuffers[data[0] >> 5]);
 
@@ -78,8 +88,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(endsWith(page, s.pre ? "</pre>\r\n" + t.PageEnd : "</p>" + t.PageEnd));
     const Pos body = BodyTagPosition(t, page);
     check(body > 0);
-    // The preformatted page holds the text unchanged.
-    if (s.pre) check(page.find(text) != std::string::npos);
+    // The preformatted page holds the text unchanged, or escaped: with no "<" left.
+    if (s.pre && !s.escape) check(page.find(text) != std::string::npos);
+    // Escaped, the body holds no "<" or ">" but those of the tags the conversion writes, and
+    // every "&" starts a reference.
+    if (s.escape && !s.check2) {
+        const size_t bodyAt = page.find('\n', static_cast<size_t>(body)) + 1;
+        std::string rest = page.substr(bodyAt, page.size() - t.PageEnd.size() - bodyAt);
+        for (const char* tag : {"</pre>", "<pre>", "</h2>", "<h2>", "</p>", "<p>"})
+            for (size_t at; (at = rest.find(tag)) != std::string::npos;)
+                rest.erase(at, std::strlen(tag));
+        check(rest.find_first_of("<>") == std::string::npos);
+        for (size_t at = rest.find('&'); at != std::string::npos; at = rest.find('&', at + 1))
+            check(StartsReference(rest, at));
+    }
     if (!s.check2) check(*file == page);
     return 0;
 }

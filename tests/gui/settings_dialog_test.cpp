@@ -114,6 +114,9 @@ TEST(SettingsDialog, ControlsAfterTheFirstFilling) {
                 {"AutoUrls", "Автораспознавание URL", false},
                 {"RemoveLineBreaks", "Удалять лишние переносы строк", true},
                 {"RemoveSpaces", "Удалять лишние пробелы", true},
+                {"BlankLines", "Абзацы разделяются пустыми строками", false},
+                {"Typography", "Типографские кавычки и тире", false},
+                {"Escape", "Экранировать <, > и &&", false},  // "&&" shows one "&"
             };
             for (const auto& b : boxes) {
                 auto* check = d->findChild<QCheckBox*>(b.name);
@@ -130,6 +133,7 @@ TEST(SettingsDialog, ControlsAfterTheFirstFilling) {
             EXPECT_EQ(d->findChild<QGroupBox*>("BackgroundGroup")->title(),
                       "Установки фона и выравнивания текста в абзацах");
             EXPECT_EQ(d->findChild<QGroupBox*>("OptionsGroup")->title(), "Прочие настройки");
+            EXPECT_EQ(d->findChild<QGroupBox*>("TodayGroup")->title(), "Современный текст");
             EXPECT_EQ(d->findChild<QGroupBox*>("HeadingGroup")->title(),
                       "Настройки для заголовков");
             QStringList labels;
@@ -451,6 +455,37 @@ TEST(SettingsDialog, PageCharsetListStoresAndRestoresTheChoice) {
         },
         "ApplyButton");
     EXPECT_EQ(settings.charset, PageCharset::Windows1251);
+}
+
+TEST(SettingsDialog, OptionsForTextsOfTodayShownStoredAndDefaultOff) {
+    QWidget owner;
+    ConversionSettings settings = DefaultSettings();
+    settings.blanklines = settings.escape = true;
+    const auto ticked = [](SettingsDialog* d, const char* name) {
+        return d->findChild<QCheckBox*>(name)->isChecked();
+    };
+    useDialog(
+        owner, settings,
+        [&](SettingsDialog* d) {
+            EXPECT_TRUE(ticked(d, "BlankLines"));
+            EXPECT_FALSE(ticked(d, "Typography"));
+            EXPECT_TRUE(ticked(d, "Escape"));
+            d->findChild<QCheckBox*>("Typography")->setChecked(true);
+            d->findChild<QCheckBox*>("Escape")->setChecked(false);
+        },
+        "ApplyButton");
+    EXPECT_TRUE(settings.blanklines);
+    EXPECT_TRUE(settings.typography);
+    EXPECT_FALSE(settings.escape);
+    useDialog(
+        owner, settings,
+        [&](SettingsDialog* d) {
+            button(d, "DefaultsButton")->click();
+            for (const char* name : {"BlankLines", "Typography", "Escape"})
+                EXPECT_FALSE(ticked(d, name)) << name;
+        },
+        "ApplyButton");
+    EXPECT_FALSE(settings.blanklines || settings.typography || settings.escape);
 }
 
 TEST(SettingsDialog, BrowseFillsThePictureBoxUnlessCancelled) {
