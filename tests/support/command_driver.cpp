@@ -9,6 +9,8 @@
 #include "commands/document_commands.h"
 #include "commands/page_commands.h"
 #include "commands/program_commands.h"
+#include "convert/html_to_text.h"
+#include "convert/page_charset.h"
 #include "convert/page_template.h"
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
@@ -582,7 +584,8 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         for (std::size_t i = openedBefore; i < run.ui.opened.size(); ++i) {
             if (!insideFolder(run.ui.opened[i], run.folder))
                 failures.push_back("opened outside the run's folder: " + run.ui.opened[i].string());
-            else if (ReadBytes(run.ui.opened[i]) != editor.textView())
+            else if (ReadBytes(run.ui.opened[i]) !=
+                     DocumentInCharset(editor.textView(), state.settings.charset))
                 failures.push_back("the browser was given a file that is not the document");
         }
         for (const PlainCommand keeps : {CopyCommand, SelectAllCommand, SaveCommand, SaveAsCommand,
@@ -592,7 +595,10 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         // A file chosen in the save dialog holds the document, unless the user was told why not.
         if (runs(*step.command, SaveAsCommand) && run.ui.notices.size() == noticesBefore &&
             fileAnswer.confirmed && fileAnswer.text.find('\r') == std::string::npos &&
-            ReadBytes(fileAnswer.text) != editor.textView())
+            ReadBytes(fileAnswer.text) !=
+                DocumentInCharset(editor.textView(), state.settings.charset,
+                                  IsHtmlText(editor.textView()) ? vantorel::DocumentKind::Page
+                                                                : vantorel::DocumentKind::Text))
             failures.push_back("the chosen file does not hold the document");
         for (std::size_t i = progressBefore; i < run.ui.progress.size(); ++i)
             if (run.ui.progress[i] < 0 || run.ui.progress[i] > 100)
