@@ -94,19 +94,21 @@ private:
     int error_ = 0;
 };
 
-// Gathers pieces into writes of kPageStreamBuffer bytes; larger pieces go straight through.
+// Gathers small pieces into writes of up to kPageStreamBuffer bytes; a piece of kDirectPiece
+// bytes or more, such as an engine's own full buffer, goes straight through uncopied.
 class GatheringSink final : public PageSink {
 public:
+    static constexpr size_t kDirectPiece = size_t{64} << 10;
+
     explicit GatheringSink(OutputTarget& target)
         : target_(target), buffer_(std::make_unique_for_overwrite<char[]>(kPageStreamBuffer)) {}
     void write(std::string_view piece) override {
-        if (piece.size() > kPageStreamBuffer - used_) {
+        if (piece.size() >= kDirectPiece) {
             flush();
-            if (piece.size() >= kPageStreamBuffer) {
-                target_.write(piece);
-                return;
-            }
+            target_.write(piece);
+            return;
         }
+        if (piece.size() > kPageStreamBuffer - used_) flush();
         std::char_traits<char>::copy(buffer_.get() + used_, piece.data(), piece.size());
         used_ += piece.size();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -66,6 +67,34 @@ Decided metaStartAt(std::string_view data, size_t at) {
     if (after >= data.size()) return Decided::NeedMore;
     const char c = data[after];
     return isBlank(c) || c == '/' || c == '>' ? Decided::Yes : Decided::No;
+}
+
+// The first "<" at or after from that may open a META tag: one followed by an "m" of either
+// case, or one too near the end of data to tell; npos when there is none. Most "<" of a page
+// open other tags, so the scan looks for the "m" sixteen bytes at a time and stops only there.
+size_t nextPossibleMeta(std::string_view data, size_t from) {
+    const size_t size = data.size();
+    const size_t tail = size > 5 ? size - 5 : 0;  // from here on metaStartAt may need more
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    size_t q = from + 1;  // where the "m" may stand
+    const auto at = [&](size_t m) { return m - 1 < tail && bytes[m - 1] == '<'; };
+    using Block = unsigned char __attribute__((vector_size(16)));
+    while (q + 16 <= size) {
+        Block block;
+        std::memcpy(&block, bytes + q, sizeof block);
+        const auto hits = (block | 0x20) == 'm';
+        std::uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if ((halves[0] | halves[1]) != 0) {
+            for (size_t m = q; m < q + 16; ++m)
+                if ((bytes[m] | 0x20) == 'm' && at(m)) return m - 1;
+        }
+        q += 16;
+    }
+    for (; q < size; ++q)
+        if ((bytes[q] | 0x20) == 'm' && at(q)) return q - 1;
+    const size_t lt = data.find('<', std::max(from, tail));
+    return lt;
 }
 
 // Where a tag ends, as a scan that may stop at the end of one piece and go on in the next:
@@ -413,7 +442,7 @@ public:
             }
             const size_t run = i;
             for (size_t from = i;;) {
-                const size_t lt = s.find('<', from);
+                const size_t lt = nextPossibleMeta(s, from);
                 if (lt == std::string_view::npos) {
                     next_.write(s.substr(run));
                     return;
