@@ -253,7 +253,7 @@ void MainWindow::onDocumentEdited() {
     }
     if (pane_->isHidden()) return;
     previewStale_ = true;
-    if (editor_->textView().size() <= kPreviewFollowLimit)
+    if (static_cast<size_t>(editor_->textLength()) <= kPreviewFollowLimit)
         previewTimer_.start();
     else
         previewTimer_.stop();
@@ -298,7 +298,7 @@ void MainWindow::refreshPreview() {
         file.empty()
             ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
             : QUrl::fromLocalFile(QFileInfo(QString::fromStdString(file)).absolutePath() + u'/');
-    pane_->render(std::string(editor_->textView()), std::move(makePage), base);
+    pane_->render(editor_->text(), std::move(makePage), base);
 }
 
 void MainWindow::zoomEditor(int steps) {
