@@ -2,11 +2,15 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/pictures.h"
+#include "app/qt_translations.h"
 #include "app/termination_watcher.h"
 #include "core/locations.h"
 
@@ -32,6 +36,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vantorel"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QApplication::setWindowIcon(QIcon(vantorel::ProgramIconPicture()));
+    vantorel::InstallQtTranslations(app);
+
+    // Every argument Qt leaves is a file to open ("--" lets a name begin with "-").
+    std::vector<std::string> files;
+    const QStringList arguments = QApplication::arguments();
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (options && arguments[i] == u"--") {
+            options = false;
+            continue;
+        }
+        files.push_back(arguments[i].toStdString());
+    }
 
     vantorel::MainWindow window(vantorel::Locations::ForRunningProgram());
 
@@ -45,10 +62,11 @@ int main(int argc, char** argv) {
                          QCoreApplication::exit(0);
                      });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.runCloseSequence(false); });
+                     [&window](QSessionManager&) { window.endSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
                      [&window] { window.runCloseSequence(false); });
 
     window.show();
+    QTimer::singleShot(0, &window, [&window, files] { window.startWithFiles(files); });
     return QApplication::exec();
 }

@@ -2,20 +2,33 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "app/document_editor.h"
+#include "app/page_highlighter.h"
 #include "app/pictures.h"
+#include "app/preview_pane.h"
 #include "app/qt_ui.h"
+#include "app/window_preferences.h"
+#include "commands/document_commands.h"
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
 
@@ -37,6 +50,17 @@ constexpr int kBrowserWidth = 89;
 // right side stood on the edge would lose its border there.)
 constexpr int kBrowserRightMargin = 4;
 constexpr int kProgressGap = 24;  // between the progress bar and the browser button
+// The preview pane, when shown, takes this share of the width beside the editor.
+constexpr double kPaneShare = 0.45;
+// Typing pauses this long before the preview follows it.
+constexpr int kPreviewDelayMs = 300;
+// Above this many bytes the preview follows the document only on F5: making and laying out
+// the page of a longer one keeps the worker busy for longer than typing pauses.
+constexpr size_t kPreviewFollowLimit = 5 * 1000 * 1000;
+constexpr double kSmallestFont = 6, kLargestFont = 48;
+// The most of a page the pane lays out: Qt lays a new document out on the window's thread in
+// growing steps, and a page of this size keeps every step well under 50 ms.
+constexpr size_t kPreviewExcerptBytes = 48 * 1000;
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -54,9 +78,13 @@ public:
 
 }  // namespace
 
-MainWindow::MainWindow(Locations where, QWidget* parent)
-    : QMainWindow(parent), locations_(std::move(where)) {
+MainWindow::MainWindow(Locations where, QWidget* parent, const QString& preferencesFile)
+    : QMainWindow(parent),
+      preferences_(std::make_unique<WindowPreferences>(
+          preferencesFile.isEmpty() ? WindowPreferences::DefaultFile() : preferencesFile)),
+      locations_(std::move(where)) {
     setWindowTitle(QStringLiteral("Vantorel v1.03"));
+    setAcceptDrops(true);
     setWindowIcon(QIcon(ProgramIconPicture()));
     move(168, 128);
     resize(544, 375);
@@ -70,7 +98,10 @@ MainWindow::MainWindow(Locations where, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The editor's change notifications must not reach a window half taken apart.
+    disconnect(editor_, nullptr, this, nullptr);
+}
 
 void MainWindow::buildControls() {
     client_ = new QWidget(this);
@@ -79,6 +110,19 @@ void MainWindow::buildControls() {
 
     editor_ = new DocumentEditor(client_);
     editor_->setObjectName(QStringLiteral("DocumentEditor"));
+    editor_->viewport()->installEventFilter(this);
+    if (const double size = preferences_->fontSize(); size > 0) {
+        QFont font = editor_->font();
+        font.setPointSizeF(size);
+        editor_->setFont(font);
+    }
+    highlighter_ = new PageHighlighter(editor_);
+
+    pane_ = new PreviewPane(client_);
+    pane_->hide();
+    previewTimer_.setSingleShot(true);
+    previewTimer_.setInterval(kPreviewDelayMs);
+    connect(&previewTimer_, &QTimer::timeout, this, &MainWindow::refreshPreview);
 
     auto* shift = new PressShiftStyle;
     shift->setParent(this);
@@ -114,7 +158,21 @@ void MainWindow::buildControls() {
     statusBar()->setSizeGripEnabled(true);
 
     ui_ = std::make_unique<QtUi>(this, status_, progress_);
+    ui_->onFileOpened = [this](const std::string& path) { rememberOpenedFile(path); };
+    ui_->onTogglePreviewPane = [this] { togglePreviewPane(); };
     state_ = std::make_unique<ProgramState>(*editor_, *ui_, locations_);
+    connect(editor_, &QPlainTextEdit::textChanged, this, &MainWindow::onDocumentEdited);
+    connect(pane_, &PreviewPane::linkClicked, this,
+            [this](const QString& address) { ui_->setStatusText(address.toStdString()); });
+
+    // The editor's font size; Ctrl with the wheel does the same over the editor.
+    const auto zoomKeys = [this](const char* keys, int steps) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, steps] { zoomEditor(steps); });
+    };
+    zoomKeys("Ctrl++", 1);
+    zoomKeys("Ctrl+=", 1);
+    zoomKeys("Ctrl+-", -1);
 
     const ButtonCommands buttons = MainWindowButtonCommands();
     connect(textToHtml_, &QPushButton::clicked, this, [this, c = buttons.textToHtml] { run(c); });
@@ -137,8 +195,19 @@ QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
         buildMenu(sub, entry.children);
         action = sub->menuAction();
         menu->addAction(action);
+    } else if (entry.isRecentFiles()) {
+        recentMenu_ = new QMenu(qs(entry.caption), menu);
+        recentMenu_->setObjectName(QStringLiteral("RecentFilesMenu"));
+        action = recentMenu_->menuAction();
+        menu->addAction(action);
+        rebuildRecentFilesMenu();
     } else {
         action = new QAction(qs(entry.caption), menu);
+        if (!entry.shortcut.empty()) {
+            action->setShortcut(QKeySequence(qs(entry.shortcut), QKeySequence::PortableText));
+            // The menu bar's actions work from the editor and the pane alike.
+            action->setShortcutContext(Qt::WindowShortcut);
+        }
         connect(action, &QAction::triggered, this, [this, c = entry.command] { run(c); });
         menu->addAction(action);
     }
@@ -157,16 +226,138 @@ void MainWindow::buildMainMenu() {
 void MainWindow::startUp() {
     LayOutMainWindow();
     StartUp(*state_);
+    state_->documentChanged = false;
+    updateTitle();
+    if (preferences_->previewShown()) showPreviewPane(true);
+}
+
+void MainWindow::startWithFiles(const std::vector<std::string>& files) {
+    StartWithFiles(*state_, files);
+    updateTitle();
 }
 
 void MainWindow::run(const Command& command) {
     if (command) command(*state_);
+    updateTitle();
+}
+
+void MainWindow::updateTitle() {
+    const QString title = qs(WindowTitle(*state_));
+    if (title != windowTitle()) setWindowTitle(title);
+}
+
+void MainWindow::onDocumentEdited() {
+    if (!state_->documentChanged) {
+        state_->documentChanged = true;
+        updateTitle();
+    }
+    if (pane_->isHidden()) return;
+    previewStale_ = true;
+    if (static_cast<size_t>(editor_->textLength()) <= kPreviewFollowLimit)
+        previewTimer_.start();
+    else
+        previewTimer_.stop();
+}
+
+void MainWindow::togglePreviewPane() {
+    if (!pane_->isHidden() && previewStale_ && !previewTimer_.isActive()) {
+        refreshPreview();
+        return;
+    }
+    showPreviewPane(pane_->isHidden());
+}
+
+void MainWindow::showPreviewPane(bool shown) {
+    pane_->setVisible(shown);
+    preferences_->setPreviewShown(shown);
+    LayOutMainWindow();
+    if (shown) refreshPreview();
+}
+
+void MainWindow::refreshPreview() {
+    previewTimer_.stop();
+    if (pane_->isHidden()) return;
+    previewStale_ = false;
+    // The page is made off the window's thread from a copy of the text and of what the
+    // conversion needs; the pane lays out only the part around the cursor, so that showing it
+    // never holds the window long.
+    const size_t cursor = static_cast<size_t>(editor_->selectionStart());
+    PreviewPane::PageMaker makePage = [settings = state_->settings, page = state_->pageTemplate,
+                                       cursor](const std::string& text) {
+        const std::string shown = PreviewPage(text, settings, page);
+        // A converted text is longer than the text: the cursor's place in proportion.
+        const size_t around = text.empty()
+                                  ? 0
+                                  : static_cast<size_t>(static_cast<double>(cursor) * shown.size() /
+                                                        static_cast<double>(text.size()));
+        return ExcerptForPreview(shown, around, kPreviewExcerptBytes);
+    };
+    const std::string& file = NamesSingleFile(state_->CurrentFileName) ? state_->CurrentFileName
+                                                                       : state_->SavedAsFileName;
+    const QUrl base =
+        file.empty()
+            ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
+            : QUrl::fromLocalFile(QFileInfo(QString::fromStdString(file)).absolutePath() + u'/');
+    pane_->render(editor_->text(), std::move(makePage), base);
+}
+
+void MainWindow::zoomEditor(int steps) {
+    QFont font = editor_->font();
+    const double size = std::clamp(font.pointSizeF() + steps, kSmallestFont, kLargestFont);
+    font.setPointSizeF(size);
+    editor_->setFont(font);
+    preferences_->setFontSize(size);
+}
+
+void MainWindow::rememberOpenedFile(const std::string& path) {
+    const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+    preferences_->setRecentFiles(
+        WithRecentFile(preferences_->recentFiles(), absolute.toStdString()));
+    rebuildRecentFilesMenu();
+}
+
+void MainWindow::rebuildRecentFilesMenu() {
+    if (!recentMenu_) return;
+    recentMenu_->clear();
+    const std::vector<std::string> files = preferences_->recentFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString path = QString::fromStdString(files[i]);
+        // "&1 story.htm", the folder in the tip.
+        QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg(
+            i + 1 < 10 ? QString::number(i + 1) : QStringLiteral("1&0"),
+            QFileInfo(path).fileName()));
+        a->setToolTip(path);
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, file = files[i]] {
+            run([file](ProgramState& st) { OpenGivenFiles(st, {file}); });
+        });
+    }
+    recentMenu_->setEnabled(!files.empty());
+}
+
+bool MainWindow::holdsLocalFiles(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return false;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) return true;
+    return false;
+}
+
+bool MainWindow::openDroppedFiles(const QMimeData* mime) {
+    std::vector<std::string> files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+    if (files.empty()) return false;
+    run([files](ProgramState& st) { OpenGivenFiles(st, files); });
+    return true;
 }
 
 void MainWindow::LayOutMainWindow() {
     const int width = client_->width();
     const int height = client_->height();
-    editor_->setGeometry(0, stripHeight_, width, std::max(0, height - stripHeight_));
+    const int paneWidth = !pane_->isHidden() ? static_cast<int>(width * kPaneShare) : 0;
+    const int editorHeight = std::max(0, height - stripHeight_);
+    editor_->setGeometry(0, stripHeight_, width - paneWidth, editorHeight);
+    pane_->setGeometry(width - paneWidth, stripHeight_, paneWidth, editorHeight);
 
     const int buttonHeight = stripHeight_ - kButtonTop - 7;
     const int convertWidth = std::max(
@@ -186,12 +377,57 @@ void MainWindow::LayOutMainWindow() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize) LayOutMainWindow();
+    if (editor_ && watched == editor_->viewport()) {
+        switch (event->type()) {
+            // A file dropped on the editor is opened, not inserted as its address.
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (!holdsLocalFiles(drag->mimeData())) break;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (!holdsLocalFiles(drop->mimeData())) break;
+                drop->acceptProposedAction();
+                openDroppedFiles(drop->mimeData());
+                return true;
+            }
+            case QEvent::Wheel: {
+                auto* wheel = static_cast<QWheelEvent*>(event);
+                if (!(wheel->modifiers() & Qt::ControlModifier)) break;
+                const int steps = wheel->angleDelta().y() / 120;
+                if (steps != 0) zoomEditor(steps);
+                return true;
+            }
+            default:
+                break;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (holdsLocalFiles(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!holdsLocalFiles(event->mimeData())) return;
+    event->acceptProposedAction();
+    openDroppedFiles(event->mimeData());
 }
 
 void MainWindow::runCloseSequence(bool interactive) {
     if (closed_) return;
     closed_ = true;
+    preferences_->sync();
+    if (interactive) {
+        DiscardOwnRecoveryFile(*state_);
+    } else if (const auto lost = WriteRecoveryFile(*state_)) {
+        // No one to tell but the session's log.
+        std::fprintf(stderr, "%s\n", lost->c_str());
+    }
     const std::optional<std::string> failure = CloseProgram(*state_);
     if (!failure) return;
     if (interactive)
@@ -205,7 +441,15 @@ void MainWindow::closeQuietly() {
     close();
 }
 
+void MainWindow::endSession() { runCloseSequence(false); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // The user closes: a changed document is asked about, and the close may be cancelled.
+    if (!quiet_ && !closed_ && !MayDiscardDocument(*state_)) {
+        updateTitle();
+        event->ignore();
+        return;
+    }
     runCloseSequence(!quiet_);
     event->accept();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,20 +13,26 @@
 
 class QLabel;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 
 namespace vantorel {
 
 class DocumentEditor;
+class PageHighlighter;
+class PreviewPane;
 class QtUi;
+class WindowPreferences;
 struct ProgramState;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window and runs the start-up step; the program's files live where says.
-    explicit MainWindow(Locations where, QWidget* parent = nullptr);
+    // Builds the window and runs the start-up step; the program's files live where says, the
+    // window's preferences in preferencesFile (by default the user's configuration folder).
+    explicit MainWindow(Locations where, QWidget* parent = nullptr,
+                        const QString& preferencesFile = QString());
     ~MainWindow() override;
 
     ProgramState& state() { return *state_; }
@@ -37,6 +44,22 @@ public:
     QLabel* statusLabel() const { return status_; }
     QMenu* contextMenu() const { return contextMenu_; }
     QWidget* clientArea() const { return client_; }
+    PreviewPane* previewPane() const { return pane_; }
+    PageHighlighter* highlighter() const { return highlighter_; }
+    QMenu* recentFilesMenu() const { return recentMenu_; }
+    QtUi& ui() const { return *ui_; }
+
+    // After the window is shown: offers a document left unsaved at the last end, then opens
+    // the first of files (the command line's).
+    void startWithFiles(const std::vector<std::string>& files);
+
+    // "Просмотр" and F5: shows the preview pane, or hides it; a pane left behind by edits of a
+    // document too large to follow them is brought up to date instead of hidden.
+    void togglePreviewPane();
+    // Renders the document into the preview pane now.
+    void refreshPreview();
+    // The editor's font one point larger (steps > 0) or smaller.
+    void zoomEditor(int steps);
 
     // Places the controls for the current size: the editor fills the client area below the
     // button strip, the browser button keeps its distance from the right edge, the progress
@@ -46,11 +69,16 @@ public:
     // Deletes the preview file and saves the settings, once. interactive: a failure to write
     // the settings is told in a message box (not while the session ends or on a signal).
     void runCloseSequence(bool interactive);
-    // Closes the window without asking anything of the user (signal, end of session).
+    // Closes the window without asking anything of the user (signal, end of session): a
+    // changed document goes to the recovery file.
     void closeQuietly();
+    // The end of the session: the recovery file and the close sequence, without a question.
+    void endSession();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -60,6 +88,13 @@ private:
     void buildControls();
     void startUp();
     void run(const Command& command);
+    void updateTitle();
+    void onDocumentEdited();
+    void showPreviewPane(bool shown);
+    void rebuildRecentFilesMenu();
+    void rememberOpenedFile(const std::string& path);
+    bool openDroppedFiles(const QMimeData* mime);
+    static bool holdsLocalFiles(const QMimeData* mime);
 
     QWidget* client_ = nullptr;
     DocumentEditor* editor_ = nullptr;
@@ -69,6 +104,12 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
     QMenu* contextMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    PreviewPane* pane_ = nullptr;
+    PageHighlighter* highlighter_ = nullptr;
+    QTimer previewTimer_;        // waits for typing to pause before the preview is refreshed
+    bool previewStale_ = false;  // the pane shows an older text than the editor
+    std::unique_ptr<WindowPreferences> preferences_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;
     Locations locations_;

@@ -7,13 +7,17 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/document_viewer.h"
 #include "app/settings_dialog.h"
 #include "app/value_prompt.h"
+#include "commands/document_commands.h"
 
 namespace vantorel {
 namespace {
@@ -116,8 +120,69 @@ void QtUi::setClipboardText(std::string_view text) {
     QGuiApplication::clipboard()->setText(fromUtf8(text));
 }
 
-void QtUi::openInBrowser(const std::filesystem::path& file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+int QtUi::askChoice(std::string_view question, const std::vector<std::string>& answers) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Vantorel"), fromUtf8(question),
+                    QMessageBox::NoButton, owner_);
+    std::vector<QAbstractButton*> buttons;
+    for (size_t i = 0; i < answers.size(); ++i) {
+        // The first answer is the default; the last is what Escape and the title-bar button
+        // give.
+        const QMessageBox::ButtonRole role = i == 0 ? QMessageBox::AcceptRole
+                                             : i + 1 == answers.size()
+                                                 ? QMessageBox::RejectRole
+                                                 : QMessageBox::DestructiveRole;
+        buttons.push_back(box.addButton(fromUtf8(answers[i]), role));
+    }
+    if (!buttons.empty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+        box.setEscapeButton(buttons.back());
+    }
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
+
+bool QtUi::openInBrowser(const std::filesystem::path& file) {
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+    // xdg-open tells by its exit status whether it found a program that took the page; Qt's
+    // own opening only tells whether xdg-open could be started.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+    // No parent: closing the program must not end the browser xdg-open may have become.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString()});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto* since = new QElapsedTimer;
+    since->start();
+    QObject::connect(process, &QProcess::finished, owner_,
+                     [this, process, since](int code, QProcess::ExitStatus status) {
+                         // A browser that xdg-open waited for and that ended badly much later
+                         // did open; only a quick failure is xdg-open's own.
+                         constexpr qint64 kOpeningMs = 15000;
+                         const bool failed = status != QProcess::NormalExit || code != 0;
+                         if (failed && since->elapsed() < kOpeningMs)
+                             showNotice(kBrowserFailedMessage);
+                         delete since;
+                         process->deleteLater();
+                     });
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        delete since;
+        delete process;
+        return false;
+    }
+    return true;
+}
+
+void QtUi::noteOpenedFile(const std::string& path) {
+    if (onFileOpened) onFileOpened(path);
+}
+
+void QtUi::togglePreviewPane() {
+    if (onTogglePreviewPane) onTogglePreviewPane();
 }
 
 void QtUi::showHelpDocument(const RtfDocument& document) { ShowHelpViewer(document); }

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 #include <string_view>
 
 #include "app/color_dialog.h"
@@ -33,11 +34,18 @@ public:
     void setProgress(int percent) override;
     std::string clipboardText() override;
     void setClipboardText(std::string_view text) override;
-    void openInBrowser(const std::filesystem::path& file) override;
+    int askChoice(std::string_view question, const std::vector<std::string>& answers) override;
+    bool openInBrowser(const std::filesystem::path& file) override;
+    void noteOpenedFile(const std::string& path) override;
+    void togglePreviewPane() override;
     void showHelpDocument(const RtfDocument& document) override;
     void runSettingsDialog(ConversionSettings& settings) override;
 
     QFileDialog* fileDialog() const { return dialog_; }
+
+    // What the window does when a file was opened, and for "Просмотр".
+    std::function<void(const std::string&)> onFileOpened;
+    std::function<void()> onTogglePreviewPane;
 
 private:
     QWidget* owner_;

@@ -47,19 +47,6 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
     if (!written.ok()) state.ui.showNotice(PageNotWrittenMessage(page, written.error));
 }
 
-void openOne(ProgramState& state, const std::string& path) {
-    state.CurrentFileName = PageFileNameFor(path);
-    ReadResult read = ReadTextFileAsText(path, state.settings.check1);
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
-    if (read.status == ReadStatus::Unreadable) {
-        // The editor keeps its text: emptying it would lose the user's work for nothing.
-        state.ui.showNotice(CannotReadMessage(path, read.error));
-        return;
-    }
-    state.DocumentText = std::move(read.bytes);
-    state.editor.setText(state.DocumentText);
-}
-
 // The dialog's list: each chosen file's whole path, separated by CR. Exactly those files are
 // converted, whichever folders they are in.
 void convertMany(ProgramState& state, std::string_view list) {
@@ -169,13 +156,29 @@ void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start) {
     editor.setSelectionStart(caret);
 }
 
+bool OpenOneTextFile(ProgramState& state, const std::string& path) {
+    state.CurrentFileName = PageFileNameFor(path);
+    ReadResult read = ReadTextFileAsText(path, state.settings.check1);
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return false;
+    if (read.status == ReadStatus::Unreadable) {
+        // The editor keeps its text: emptying it would lose the user's work for nothing.
+        state.ui.showNotice(CannotReadMessage(path, read.error));
+        return false;
+    }
+    state.DocumentText = std::move(read.bytes);
+    state.editor.setText(state.DocumentText);
+    state.documentChanged = false;
+    state.ui.noteOpenedFile(path);
+    return true;
+}
+
 void OpenTextFiles(ProgramState& state) {
     DeletePreviewFile(state.locations);
     const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kTextFileFilter);
     if (!chosen.confirmed) return;
     state.SourceFileName = chosen.text;
     if (chosen.text.find('\r') == std::string::npos)
-        openOne(state, chosen.text);
+        OpenOneTextFile(state, chosen.text);
     else
         convertMany(state, chosen.text);
 }

@@ -50,4 +50,8 @@ void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start);
 // pages beside them with the current settings, the editor left as it was.
 void OpenTextFiles(ProgramState& state);
 
+// Opening one text file: path is read (re-encoded when check1 is on) into DocumentText and
+// the editor, and Save will write its page under PageFileNameFor. Returns whether it was read.
+bool OpenOneTextFile(ProgramState& state, const std::string& path);
+
 }  // namespace vantorel

@@ -3,35 +3,70 @@
 // user through state.ui.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/files.h"
 
 namespace vantorel {
 
+struct ConversionSettings;
+struct PageTemplate;
 struct ProgramState;
 
 inline constexpr std::string_view kHtmlFileFilter =
     "Файлы HTML|*.htm;*.html;*.dhtml;*.shtml;*.phtml";
 inline constexpr std::string_view kSaveAsFilter = "Текстовый файл|*.txt|Файл HTML|*.htm";
 inline constexpr std::string_view kNoHtmlTextMessage = "Отсутствует HTML текст!";
+inline constexpr std::string_view kBrowserFailedMessage = "Не удалось открыть браузер";
+
+// The question before a changed document is replaced or the program closes, and its answers
+// in the order of the buttons.
+inline constexpr std::string_view kSaveChangesQuestion = "Сохранить изменения?";
+enum SaveChangesAnswer { kSaveAnswer, kDiscardAnswer, kCancelAnswer };
+std::vector<std::string> SaveChangesAnswers();
+
+// Whether the document may go: yes at once when it has not changed since it was last opened
+// or saved; otherwise the question. Сохранить runs "Сохранить" and lets the document go only
+// when it wrote it; Не сохранять lets it go; Отмена, or closing the question, keeps it.
+bool MayDiscardDocument(ProgramState& state);
 
 // True when name can be written to as one file: more than four characters and not the
 // CR-separated list that choosing several files leaves.
 bool NamesSingleFile(std::string_view name);
 
-// "Открыть файл HTML": reads the chosen file (lines end at CR LF, CR or LF; joined with
-// CR LF) into DocumentText and the editor and records BodyStart. Several files chosen: only
-// CurrentFileName changes. A file that cannot be read (or is no regular file: a pipe or a
-// device would never end) leaves the document as it is and says so. No snapshot.
+// "Открыть файл HTML": asks first when the document has changed (MayDiscardDocument), then
+// reads the chosen file (OpenHtmlFile). Several files chosen: only CurrentFileName changes.
 void OpenHtmlFileCommand(ProgramState& state);
 
+// Reads path (lines end at CR LF, CR or LF; joined with CR LF) into DocumentText and the
+// editor, records BodyStart and makes path CurrentFileName. A file that cannot be read (or is
+// no regular file: a pipe or a device would never end) leaves the document as it is and says
+// so; a missing one changes nothing else. No snapshot. Returns whether the file was read.
+bool OpenHtmlFile(ProgramState& state, const std::string& path);
+
+// "Открыть текстовый файл": asks first when the document has changed, then OpenTextFiles.
+void OpenTextFileCommand(ProgramState& state);
+
+// Yes for a name ending in ".htm" or ".html", letter case ignored.
+bool IsHtmlFileName(std::string_view path);
+
+// Files given from outside (the command line, a drop, the recent files): asks first when the
+// document has changed, then opens the first one as "Открыть файл HTML" opens an .htm or
+// .html file and as "Открыть текстовый файл" opens any other single file; the others are
+// not opened, and the status line says so. Never the batch.
+void OpenGivenFiles(ProgramState& state, const std::vector<std::string>& paths);
+// The status text when more files were given than the one opened.
+std::string OthersNotOpenedStatus(size_t others);
+
 // "Сохранить": refuses a document that is not HTML; writes the document to CurrentFileName,
-// or runs Save as when CurrentFileName names no single file.
+// or runs Save as when CurrentFileName names no single file. A document written counts as
+// unchanged.
 void SaveCommand(ProgramState& state);
 
-// "Сохранить как...": writes the document to the file chosen in the save dialog.
-// CurrentFileName is not changed.
+// "Сохранить как...": writes the document to the file chosen in the save dialog and records
+// it as SavedAsFileName. CurrentFileName is not changed.
 void SaveAsCommand(ProgramState& state);
 
 // "Отменить" / "Отмена (Undo)": puts the snapshot back. Before any snapshot was taken the
@@ -45,7 +80,27 @@ void PasteCommand(ProgramState& state);
 void DeleteCommand(ProgramState& state);
 void SelectAllCommand(ProgramState& state);
 
-// "Браузер": writes the page to the preview file and opens it in the default browser.
+// "Браузер": writes the page to the preview file and opens it in the default browser; says
+// so when no browser could be started.
 void PreviewCommand(ProgramState& state);
+
+// "Просмотр": shows or hides the preview pane beside the editor.
+void PreviewPaneCommand(ProgramState& state);
+
+// What the preview pane shows for document: a page as it stands, a text as "Text-->Html" (with
+// its links when check2 is on) would make it, a text that cannot be converted as it stands.
+// Touches no state, so it may run on any thread.
+std::string PreviewPage(std::string_view document, const ConversionSettings& settings,
+                        const PageTemplate& pageTemplate);
+
+// The part of page the preview pane shows: the whole page when it has at most budget bytes;
+// otherwise its head (everything up to the end of the body tag) and about budget bytes of the
+// body around byte position around, cut before a tag. place: where around falls in the excerpt,
+// 0 to 1, so the pane can be scrolled there.
+struct PreviewExcerpt {
+    std::string page;
+    double place = 0;
+};
+PreviewExcerpt ExcerptForPreview(std::string_view page, size_t around, size_t budget);
 
 }  // namespace vantorel

@@ -134,14 +134,19 @@ std::string stylesheetFontName(std::string_view name) { return "\"" + std::strin
 // Entries.
 
 MenuEntry cmd(std::string_view caption, Command command) {
-    return {MenuEntry::Kind::Action, std::string(caption), std::move(command), true, {}};
+    return {MenuEntry::Kind::Action, std::string(caption), std::move(command), true, {}, {}};
 }
 
 MenuEntry sub(std::string_view caption, Entries children) {
-    return {MenuEntry::Kind::Submenu, std::string(caption), {}, true, std::move(children)};
+    return {MenuEntry::Kind::Submenu, std::string(caption), {}, true, std::move(children), {}};
 }
 
-MenuEntry sep() { return {MenuEntry::Kind::Separator, {}, {}, true, {}}; }
+MenuEntry sep() { return {MenuEntry::Kind::Separator, {}, {}, true, {}, {}}; }
+
+MenuEntry keys(std::string_view shortcut, MenuEntry e) {
+    e.shortcut = shortcut;
+    return e;
+}
 
 MenuEntry hidden(MenuEntry e) {
     e.visible = false;
@@ -275,10 +280,12 @@ Entries wholeTextMenu() {
 
 Entries fileMenu() {
     return {
-        cmd("Открыть текстовый файл", OpenTextFiles),
-        cmd("Открыть файл HTML", OpenHtmlFileCommand),
-        cmd("Сохранить", SaveCommand),
-        cmd("Сохранить как...", SaveAsCommand),
+        cmd("Открыть текстовый файл", OpenTextFileCommand),
+        keys("Ctrl+O", cmd("Открыть файл HTML", OpenHtmlFileCommand)),
+        keys("Ctrl+S", cmd("Сохранить", SaveCommand)),
+        keys("Ctrl+Shift+S", cmd("Сохранить как...", SaveAsCommand)),
+        sep(),
+        {MenuEntry::Kind::RecentFiles, "Недавние файлы", {}, true, {}, {}},
         hidden(sep()),
         hidden(cmd("Преобразовать Text-->Html", ConvertDocumentTextCommand)),
         hidden(cmd("Преобразовать Html-->Text", HtmlToTextCommand)),
@@ -287,10 +294,16 @@ Entries fileMenu() {
 
 Entries editorMenu() {
     return {
-        cmd("Отменить", UndoCommand),          sep(),
-        cmd("Вырезать", CutCommand),           cmd("Копировать", CopyCommand),
-        cmd("Вставить", PasteCommand),         cmd("Удалить", DeleteCommand),
-        cmd("Выделить все", SelectAllCommand), hidden(inert(" ")),
+        cmd("Отменить", UndoCommand),
+        sep(),
+        cmd("Вырезать", CutCommand),
+        cmd("Копировать", CopyCommand),
+        cmd("Вставить", PasteCommand),
+        cmd("Удалить", DeleteCommand),
+        cmd("Выделить все", SelectAllCommand),
+        sep(),
+        keys("F5", cmd("Просмотр", PreviewPaneCommand)),
+        hidden(inert(" ")),
     };
 }
 
@@ -364,6 +377,13 @@ std::vector<MenuEntry> ContextMenuTable() {
 
 ButtonCommands MainWindowButtonCommands() {
     return {TextToHtmlCommand, HtmlToTextCommand, PreviewCommand};
+}
+
+std::vector<std::string> WithRecentFile(std::vector<std::string> recent, const std::string& path) {
+    std::erase(recent, path);
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kRecentFilesKept) recent.resize(kRecentFilesKept);
+    return recent;
 }
 
 const MenuEntry* FindMenuEntry(const std::vector<MenuEntry>& tree,

@@ -14,15 +14,19 @@ struct ProgramState;
 using Command = std::function<void(ProgramState&)>;
 
 struct MenuEntry {
-    enum class Kind { Action, Submenu, Separator };
+    // RecentFiles: a submenu that the shell fills with the files last opened; choosing one
+    // opens it as a file given from outside (OpenGivenFiles).
+    enum class Kind { Action, Submenu, Separator, RecentFiles };
     Kind kind = Kind::Action;
     std::string caption;  // UTF-8; empty for a separator
     Command command;      // empty: the entry runs nothing
     bool visible = true;
     std::vector<MenuEntry> children;  // the entries of a submenu
+    std::string shortcut;             // the key sequence in Qt's portable form ("Ctrl+O"), or empty
 
     bool isSeparator() const { return kind == Kind::Separator; }
     bool isSubmenu() const { return kind == Kind::Submenu; }
+    bool isRecentFiles() const { return kind == Kind::RecentFiles; }
 };
 
 // The menu bar, left to right; an entry of Kind::Action stands directly on the bar.
@@ -30,6 +34,11 @@ std::vector<MenuEntry> MainMenuTable();
 
 // The editor's context menu, top to bottom.
 std::vector<MenuEntry> ContextMenuTable();
+
+// The number of files the recent-files submenu keeps.
+inline constexpr size_t kRecentFilesKept = 10;
+// The recent files after path was opened: path first, no name twice, at most kRecentFilesKept.
+std::vector<std::string> WithRecentFile(std::vector<std::string> recent, const std::string& path);
 
 // The commands of the three buttons of the main window.
 struct ButtonCommands {

@@ -1,12 +1,15 @@
 // The program's own steps: start-up, the close sequence, "Установки" and the "Справка" entries.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantorel {
 
+struct Locations;
 struct ProgramState;
 
 // The status text after start-up.
@@ -20,6 +23,42 @@ void StartUp(ProgramState& state);
 // writes the settings file, making its folder first. Returns the message naming the settings
 // file when it could not be written or has no place.
 std::optional<std::string> CloseProgram(ProgramState& state);
+
+// The window's title: the name (without its folder) of the file Save writes to, or else of the
+// file "Сохранить как..." last wrote, a "*" after it while the document has changed since it
+// was last opened or saved, then " — Vantorel"; "Vantorel v1.03" for an unchanged document
+// without a file, "Без имени* — Vantorel" for a changed one.
+std::string WindowTitle(const ProgramState& state);
+
+// What starts the program after its window is shown: a document left unsaved at the last end
+// is offered back (OfferRecoveredDocument), then the files given on the command line are
+// opened (OpenGivenFiles).
+void StartWithFiles(ProgramState& state, const std::vector<std::string>& files);
+
+// The question that offers a recovered document, and its answers in the order of the buttons.
+inline constexpr std::string_view kRecoveryQuestion =
+    "При прошлом завершении программы документ не был сохранён. Восстановить его?";
+enum RecoveryAnswer { kRestoreAnswer, kDeleteRecoveryAnswer, kLaterAnswer };
+std::vector<std::string> RecoveryAnswers();
+inline constexpr std::string_view kRestoredStatus = "Восстановлен несохранённый документ";
+
+// The recovery files waiting in the folder of locations.recoveryFile, oldest name first.
+std::vector<std::filesystem::path> WaitingRecoveryFiles(const Locations& locations);
+
+// Offers the first waiting recovery file: Восстановить puts it into the editor as a changed
+// document without a file name and deletes it; Удалить deletes it; Позже, or closing the
+// question, keeps it for the next start. A file that cannot be read is kept and the reason
+// shown.
+void OfferRecoveredDocument(ProgramState& state);
+
+// The end with no one to ask (a signal, the end of the session): a changed document is
+// written to the recovery file, a fresh name when one from an earlier run still waits.
+// Returns the message when it could not be written.
+std::optional<std::string> WriteRecoveryFile(ProgramState& state);
+
+// An ordinary close, after the user has answered for the document: a recovery file this run
+// wrote (at a session end that was then cancelled) is no longer needed.
+void DiscardOwnRecoveryFile(ProgramState& state);
 
 // "Установки": the settings dialog on the program's settings.
 void SettingsCommand(ProgramState& state);

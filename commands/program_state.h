@@ -33,6 +33,11 @@ struct ProgramState {
     // A text Undo puts into the editor instead of going back to the editor's undo point: the
     // batch leaves its last page there.
     std::optional<std::string> undoText;
+
+    // The document has been edited, converted or re-encoded since it was last opened or saved.
+    bool documentChanged = false;
+    std::string SavedAsFileName;  // the file "Сохранить как..." last wrote (UTF-8)
+    std::string recoveryWritten;  // the recovery file this run wrote, or empty
 };
 
 // The one undo snapshot: from now on, Undo brings back the document as it is now, replacing

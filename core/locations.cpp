@@ -58,6 +58,7 @@ Locations Locations::ForProgramDir(const std::filesystem::path& programDir) {
     l.programDir = programDir;
     l.settingsFile = programDir / kSettingsFileName;
     l.previewFile = programDir / kPreviewFileName;
+    l.recoveryFile = programDir / kRecoveryFileName;
     l.helpDirs = {programDir, VANTOREL_DATA_DIR};
     return l;
 }
@@ -65,11 +66,14 @@ Locations Locations::ForProgramDir(const std::filesystem::path& programDir) {
 Locations Locations::ForProgram(const std::filesystem::path& programDir,
                                 const UserEnvironment& environment) {
     Locations l = ForProgramDir(programDir);
+    const auto config = userFolder(environment.configHome, environment.home, ".config");
+    const auto cache = userFolder(environment.cacheHome, environment.home, ".cache");
+    // An unsaved document is the user's, wherever the program runs from.
+    l.recoveryFile =
+        cache.empty() ? std::filesystem::path() : cache / "Vantorel" / kRecoveryFileName;
     // Only a folder of the program's own writes beside the executable: an installed program
     // must not write into /usr/bin, whoever runs it.
     if (HoldsHelpDocuments(programDir)) return l;
-    const auto config = userFolder(environment.configHome, environment.home, ".config");
-    const auto cache = userFolder(environment.cacheHome, environment.home, ".cache");
     l.settingsFile =
         config.empty() ? std::filesystem::path() : config / "Vantorel" / kSettingsFileName;
     if (cache.empty()) {

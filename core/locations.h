@@ -10,6 +10,8 @@ namespace vantorel {
 
 inline constexpr std::string_view kSettingsFileName = "vtrl.ini";
 inline constexpr std::string_view kPreviewFileName = "mytempfile.htm";
+// The document a signal or the end of the session found unsaved, kept for the next start.
+inline constexpr std::string_view kRecoveryFileName = "unsaved-document";
 
 // The environment variables that decide the user's folders; empty when unset.
 struct UserEnvironment {
@@ -30,6 +32,9 @@ struct Locations {
     // When set, the preview goes to a private folder made under it when first needed
     // (PreparePreviewFile) and removed at close (RemovePrivatePreviewFolder).
     std::filesystem::path privateTempRoot;
+    // Where an unsaved document is kept when the program is ended without asking (the user's
+    // cache folder); empty when there is no such folder.
+    std::filesystem::path recoveryFile;
     // Folders searched for the help documents, in order.
     std::vector<std::filesystem::path> helpDirs;
 

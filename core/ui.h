@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/rtf_reader.h"
 
@@ -41,8 +42,16 @@ public:
     // The clipboard as plain text; empty when it holds no text.
     virtual std::string clipboardText() = 0;
     virtual void setClipboardText(std::string_view text) = 0;
-    // Opens a file in the desktop's default program for its type; does not wait.
-    virtual void openInBrowser(const std::filesystem::path& file) = 0;
+    // Asks question with one button per answer; the index of the button chosen, or -1 when
+    // the question was closed without an answer (Escape, the title-bar button).
+    virtual int askChoice(std::string_view question, const std::vector<std::string>& answers) = 0;
+    // Opens a file in the desktop's default program for its type; does not wait. False when
+    // no program could be started for it.
+    virtual bool openInBrowser(const std::filesystem::path& file) = 0;
+    // A document file was opened (its path, UTF-8): the shell keeps its list of recent files.
+    virtual void noteOpenedFile(const std::string& /*path*/) {}
+    // Shows or hides the window's preview pane; nothing where there is none.
+    virtual void togglePreviewPane() {}
     // Shows a help document in its own modal window until the user closes it.
     virtual void showHelpDocument(const RtfDocument& document) = 0;
     // Runs the settings dialog on settings: what the user applies is stored into them, a

@@ -118,6 +118,30 @@ TEST(Menus, ACaptionLeadsToItsEntry) {
     EXPECT_FALSE(hiddenPicture->visible);
 }
 
+// The keys the menus show, and none on the program's own undo: Ctrl+Z stays the editor's.
+TEST(Menus, ShortcutsOfTheFileAndEditorEntries) {
+    const auto main = MainMenuTable();
+    const struct {
+        std::initializer_list<std::string_view> path;
+        const char* keys;
+    } rows[] = {
+        {{"Файл", "Открыть файл HTML"}, "Ctrl+O"},
+        {{"Файл", "Сохранить"}, "Ctrl+S"},
+        {{"Файл", "Сохранить как..."}, "Ctrl+Shift+S"},
+        {{"Редактор", "Просмотр"}, "F5"},
+        {{"Редактор", "Отменить"}, ""},
+        {{"Файл", "Открыть текстовый файл"}, ""},
+    };
+    for (const auto& row : rows) {
+        const MenuEntry* e = FindMenuEntry(main, row.path);
+        ASSERT_NE(e, nullptr) << row.keys;
+        EXPECT_EQ(e->shortcut, row.keys);
+    }
+    const MenuEntry* recent = FindMenuEntry(main, {"Файл", "Недавние файлы"});
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isRecentFiles());
+}
+
 // The code-page entries and "Открыть текстовый файл" reach their commands: each recodes
 // the letter "А" from its own code page, and a UTF-8 text file opens as Windows-1251.
 TEST(Menus, CodePageAndTextFileEntriesRunTheirCommands) {

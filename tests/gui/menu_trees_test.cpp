@@ -15,12 +15,15 @@ namespace vantorel {
 namespace {
 
 // One line per entry, two spaces of indent per level; "---" a separator; "~" marks a
-// hidden entry; a submenu's entries follow it one level deeper.
+// hidden entry; an entry's shortcut follows it in brackets; a submenu's entries follow it one
+// level deeper.
 void describe(const QList<QAction*>& actions, int depth, std::string& out) {
     for (QAction* a : actions) {
         out += std::string(static_cast<size_t>(depth) * 2, ' ');
         if (!a->isVisible()) out += '~';
         out += a->isSeparator() ? "---" : a->text().toStdString();
+        if (!a->shortcut().isEmpty())
+            out += " [" + a->shortcut().toString(QKeySequence::PortableText).toStdString() + "]";
         out += '\n';
         if (a->menu()) describe(a->menu()->actions(), depth + 1, out);
     }
@@ -28,9 +31,11 @@ void describe(const QList<QAction*>& actions, int depth, std::string& out) {
 
 const char* const kMainMenu = R"(Файл
   Открыть текстовый файл
-  Открыть файл HTML
-  Сохранить
-  Сохранить как...
+  Открыть файл HTML [Ctrl+O]
+  Сохранить [Ctrl+S]
+  Сохранить как... [Ctrl+Shift+S]
+  ---
+  Недавние файлы
   ~---
   ~Преобразовать Text-->Html
   ~Преобразовать Html-->Text
@@ -42,6 +47,8 @@ const char* const kMainMenu = R"(Файл
   Вставить
   Удалить
   Выделить все
+  ---
+  Просмотр [F5]
   ~ 
 Вставка
   Рисунок

@@ -18,6 +18,8 @@ public:
     std::deque<std::string> values;
     std::deque<std::string> colors;
     std::deque<FileDialogResult> files;
+    // Answers of askChoice: button indexes; an empty queue answers -1 (closed).
+    std::deque<int> choices;
 
     // What happened.
     std::vector<std::string> notices;
@@ -26,6 +28,9 @@ public:
     std::vector<std::pair<std::string, std::string>> questions;  // caption, question
     std::vector<std::pair<FileDialogMode, std::string>> fileDialogs;
     std::vector<std::filesystem::path> opened;
+    std::vector<std::string> choiceQuestions;
+    std::vector<std::string> openedFiles;  // noteOpenedFile
+    bool browserStarts = true;             // what openInBrowser answers
     std::string clipboard;
     int colorDialogs = 0;
     std::vector<RtfDocument> helpDocuments;
@@ -55,7 +60,18 @@ public:
     void setProgress(int percent) override { progress.push_back(percent); }
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string_view text) override { clipboard = text; }
-    void openInBrowser(const std::filesystem::path& file) override { opened.push_back(file); }
+    int askChoice(std::string_view question, const std::vector<std::string>&) override {
+        choiceQuestions.emplace_back(question);
+        if (choices.empty()) return -1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
+    bool openInBrowser(const std::filesystem::path& file) override {
+        opened.push_back(file);
+        return browserStarts;
+    }
+    void noteOpenedFile(const std::string& path) override { openedFiles.push_back(path); }
     void showHelpDocument(const RtfDocument& document) override {
         helpDocuments.push_back(document);
         if (helpViewer) helpViewer(document);

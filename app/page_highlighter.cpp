@@ -1,0 +1,320 @@
+#include "app/page_highlighter.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+namespace vantorel {
+namespace {
+
+// A coloured line keeps the states it starts and ends in as its block's user state; -1 (the
+// default) is "not coloured yet".
+constexpr int kUnknown = -1;
+int packStates(int start, int end) { return start * 8 + end; }
+int endOf(int packed) { return packed & 7; }
+int startOf(int packed) { return packed >> 3; }
+// How far back a visible line looks for a coloured one to learn its start state.
+constexpr int kLookBack = 2000;
+// The longest the colouring of later lines may hold the window at a time.
+constexpr qint64 kSliceMs = 4;
+// A change this small is typing (or a paste of a word), recoloured when the typing pauses.
+constexpr int kTypedAtMost = 64;
+constexpr int kPauseMs = 200;
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':'; }
+
+}  // namespace
+
+PageHighlighter::Formats PageHighlighter::DefaultFormats() {
+    Formats f;
+    f.tag.setForeground(QColor(0x1f, 0x4e, 0x8c));        // slate blue
+    f.attribute.setForeground(QColor(0x8a, 0x55, 0x00));  // brown
+    f.value.setForeground(QColor(0x2e, 0x6e, 0x32));      // green
+    f.reference.setForeground(QColor(0x80, 0x30, 0x80));  // plum
+    f.comment.setForeground(QColor(0x80, 0x80, 0x80));    // grey
+    return f;
+}
+
+PageHighlighter::State PageHighlighter::HighlightLine(const QString& line, State state,
+                                                      const Formats& f,
+                                                      QList<QTextLayout::FormatRange>& out) {
+    const int n = static_cast<int>(line.size());
+    const auto add = [&out](int start, int length, const QTextCharFormat& format) {
+        if (length > 0) out.append({start, length, format});
+    };
+    int i = 0;
+    while (i < n) {
+        const int from = i;
+        switch (state) {
+            case Text: {
+                const QChar c = line[i];
+                if (c == u'<' && line.mid(i, 4) == u"<!--") {
+                    state = InComment;
+                    i += 4;
+                    continue;
+                }
+                if (c == u'<' && i + 1 < n &&
+                    (line[i + 1].isLetter() || line[i + 1] == u'/' || line[i + 1] == u'!' ||
+                     line[i + 1] == u'?')) {
+                    ++i;
+                    while (i < n && (isNameChar(line[i]) || line[i] == u'/' || line[i] == u'!' ||
+                                     line[i] == u'?'))
+                        ++i;
+                    add(from, i - from, f.tag);
+                    state = InTag;
+                    continue;
+                }
+                if (c == u'&') {
+                    int j = i + 1;
+                    while (j < n && j - i < 12 && (line[j].isLetterOrNumber() || line[j] == u'#'))
+                        ++j;
+                    if (j < n && line[j] == u';' && j > i + 1) {
+                        add(i, j + 1 - i, f.reference);
+                        i = j + 1;
+                        continue;
+                    }
+                }
+                ++i;
+                break;
+            }
+            case InTag: {
+                const QChar c = line[i];
+                if (c == u'>' || (c == u'/' && i + 1 < n && line[i + 1] == u'>')) {
+                    const int len = c == u'>' ? 1 : 2;
+                    add(i, len, f.tag);
+                    i += len;
+                    state = Text;
+                } else if (c == u'"' || c == u'\'') {
+                    state = c == u'"' ? InDoubleQuoted : InSingleQuoted;
+                    ++i;
+                    add(from, 1, f.value);
+                } else if (isNameChar(c)) {
+                    while (i < n && isNameChar(line[i])) ++i;
+                    add(from, i - from, f.attribute);
+                } else if (c == u'=') {
+                    ++i;
+                    // An unquoted value runs to the next blank or the tag's end.
+                    if (i < n && line[i] != u'"' && line[i] != u'\'' && !line[i].isSpace()) {
+                        const int v = i;
+                        while (i < n && !line[i].isSpace() && line[i] != u'>') ++i;
+                        add(v, i - v, f.value);
+                    }
+                } else {
+                    ++i;
+                }
+                break;
+            }
+            case InDoubleQuoted:
+            case InSingleQuoted: {
+                const QChar quote = state == InDoubleQuoted ? u'"' : u'\'';
+                const qsizetype end = line.indexOf(quote, i);
+                if (end < 0) {
+                    add(from, n - from, f.value);
+                    return state;
+                }
+                i = static_cast<int>(end) + 1;
+                add(from, i - from, f.value);
+                state = InTag;
+                break;
+            }
+            case InComment: {
+                const qsizetype end = line.indexOf(u"-->", i);
+                // A comment opened on this line is coloured from its "<!--".
+                const int start = from >= 4 && line.mid(from - 4, 4) == u"<!--" ? from - 4 : from;
+                if (end < 0) {
+                    add(start, n - start, f.comment);
+                    return state;
+                }
+                i = static_cast<int>(end) + 3;
+                add(start, i - start, f.comment);
+                state = Text;
+                break;
+            }
+        }
+    }
+    return state;
+}
+
+PageHighlighter::PageHighlighter(QPlainTextEdit* editor)
+    : QObject(editor), editor_(editor), formats_(DefaultFormats()) {
+    visibleTimer_.setSingleShot(true);
+    visibleTimer_.setInterval(0);
+    connect(&visibleTimer_, &QTimer::timeout, this, &PageHighlighter::highlightVisible);
+    cascadeTimer_.setSingleShot(true);
+    cascadeTimer_.setInterval(0);
+    connect(&cascadeTimer_, &QTimer::timeout, this, &PageHighlighter::cascade);
+    pauseTimer_.setSingleShot(true);
+    pauseTimer_.setInterval(kPauseMs);
+    connect(&pauseTimer_, &QTimer::timeout, this, &PageHighlighter::recolourTyped);
+    connect(editor_->document(), &QTextDocument::contentsChange, this,
+            &PageHighlighter::onContentsChange);
+    connect(editor_, &QPlainTextEdit::updateRequest, this, [this] { schedule(); });
+    connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { schedule(); });
+}
+
+void PageHighlighter::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (on)
+        schedule();
+    else
+        clearAll();
+}
+
+bool PageHighlighter::active() const {
+    return enabled_ && editor_->document()->characterCount() <= kLimit;
+}
+
+void PageHighlighter::schedule() {
+    if (!visibleTimer_.isActive()) visibleTimer_.start();
+}
+
+void PageHighlighter::onContentsChange(int from, int removed, int added) {
+    QTextDocument* doc = editor_->document();
+    if (!active()) {
+        if (coloured_) clearAll();
+        return;
+    }
+    if (removed + added <= kTypedAtMost) {
+        const int first = doc->findBlock(from).blockNumber();
+        const int last = doc->findBlock(from + added).blockNumber();
+        typedFrom_ = typedFrom_ < 0 ? first : std::min(typedFrom_, first);
+        typedTo_ = std::max(typedTo_, last);
+        pauseTimer_.start();
+        return;
+    }
+    // The changed lines are coloured afresh when next seen; blocks made by the change are new
+    // and not coloured yet anyway.
+    QTextBlock block = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(from + added);
+    constexpr int kMarkedAtMost = 64;
+    for (int k = 0; block.isValid() && k < kMarkedAtMost; ++k) {
+        block.setUserState(kUnknown);
+        if (block == last) break;
+        block = block.next();
+    }
+    schedule();
+}
+
+void PageHighlighter::recolourTyped() {
+    if (typedFrom_ < 0) return;
+    QTextDocument* doc = editor_->document();
+    QTextBlock block = doc->findBlockByNumber(typedFrom_);
+    for (int n = typedFrom_; block.isValid() && n <= typedTo_ && n - typedFrom_ < kTypedAtMost;
+         ++n, block = block.next())
+        block.setUserState(kUnknown);
+    typedFrom_ = typedTo_ = -1;
+    schedule();
+}
+
+void PageHighlighter::clearAll() {
+    coloured_ = false;
+    cascadeFrom_ = -1;
+    typedFrom_ = typedTo_ = -1;
+    QTextDocument* doc = editor_->document();
+    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
+        if (b.userState() == kUnknown) continue;
+        b.setUserState(kUnknown);
+        b.layout()->clearFormats();
+        doc->markContentsDirty(b.position(), std::max(1, b.length() / 2));
+    }
+}
+
+PageHighlighter::State PageHighlighter::startState(const QTextBlock& block) const {
+    // A coloured line knows how it starts; a change above it that alters that start is put
+    // right by the cascade.
+    if (block.userState() != kUnknown) return static_cast<State>(startOf(block.userState()));
+    return startFromAbove(block);
+}
+
+PageHighlighter::State PageHighlighter::startFromAbove(const QTextBlock& block) const {
+    // The state the nearest coloured line above ends in, carried down through the lines
+    // between (their colours are left for when they are seen).
+    QTextBlock b = block.previous();
+    int steps = 0;
+    while (b.isValid() && b.userState() == kUnknown && steps < kLookBack) {
+        b = b.previous();
+        ++steps;
+    }
+    State state =
+        b.isValid() && b.userState() != kUnknown ? static_cast<State>(endOf(b.userState())) : Text;
+    QList<QTextLayout::FormatRange> scratch;
+    for (b = b.isValid() ? b.next() : editor_->document()->firstBlock(); b.isValid() && b != block;
+         b = b.next()) {
+        scratch.clear();
+        state = HighlightLine(b.text(), state, formats_, scratch);
+    }
+    return state;
+}
+
+void PageHighlighter::highlightBlock(QTextBlock& block, State start) {
+    QList<QTextLayout::FormatRange> ranges;
+    const State end = HighlightLine(block.text(), start, formats_, ranges);
+    block.setUserState(packStates(start, end));
+    block.layout()->setFormats(ranges);
+    // Lays the line out again with its colours and repaints it; no text changes, no signal is
+    // sent. The plain-text layout counts the length twice (as removed and as added): half the
+    // line keeps the change inside it, so only this line is laid out and painted again.
+    editor_->document()->markContentsDirty(block.position(), std::max(1, block.length() / 2));
+    coloured_ = true;
+}
+
+void PageHighlighter::highlightVisible() {
+    if (!active()) return;
+    QWidget* view = editor_->viewport();
+    QTextBlock block = editor_->cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock last =
+        editor_->cursorForPosition(QPoint(view->width(), view->height())).block();
+    if (!block.isValid()) return;
+    State state = startState(block);
+    bool painted = false;
+    while (block.isValid()) {
+        const int packed = block.userState();
+        if (packed == kUnknown || startOf(packed) != state) {
+            highlightBlock(block, state);
+            painted = true;
+        }
+        state = static_cast<State>(endOf(block.userState()));
+        if (block == last) break;
+        block = block.next();
+    }
+    // A coloured line below whose start has changed (a comment or quote opened or closed
+    // above it) is put right in slices.
+    const QTextBlock next = block.isValid() ? block.next() : QTextBlock();
+    if (next.isValid() && next.userState() != kUnknown && startOf(next.userState()) != state) {
+        cascadeFrom_ = next.blockNumber();
+        cascadeTimer_.start();
+    }
+    // Each line coloured has asked for its own repaint (markContentsDirty): the rest of the
+    // view is not painted again.
+    static_cast<void>(painted);
+}
+
+void PageHighlighter::cascade() {
+    if (!active() || cascadeFrom_ < 0) return;
+    QTextDocument* doc = editor_->document();
+    QTextBlock block = doc->findBlockByNumber(cascadeFrom_);
+    cascadeFrom_ = -1;
+    if (!block.isValid()) return;
+    QElapsedTimer clock;
+    clock.start();
+    State state = startFromAbove(block);
+    // Lines not coloured yet are left for when they are seen; a line that starts as it did
+    // ends as it did, and the rest holds.
+    while (block.isValid() && block.userState() != kUnknown &&
+           startOf(block.userState()) != state) {
+        highlightBlock(block, state);
+        state = static_cast<State>(endOf(block.userState()));
+        block = block.next();
+        if (clock.elapsed() >= kSliceMs && block.isValid()) {
+            cascadeFrom_ = block.blockNumber();
+            cascadeTimer_.start();
+            break;
+        }
+    }
+}
+
+}  // namespace vantorel

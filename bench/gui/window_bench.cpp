@@ -1,0 +1,274 @@
+// The window's own costs on large pages, with the source coloured and the preview pane open,
+// against a bare QPlainTextEdit holding the same page:
+//   1. opening a 10 MB page: the editor's setText with the colours on (the lines on screen
+//      coloured, as the event loop does it) against the bare widget's setPlainText;
+//   2. typing one character in the middle of the 10 MB page, colours and pane on;
+//   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
+//      on its worker), with a 1 ms timer on the window's thread as the probe;
+//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on.
+// Prints milliseconds and ratios. Offscreen: QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/document_editor.h"
+#include "app/main_window.h"
+#include "app/page_highlighter.h"
+#include "app/preview_pane.h"
+#include "commands/program_state.h"
+#include "convert/text_to_html.h"
+#include "core/cp1251.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double best(int runs, const std::function<void()>& prepare, const std::function<void()>& timed) {
+    double least = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        timed();
+        least = std::min(least, msSince(start));
+    }
+    return least;
+}
+
+// A Russian text of paragraphs and headings of about bytes bytes.
+std::string makeText(size_t bytes) {
+    const std::string lines[] = {
+        vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный "
+                               "— пора, красавица, проснись: открой сомкнуты негой взоры"),
+        vantorel::Utf8ToCp1251("Вечор, ты помнишь, вьюга злилась, на мутном небе мгла носилась; "
+                               "луна, как бледное пятно, сквозь тучи мрачные желтела,"),
+        vantorel::Utf8ToCp1251("и ты печальная сидела — а нынче... погляди в окно: под голубыми "
+                               "небесами великолепными коврами блестя на солнце, снег лежит."),
+    };
+    const std::string heading = vantorel::Utf8ToCp1251("ГЛАВА ВТОРАЯ");
+    std::string text;
+    for (size_t n = 0; text.size() < bytes; ++n) {
+        if (n % 9 == 0) text += heading + "\r\n\r\n";
+        for (size_t k = 0; k < 4; ++k) text += "   " + lines[(n + k) % 3] + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+void sendKey(QWidget* w, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+struct PaintCount : QObject {
+    int paints = 0;
+    long long area = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            const QRect r = static_cast<QPaintEvent*>(e)->rect();
+            area += static_cast<long long>(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+double typingMs(QPlainTextEdit* w) {
+    PaintCount pc;
+    w->viewport()->installEventFilter(&pc);
+    struct Report {
+        PaintCount& p;
+        ~Report() {
+            std::printf("   (%d repaints of the view, %lld pixels each on average)\n", p.paints,
+                        p.paints ? p.area / p.paints : 0);
+        }
+    } rep{pc};
+    QTextCursor c = w->textCursor();
+    c.setPosition(w->document()->characterCount() / 2);
+    w->setTextCursor(c);
+    QApplication::processEvents();
+    constexpr int kKeys = 300;
+    const auto start = Clock::now();
+    for (int i = 0; i < kKeys; ++i) {
+        sendKey(w, QString::fromUtf8("ж"));
+        QApplication::processEvents();
+    }
+    return msSince(start) / kKeys;
+}
+
+// The longest gap between ticks of a 1 ms timer while until() is false.
+double longestStall(const std::function<bool()>& until, int afterMs) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.elapsed(), worst = 0, doneAt = -1;
+    QTimer probe;
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    probe.start();
+    while (doneAt < 0 || clock.elapsed() < doneAt + afterMs) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (doneAt < 0 && until()) doneAt = clock.elapsed();
+        if (clock.elapsed() > 60000) break;
+    }
+    return static_cast<double>(worst);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QTemporaryDir programDir;
+    vantorel::MainWindow window(vantorel::Locations::ForProgramDir(programDir.path().toStdString()),
+                                nullptr, programDir.filePath(QStringLiteral("window.conf")));
+    window.resize(1000, 800);
+    window.show();
+    QApplication::processEvents();
+    vantorel::DocumentEditor* editor = window.documentEditor();
+    auto& state = window.state();
+
+    // A page of 10 MB: the conversion of a text a little shorter.
+    std::string page;
+    for (size_t bytes = 9u << 20; page.size() < 10u << 20; bytes += 1u << 18)
+        vantorel::TextToHtmlPage(makeText(bytes), state.settings, state.pageTemplate, page);
+    const QString pageForWidget = vantorel::DocumentEditor::toWidgetText(page);
+
+    QPlainTextEdit bare;
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.resize(editor->size());
+    bare.show();
+    QApplication::processEvents();
+    std::printf("page %.1f MB; colours on below %d characters\n", page.size() / 1048576.0,
+                vantorel::PageHighlighter::kLimit);
+
+    // 1. Opening.
+    const double barePlain = best(
+        kRuns,
+        [&] {
+            bare.clear();
+            QApplication::processEvents();
+        },
+        [&] {
+            bare.setPlainText(pageForWidget);
+            QApplication::processEvents();
+        });
+    const auto openOurs = [&](bool colours) {
+        window.highlighter()->setEnabled(colours);
+        return best(
+            kRuns,
+            [&] {
+                editor->setText({});
+                QApplication::processEvents();
+            },
+            [&] {
+                editor->setText(page);
+                QApplication::processEvents();  // the lines on screen are coloured here
+            });
+    };
+    const double openPlain = openOurs(false);
+    const double openColoured = openOurs(true);
+    std::printf("open 10 MB: bare setPlainText %8.1f ms\n", barePlain);
+    std::printf("            ours, no colours  %8.1f ms (%.2fx)\n", openPlain,
+                openPlain / barePlain);
+    std::printf("            ours, colours     %8.1f ms (%.2fx)   (target <= 1.50x)\n",
+                openColoured, openColoured / barePlain);
+
+    // 2. Typing: without colours and pane, with colours, with both (the pane shown and its
+    // page made before the typing starts).
+    const auto typeInOurs = [&](bool colours, bool pane) {
+        window.highlighter()->setEnabled(colours);
+        if (window.previewPane()->isHidden() == pane) window.togglePreviewPane();
+        editor->setText(page);
+        if (pane) {
+            window.refreshPreview();
+            const int shown = window.previewPane()->pagesShown();
+            while (window.previewPane()->pagesShown() == shown)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        QApplication::processEvents();
+        return typingMs(editor);
+    };
+    bare.setPlainText(pageForWidget);
+    QApplication::processEvents();
+    const double typedBare = typingMs(&bare);
+    const double typedPlain = typeInOurs(false, false);
+    const double typedColoured = typeInOurs(true, false);
+    const double typedBoth = typeInOurs(true, true);
+    bare.resize(editor->size());  // the pane has taken some of the editor's width
+    QApplication::processEvents();
+    const double typedBareNarrow = typingMs(&bare);
+    std::printf("typing in 10 MB: bare %.3f ms; ours %.3f ms, with colours %.3f ms\n", typedBare,
+                typedPlain, typedColoured);
+    std::printf(
+        "typing in 10 MB, colours and pane on: bare at the same width %.3f ms, ours %.3f ms,"
+        " more %.3f ms   (target < 2)\n",
+        typedBareNarrow, typedBoth, typedBoth - typedBareNarrow);
+
+    // 3. The pane showing a 5 MB page.
+    std::string page5;
+    for (size_t bytes = 4u << 20; page5.size() < 5u << 20; bytes += 1u << 18)
+        vantorel::TextToHtmlPage(makeText(bytes), state.settings, state.pageTemplate, page5);
+    editor->setText(page5);
+    QApplication::processEvents();
+    vantorel::PreviewPane* pane = window.previewPane();
+    for (int run = 0; run < 3; ++run) {
+        const int shown = pane->pagesShown();
+        const auto start = Clock::now();
+        window.refreshPreview();
+        const double stall = longestStall([&] { return pane->pagesShown() > shown; }, 1000);
+        std::printf(
+            "preview of %.1f MB: shown after %.0f ms, longest stall %.1f ms"
+            "   (target <= 50)\n",
+            page5.size() / 1048576.0, msSince(start), stall);
+    }
+
+    // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
+    const std::string text = makeText((10u << 20) + (1u << 19));
+    const double convert = best(
+        kRuns, [&] { editor->setText(text); },
+        [&] {
+            window.textToHtmlButton()->click();
+            QApplication::processEvents();
+        });
+    const QString converted = vantorel::DocumentEditor::toWidgetText(editor->textView());
+    const double setPlain = best(
+        kRuns,
+        [&] {
+            bare.setPlainText(vantorel::DocumentEditor::toWidgetText(text));
+            QApplication::processEvents();
+        },
+        [&] {
+            bare.setPlainText(converted);
+            QApplication::processEvents();
+        });
+    std::printf(
+        "Text-->Html of 10.5 MB, colours and pane on: %.1f ms, setPlainText %.1f ms,"
+        " ratio %.2f   (target <= 1.30)\n",
+        convert, setPlain, convert / setPlain);
+    const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
+    std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
+    return inStep ? 0 : 1;
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Takes the screenshot of the window the documentation shows: the real program under Xvfb,
+# started with a page converted from a Russian text (with a local picture), its source
+# coloured, the preview pane open beside it. Writes docs/screenshots/window.png.
+# Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build). Needs xvfb-run, xdotool,
+# ImageMagick (scripts/install-deps.sh test installs them).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$here/build}" && pwd)
+out=$here/docs/screenshots
+mkdir -p "$out"
+
+if [ -z "${VANTOREL_SCREENSHOT_INNER:-}" ]; then
+  export VANTOREL_SCREENSHOT_INNER=1
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$build"
+fi
+
+dir=$(mktemp -d)
+pid=
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
+# A program folder of its own, so the built-in settings make the page whatever the build
+# folder's vtrl.ini holds; the window's preferences say the preview pane is open.
+mkdir -p "$dir/prog" "$dir/config/Vantorel" "$dir/cache" "$dir/doc"
+cp "$build/bin/vantorel" "$build/bin/vantorel-convert" "$dir/prog/"
+cp "$build/bin/"*.rtf "$dir/prog/"
+export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache
+printf '[preview]\nshown=true\n' >"$dir/config/Vantorel/window.conf"
+
+# The text, in Windows-1251 as the program's documents are.
+cat <<'TEXT' | iconv -f UTF-8 -t WINDOWS-1251 >"$dir/doc/story.txt"
+ГЛАВА ПЕРВАЯ
+
+Утро выдалось ясным. Над рекой ещё стоял туман, а на том берегу уже звонили к обедне.
+Старый паромщик неторопливо отвязал лодку и поглядел на небо.
+
+— Успеем до дождя, — сказал он, ни к кому не обращаясь.
+
+Подробности — на сайте http://example.org/river и в письме по адресу mailto:boat@example.org.
+TEXT
+"$dir/prog/vantorel-convert" html "$dir/doc/story.txt" -o "$dir/doc/story.htm"
+# A local picture in the page, found beside it.
+convert -size 120x80 gradient:'#9fd3f0-#2e6e9e' -fill '#f4f1e8' -stroke '#55606b' \
+  -draw 'ellipse 60,52 40,12 0,360' -draw 'rectangle 30,40 90,52' "$dir/doc/boat.png"
+sed -i 's|</body>|<p align="center"><img src="boat.png" alt="boat"></p>\r\n</body>|' \
+  "$dir/doc/story.htm"
+
+"$dir/prog/vantorel" "$dir/doc/story.htm" &
+pid=$!
+window=
+for _ in $(seq 1 100); do
+  window=$(xdotool search --name 'story\.htm' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the window did not show" >&2; exit 1; }
+xdotool windowsize "$window" 1100 620
+xdotool windowmove "$window" 0 0
+# The preview is made on its worker and the colours on the next turns of the event loop.
+sleep 2
+import -window "$window" "$out/window.png"
+echo "wrote $out/window.png"
