@@ -26,10 +26,17 @@
 namespace vantorel::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "batch [--settings FILE] [--charset windows-1251|utf-8] [--blank-lines] [--typography] "
-    "[--escape] [-j N] FILE...";
 constexpr unsigned kMaxWorkers = 256;
+
+constexpr Option kOptions[] = {
+    {"jobs", 'j', "N", "преобразовывать в N потоков, от 1 до 256 (без -j: по числу ядер)"},
+    {"settings", 0, "ФАЙЛ", "взять настройки из ФАЙЛА, а не из vtrl.ini программы"},
+    {"charset", 0, "КОДИРОВКА",
+     "кодировка страниц: windows-1251 или utf-8 (без --charset: как в настройках)"},
+    kBlankLinesOption,
+    kTypographyOption,
+    kEscapeOption,
+};
 
 // What the workers may hold at once, in bytes: a quarter of the memory available, from
 // 256 MiB to 1 GiB. A file is converted when its share fits beside the others' (a file
@@ -258,12 +265,6 @@ private:
     size_t written_ = 0, refused_ = 0, failed_ = 0;
 };
 
-int usage(std::string_view why) {
-    Say("vantorel-convert batch: " + std::string(why));
-    Say(std::string("usage: vantorel-convert ") + kUsage);
-    return kFailed;
-}
-
 std::optional<unsigned> workerCount(std::string_view text) {
     unsigned n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -272,37 +273,29 @@ std::optional<unsigned> workerCount(std::string_view text) {
     return n;
 }
 
-int run(std::span<char*> args) {
+int run(const Arguments& args) {
     std::string settingsFile;
     std::optional<PageCharset> charset;
     TextOptionFlags today;
     unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::string> files;
-    bool optionsDone = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (!optionsDone && (a == "--settings" || a == "-j" || a == "--charset") &&
-            i + 1 >= args.size())
-            return usage(std::string(a) + " needs a value");
-        if (optionsDone || a.empty() || a.front() != '-') {
-            files.emplace_back(a);
-        } else if (a == "--") {
-            optionsDone = true;
-        } else if (a == "--settings") {
-            settingsFile = args[++i];
-        } else if (a == "--charset") {
-            if (!(charset = CharsetFromName(args[++i])))
-                return usage("--charset is windows-1251 or utf-8");
-        } else if (today.take(a)) {
-        } else if (a == "-j") {
-            const auto n = workerCount(args[++i]);
-            if (!n) return usage("-j needs a number from 1 to 256");
+    for (const Arguments::Given& given : args.options) {
+        const std::string_view name = given.option->name;
+        if (name == "settings") {
+            settingsFile = given.value;
+        } else if (name == "charset") {
+            if (const auto status = TakeCharset(given, charset)) return *status;
+        } else if (today.take(given)) {
+        } else if (const auto n = workerCount(given.value)) {
             workers = *n;
         } else {
-            return usage("unknown option '" + std::string(a) + "'");
+            return SayBadValue(given.written, given.value, "число от 1 до 256");
         }
     }
-    if (files.empty()) return usage("no files");
+    const std::vector<std::string>& files = args.operands;
+    if (files.empty()) {
+        SayError("Не заданы файлы: команде batch нужен хотя бы один");
+        return kFailed;
+    }
 
     std::optional<ConversionSettings> named = SettingsFor(settingsFile);
     if (!named) return kFailed;
@@ -361,7 +354,16 @@ int run(std::span<char*> args) {
     return refused > 0 ? kRefused : kDone;
 }
 
-const Subcommand kBatch("batch", kUsage, run);
+const Subcommand kBatch(
+    "batch", "[ПАРАМЕТР]... ФАЙЛ...", "страница рядом с каждым из текстов",
+    "Записывает страницу каждого ФАЙЛА рядом с ним (story.txt даёт story.htm, к имени "
+    "без точки добавляется .htm) в N потоков, печатает по строке на файл в заданном "
+    "порядке и итог. Для текста, от которого преобразование отказалось, страница не "
+    "пишется.\n"
+    "Код выхода: 0 — все страницы записаны, 1 — от некоторых текстов отказано, 2 — "
+    "некоторых файлов нет, их не удалось прочитать, это папки или страницы не "
+    "записаны.",
+    kOptions, run);
 
 }  // namespace
 }  // namespace vantorel::cli

@@ -1,11 +1,14 @@
 #include "cli/cli.h"
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "cli/input.h"
@@ -22,7 +25,9 @@ std::vector<const Subcommand*>& registry() {
 
 }  // namespace
 
-Subcommand::Subcommand(const char* n, const char* u, Run r) : name(n), usage(u), run(r) {
+Subcommand::Subcommand(const char* n, const char* u, const char* s, const char* a,
+                       std::span<const Option> o, Run r)
+    : name(n), usage(u), summary(s), about(a), options(o), run(r) {
     registry().push_back(this);
 }
 
@@ -173,11 +178,44 @@ std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile) {
     return file.empty() ? DefaultSettings() : LoadSettings(file);
 }
 
-bool TextOptionFlags::take(std::string_view argument) {
-    bool* const flag = argument == "--blank-lines"  ? &blankLines
-                       : argument == "--typography" ? &typography
-                       : argument == "--escape"     ? &escape
-                                                    : nullptr;
+int SayUnknownOption(std::string_view verb, std::string_view option) {
+    const std::string name(option.substr(0, option.find('=')));
+    SayError("Неизвестный параметр " + name + ": " +
+             (verb.empty() ? std::string("перед командой бывают только --help и --version")
+                           : "у команды " + std::string(verb) + " такого нет"));
+    return kFailed;
+}
+
+int SayBadValue(std::string_view option, std::string_view value, std::string_view expected) {
+    SayError("Неверное значение параметра " + std::string(option) + " " + std::string(value) +
+             ": нужно " + std::string(expected));
+    return kFailed;
+}
+
+int SayMissingOption(std::string_view verb, std::string_view option) {
+    SayError("Не задан параметр " + std::string(option) + ": без него команда " +
+             std::string(verb) + " не работает");
+    return kFailed;
+}
+
+int SayExtraInput(std::string_view verb, std::string_view name) {
+    SayError("Лишний входной файл " + std::string(name) + ": команда " + std::string(verb) +
+             " читает один файл");
+    return kFailed;
+}
+
+std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset) {
+    if (!(charset = CharsetFromName(given.value)))
+        return SayBadValue(given.written, given.value, "windows-1251 или utf-8");
+    return std::nullopt;
+}
+
+bool TextOptionFlags::take(const Arguments::Given& given) {
+    const std::string_view name = given.option->name;
+    bool* const flag = name == kBlankLinesOption.name   ? &blankLines
+                       : name == kTypographyOption.name ? &typography
+                       : name == kEscapeOption.name     ? &escape
+                                                        : nullptr;
     if (flag) *flag = true;
     return flag != nullptr;
 }
@@ -188,16 +226,224 @@ void TextOptionFlags::applyTo(ConversionSettings& s) const {
     s.escape = s.escape || escape;
 }
 
-void PrintUsage(std::FILE* out) {
-    std::fputs("Usage:\n", out);
-    for (const Subcommand* c : registry()) std::fprintf(out, "  vantorel-convert %s\n", c->usage);
-    std::fputs("  vantorel-convert --help\n", out);
+std::optional<int> OneInput(std::string_view verb, const Arguments& args, std::string& input) {
+    if (args.operands.size() > 1) return SayExtraInput(verb, args.operands[1]);
+    input = args.operands.empty() ? std::string() : args.operands.front();
+    return std::nullopt;
 }
 
-const Subcommand* FindSubcommand(std::string_view name) {
+namespace {
+
+constexpr Option kHelp{"help", 'h', nullptr, "показать эту справку и выйти"};
+
+// A switch given a value: "--help=1".
+int sayValueNotTaken(std::string_view written) {
+    const std::string name(written.substr(0, written.find('=')));
+    SayError("Лишнее значение параметра " + std::string(written) + ": у " + name +
+             " значения не бывает");
+    return kFailed;
+}
+
+// The verbs' names as a sentence: "html, text, recode и batch".
+std::string verbList() {
+    std::string list;
+    const auto& all = registry();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (i > 0) list += i + 1 == all.size() ? " и " : ", ";
+        list += all[i]->name;
+    }
+    return list;
+}
+
+// Characters, not bytes, of UTF-8 text.
+size_t widthOf(std::string_view text) {
+    size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// Prints text from column indent on, broken between words before column 80.
+void printWrapped(std::string_view text, size_t indent, size_t column) {
+    constexpr size_t kLine = 79;
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        if (column > indent && column + 1 + widthOf(word) > kLine) {
+            std::printf("\n%*s", static_cast<int>(indent), "");
+            column = indent;
+        } else if (column > indent) {
+            std::fputc(' ', stdout);
+            ++column;
+        }
+        std::fwrite(word.data(), 1, word.size(), stdout);
+        column += widthOf(word);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    std::fputc('\n', stdout);
+}
+
+// "  -o, --output=ФАЙЛ" or "      --settings=ФАЙЛ".
+std::string optionColumn(const Option& o) {
+    std::string left = o.letter ? std::string("  -") + o.letter + ", --" : "      --";
+    left += o.name;
+    if (o.value) (left += '=') += o.value;
+    return left;
+}
+
+void printVerbHelp(const Subcommand& verb) {
+    std::printf("Использование: vantorel-convert %s %s\n", verb.name, verb.usage);
+    for (std::string_view about = verb.about; !about.empty();) {
+        const size_t end = std::min(about.find('\n'), about.size());
+        printWrapped(about.substr(0, end), 0, 0);
+        about.remove_prefix(std::min(end + 1, about.size()));
+    }
+    std::puts("\nПараметры:");
+    std::vector<const Option*> options;
+    for (const Option& o : verb.options) options.push_back(&o);
+    options.push_back(&kHelp);
+    size_t width = 0;
+    for (const Option* o : options) width = std::max(width, widthOf(optionColumn(*o)));
+    for (const Option* o : options) {
+        const std::string left = optionColumn(*o);
+        std::printf("%s%*s", left.c_str(), static_cast<int>(width + 2 - widthOf(left)), "");
+        printWrapped(o->help, width + 2, width + 2);
+    }
+}
+
+void printProgramHelp() {
+    std::puts(
+        "Использование: vantorel-convert КОМАНДА [ПАРАМЕТР]... [ФАЙЛ]...\n"
+        "Превращает русский текст в страницы HTML программы Vantorel и обратно.\n"
+        "\n"
+        "Команды:");
+    size_t width = 0;
+    for (const Subcommand* c : registry()) width = std::max(width, std::strlen(c->name));
+    for (const Subcommand* c : registry())
+        std::printf("  %-*s  %s\n", static_cast<int>(width), c->name, c->summary);
+    std::puts("");
+    for (const Subcommand* c : registry())
+        std::printf("  vantorel-convert %s %s\n", c->name, c->usage);
+    std::puts(
+        "  vantorel-convert КОМАНДА --help   справка о команде\n"
+        "  vantorel-convert --version        версия программы\n"
+        "\n"
+        "Страницы и тексты пишутся в Windows-1251, а в UTF-8 — когда так сказано в файле\n"
+        "настроек («Кодировка страниц») или задан --charset utf-8; text пишет UTF-8 и на\n"
+        "терминал. Читается и UTF-8. -o заменяет файл атомарно.\n"
+        "Настройки берутся из файла vtrl.ini программы Vantorel и никогда не пишутся.\n"
+        "Код выхода: 0 — готово, 1 — преобразование отказалось по своим правилам,\n"
+        "2 — неверный вызов или файл, который не удалось прочитать или записать.");
+}
+
+// Reads the options of verb from args (args[0] being the verb's name) with getopt_long: long
+// options as --name=value or --name value, letters as -j8 or -j 8, options and operands in
+// any order, "--" ending the options. A long option is known by its whole name only, so a
+// script keeps working when options are added. Returns the status to end with when the
+// arguments make no run: the help printed, or a usage error said.
+std::optional<int> parse(const Subcommand& verb, std::span<char*> args, Arguments& out) {
+    std::vector<const Option*> options;
+    for (const Option& o : verb.options) options.push_back(&o);
+    options.push_back(&kHelp);
+    // getopt_long gives a letter for a letter, and 256 + the index for a long name.
+    constexpr int kLong = 256;
+    std::vector<option> longs;
+    std::string letters = ":";  // ':' reports a missing value apart from an unknown option
+    for (size_t i = 0; i < options.size(); ++i) {
+        const Option& o = *options[i];
+        longs.push_back({o.name, o.value ? required_argument : no_argument, nullptr,
+                         kLong + static_cast<int>(i)});
+        if (o.letter) (letters += o.letter) += o.value ? ":" : "";
+    }
+    longs.push_back({nullptr, 0, nullptr, 0});
+    const auto byCode = [&](int code) -> const Option* {
+        if (code >= kLong) return options[static_cast<size_t>(code - kLong)];
+        for (const Option* o : options)
+            if (o->letter == code) return o;
+        return nullptr;
+    };
+    const int argc = static_cast<int>(args.size());
+    char** argv = args.data();
+    opterr = 0;
+    optind = 0;  // glibc: start afresh
+    for (;;) {
+        const int code = getopt_long(argc, argv, letters.c_str(), longs.data(), nullptr);
+        if (code == -1) break;
+        // The argument just read; with a value of its own after it, the one before.
+        const std::string_view last = argv[optind - 1];
+        if (code == '?') {
+            // An unknown letter (its own code), an unknown long name (0: the argument was
+            // read whole), or a long switch given a value (the switch's code).
+            if (optopt > 0 && optopt < kLong)
+                return SayUnknownOption(verb.name, std::string("-") + static_cast<char>(optopt));
+            const Option* o = optopt ? byCode(optopt) : nullptr;
+            if (!o || !last.starts_with("--" + std::string(o->name) + "="))
+                return SayUnknownOption(verb.name, last);
+            return sayValueNotTaken(last);
+        }
+        const Option* o = byCode(code == ':' ? optopt : code);
+        // The option as written: before its value when that is an argument of its own.
+        const bool ownValue = code != ':' && o->value && optarg == argv[optind - 1];
+        const std::string_view written = ownValue ? argv[optind - 2] : last;
+        const bool isLong = written.starts_with("--");
+        const std::string name = isLong ? std::string(written.substr(0, written.find('=')))
+                                        : std::string("-") + o->letter;
+        // A shortened long name is not taken for the whole one.
+        if (isLong && name != "--" + std::string(o->name)) return SayUnknownOption(verb.name, name);
+        if (code == ':' || (o->value && *optarg == '\0')) {
+            SayError("Не задано значение параметра " + name + ": нужно " + o->value);
+            return kFailed;
+        }
+        if (o == &kHelp) {
+            printVerbHelp(verb);
+            return kDone;
+        }
+        out.options.push_back({o, o->value ? std::string(optarg) : std::string(), name});
+    }
+    for (int i = optind; i < argc; ++i) out.operands.emplace_back(argv[i]);
+    return std::nullopt;
+}
+
+const Subcommand* findSubcommand(std::string_view name) {
     for (const Subcommand* c : registry())
         if (name == c->name) return c;
     return nullptr;
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    if (argc < 2) {
+        SayError("Не задана команда: есть " + verbList() + " (vantorel-convert --help)");
+        return kFailed;
+    }
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h") {
+        printProgramHelp();
+        return kDone;
+    }
+    if (first == "--version") {
+        std::puts("vantorel-convert " VANTOREL_VERSION);
+        return kDone;
+    }
+    if (first.starts_with("--help=") || first.starts_with("--version="))
+        return sayValueNotTaken(first);
+    if (first.size() > 1 && first.front() == '-') return SayUnknownOption("", first);
+    const Subcommand* verb = findSubcommand(first);
+    if (!verb) {
+        SayError("Неизвестная команда " + std::string(first) + ": есть " + verbList());
+        return kFailed;
+    }
+    try {
+        Arguments args;
+        if (const auto status =
+                parse(*verb, std::span<char*>(argv + 1, static_cast<size_t>(argc - 1)), args))
+            return *status;
+        return verb->run(args);
+    } catch (const std::bad_alloc&) {
+        // Whatever ran out of memory, the program ends with a message, not an abort.
+        SayError("не хватает памяти");
+        return kFailed;
+    }
 }
 
 }  // namespace vantorel::cli

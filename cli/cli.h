@@ -11,7 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/page_charset.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
 #include "settings/settings.h"
@@ -22,15 +24,44 @@ inline constexpr int kDone = 0;
 inline constexpr int kRefused = 1;
 inline constexpr int kFailed = 2;
 
-// A subcommand: its name, a one-line usage, and its entry point over the arguments after
-// the subcommand's name. Each subcommand's file registers itself with a static Subcommand.
+// An option of a verb: its long name, its letter (0 for none), the name of its value
+// (nullptr for a switch) and what it does, as --help shows it.
+struct Option {
+    const char* name;
+    char letter;
+    const char* value;
+    const char* help;
+};
+
+// What a verb was given: its options in the order given, each with its value, and the
+// operands (the names that are not options).
+struct Arguments {
+    struct Given {
+        const Option* option;
+        std::string value;
+        std::string written;  // the option as given: "-j" or "--jobs"
+    };
+    std::vector<Given> options;
+    std::vector<std::string> operands;
+};
+
+// A verb: its name, the rest of its usage line, a line for the program's --help, what it
+// does (for its own --help), its options (--help is added to every verb) and its entry
+// point. Each verb's file registers itself with a static Subcommand.
 struct Subcommand {
-    using Run = int (*)(std::span<char*> args);
-    Subcommand(const char* name, const char* usage, Run run);
+    using Run = int (*)(const Arguments& args);
+    Subcommand(const char* name, const char* usage, const char* summary, const char* about,
+               std::span<const Option> options, Run run);
     const char* name;
     const char* usage;
+    const char* summary;
+    const char* about;
+    std::span<const Option> options;
     Run run;
 };
+
+// Runs the program over its arguments: the verb named first, or --help or --version.
+int RunProgram(int argc, char** argv);
 
 // Prints a line to standard error as it is (the usage lines).
 void Say(std::string_view text);
@@ -66,22 +97,37 @@ int StreamOutput(const std::string& output, const std::function<void(PageSink&)>
 // settings file.
 std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile);
 
-// The options of html and batch that turn on the settings for texts of today over what the
-// settings file says.
+// The usage errors, each in one wording, said in the program's message form; each returns
+// kFailed, the status of bad usage.
+int SayUnknownOption(std::string_view verb, std::string_view option);
+int SayBadValue(std::string_view option, std::string_view value, std::string_view expected);
+int SayMissingOption(std::string_view verb, std::string_view option);
+// A verb that takes at most one input given more: the first name too many.
+int SayExtraInput(std::string_view verb, std::string_view name);
+
+// Reads the value of --charset (windows-1251 or utf-8) into charset; says and returns kFailed
+// for any other name.
+std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset);
+
+// The switches of html and batch that turn on the settings for texts of today over what the
+// settings file says: rows of their option tables.
+inline constexpr Option kBlankLinesOption{"blank-lines", 0, nullptr,
+                                          "абзацы отделены друг от друга пустыми строками"};
+inline constexpr Option kTypographyOption{"typography", 0, nullptr,
+                                          "типографские кавычки, тире и многоточия"};
+inline constexpr Option kEscapeOption{"escape", 0, nullptr,
+                                      "«<», «>» и «&» текста пишутся как &lt; &gt; &amp;"};
+
 struct TextOptionFlags {
     bool blankLines = false, typography = false, escape = false;
-    // Takes an argument that is one of the options; false for any other.
-    bool take(std::string_view argument);
+    // Takes an option given, when it is one of the three; false for any other.
+    bool take(const Arguments::Given& given);
     void applyTo(ConversionSettings& s) const;
 };
 
-// Their lines of a subcommand's help.
-inline constexpr const char* kTextOptionsHelp =
-    "  --blank-lines  paragraphs are separated by empty lines\n"
-    "  --typography   typographic quotes, dashes and ellipses\n"
-    "  --escape       \"<\", \">\" and \"&\" of the text written as &lt; &gt; &amp;\n";
-
-// Prints the usage of every subcommand to out.
-void PrintUsage(std::FILE* out);
+// The input and output names of a verb that reads one input: the input is the one operand
+// or standard input, and an option named "output" names the output. Says and returns
+// kFailed when given two inputs.
+std::optional<int> OneInput(std::string_view verb, const Arguments& args, std::string& input);
 
 }  // namespace vantorel::cli

@@ -17,9 +17,15 @@
 namespace vantorel::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "html [--settings FILE] [--charset windows-1251|utf-8] [--blank-lines] [--typography] "
-    "[--escape] [INPUT|-] [-o OUTPUT]";
+constexpr Option kOptions[] = {
+    {"output", 'o', "ФАЙЛ", "записать страницу в ФАЙЛ (-: на стандартный вывод, как и без -o)"},
+    {"settings", 0, "ФАЙЛ", "взять настройки из ФАЙЛА, а не из vtrl.ini программы"},
+    {"charset", 0, "КОДИРОВКА",
+     "кодировка страницы: windows-1251 или utf-8 (без --charset: как в настройках)"},
+    kBlankLinesOption,
+    kTypographyOption,
+    kEscapeOption,
+};
 
 struct Options {
     std::string settingsFile;  // empty: the desktop program's settings file or the defaults
@@ -29,56 +35,23 @@ struct Options {
     TextOptionFlags today;               // options for texts of today turned on over the settings
 };
 
-int usageError(std::string_view why) {
-    std::fprintf(stderr, "vantorel-convert html: %.*s\nUsage: vantorel-convert %s\n",
-                 static_cast<int>(why.size()), why.data(), kUsage);
-    return kFailed;
-}
-
 // Reads the arguments; returns an exit code when they do not make a conversion.
-std::optional<int> parse(std::span<char*> args, Options& o) {
-    bool haveInput = false;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        const bool takesValue = !optionsEnded && (a == "--settings" || a == "-o");
-        if (!optionsEnded && a == "--charset") {
-            if (i + 1 >= args.size() || !(o.charset = CharsetFromName(args[++i])))
-                return usageError("--charset is windows-1251 or utf-8");
-        } else if (takesValue) {
-            if (i + 1 >= args.size()) return usageError(std::string(a) + " needs a file name");
-            std::string& target = a == "-o" ? o.output : o.settingsFile;
-            target = args[++i];
-            if (target.empty()) return usageError(std::string(a) + " needs a file name");
-        } else if (!optionsEnded && (a == "--help" || a == "-h")) {
-            std::printf(
-                "Usage: vantorel-convert %s\n"
-                "Converts a Russian text (Windows-1251) into an HTML page with the settings of\n"
-                "the desktop program (or of FILE, or the built-in ones when there are none),\n"
-                "making addresses into links when the settings ask for it. Without INPUT, or\n"
-                "with -, the text comes from standard input; without -o the page goes to\n"
-                "standard output. The settings file is only read.\n"
-                "The page is written in the charset the settings choose (\"Кодировка страниц\",\n"
-                "Windows-1251 unless they say UTF-8), or in the one --charset names; its META\n"
-                "declarations say the charset written.\n%s",
-                kUsage, kTextOptionsHelp);
-            return kDone;
-        } else if (!optionsEnded && o.today.take(a)) {
-        } else if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-            return usageError("unknown option " + std::string(a));
-        } else if (haveInput) {
-            return usageError("only one input file can be given");
-        } else {
-            o.input = a;
-            haveInput = true;
+std::optional<int> parse(const Arguments& args, Options& o) {
+    for (const Arguments::Given& given : args.options) {
+        const std::string_view name = given.option->name;
+        if (name == "output") {
+            o.output = given.value;
+        } else if (name == "settings") {
+            o.settingsFile = given.value;
+        } else if (o.today.take(given)) {
+        } else if (const auto status = TakeCharset(given, o.charset)) {
+            return status;
         }
     }
-    return std::nullopt;
+    return OneInput("html", args, o.input);
 }
 
-int runHtml(std::span<char*> args) {
+int runHtml(const Arguments& args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
     auto settings = SettingsFor(o.settingsFile);
@@ -113,7 +86,16 @@ int runHtml(std::span<char*> args) {
     return kDone;
 }
 
-const Subcommand kHtml("html", kUsage, runHtml);
+const Subcommand kHtml(
+    "html", "[ПАРАМЕТР]... [ВХОД|-]", "текст в страницу HTML",
+    "Превращает русский текст (Windows-1251 или UTF-8) в страницу HTML с настройками "
+    "программы Vantorel (или ФАЙЛА --settings, а когда их нет, со встроенными), делая адреса "
+    "ссылками, если так велят настройки. Когда ВХОД не задан или равен -, текст читается со "
+    "стандартного ввода; без -o страница идёт на стандартный вывод. Файл настроек только "
+    "читается.\n"
+    "Страница пишется в кодировке из настроек («Кодировка страниц», Windows-1251, если там "
+    "не сказано UTF-8) или в той, что названа --charset; её объявления META говорят, в какой.",
+    kOptions, runHtml);
 
 }  // namespace
 }  // namespace vantorel::cli

@@ -26,14 +26,27 @@ std::optional<Source> sourceNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// "recode --from dos|koi|mac|iso|utf8|auto [INPUT|-] [-o OUTPUT]", the words from the registry.
-std::string usageLine() {
+// "dos, koi, mac, iso, utf8 или auto", the words from the registry.
+std::string sourceWords() {
     std::string words;
-    for (const CodePageInfo& row : CyrillicCodePages()) words.append(row.commandLineWord) += '|';
-    return "recode --from " + words + "utf8|auto [INPUT|-] [-o OUTPUT]";
+    for (const CodePageInfo& row : CyrillicCodePages()) words.append(row.commandLineWord) += ", ";
+    return words + "utf8 или auto";
 }
 
-const std::string kUsage = usageLine();
+const std::string kWords = sourceWords();
+const std::string kFromHelp = "кодировка текста: " + kWords;
+const std::string kAbout =
+    "Перекодирует текст из КОДИРОВКИ в Windows-1251 байт за байтом, не трогая концов "
+    "строк. КОДИРОВКА: " +
+    kWords +
+    "; auto узнаёт кодировку сама и оставляет как есть Windows-1251 и всё, что узнать "
+    "не удалось. Когда ВХОД не задан или равен -, текст читается со стандартного ввода; без -o "
+    "текст идёт на стандартный вывод.";
+
+const Option kOptions[] = {
+    {"from", 0, "КОДИРОВКА", kFromHelp.c_str()},
+    {"output", 'o', "ФАЙЛ", "записать текст в ФАЙЛ (-: на стандартный вывод, как и без -o)"},
+};
 
 // The bytes as given, line ends untouched.
 void recode(std::string& bytes, const Source& source) {
@@ -52,35 +65,18 @@ void recode(std::string& bytes, const Source& source) {
     }
 }
 
-int usage(std::string_view why) {
-    Say("vantorel-convert recode: " + std::string(why));
-    Say("usage: vantorel-convert " + kUsage);
-    return kFailed;
-}
-
-int run(std::span<char*> args) {
+int run(const Arguments& args) {
     std::optional<Source> source;
     std::string input, output;
-    bool haveInput = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if ((a == "--from" || a == "-o") && i + 1 >= args.size())
-            return usage(std::string(a) + " needs a value");
-        if (a == "--from") {
-            source = sourceNamed(args[++i]);
-            if (!source) return usage("unknown code page '" + std::string(args[i]) + "'");
-        } else if (a == "-o") {
-            output = args[++i];
-        } else if (a.size() > 1 && a.front() == '-') {
-            return usage("unknown option '" + std::string(a) + "'");
-        } else if (haveInput) {
-            return usage("more than one input");
-        } else {
-            input = a;
-            haveInput = true;
+    for (const auto& [option, value, written] : args.options) {
+        if (option == &kOptions[1]) {
+            output = value;
+        } else if (!(source = sourceNamed(value))) {
+            return SayBadValue(written, value, kWords);
         }
     }
-    if (!source) return usage("--from is required");
+    if (!source) return SayMissingOption("recode", "--from");
+    if (const auto status = OneInput("recode", args, input)) return *status;
     std::string bytes;
     {
         std::optional<Input> in = Input::Open(input);
@@ -91,7 +87,9 @@ int run(std::span<char*> args) {
     return WriteOutput(output, bytes) ? kDone : kFailed;
 }
 
-const Subcommand kRecode("recode", kUsage.c_str(), run);
+const Subcommand kRecode("recode", "--from=КОДИРОВКА [ПАРАМЕТР]... [ВХОД|-]",
+                         "текст из DOS, KOI, Mac, ISO или UTF-8 в Windows-1251", kAbout.c_str(),
+                         kOptions, run);
 
 }  // namespace
 }  // namespace vantorel::cli

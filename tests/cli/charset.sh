@@ -109,7 +109,8 @@ for cmd in "html story.txt" "batch story.txt" "text default.htm"; do
   # shellcheck disable=SC2086
   run $prog ${cmd%% *} --charset koi8-r ${cmd#* }
   expect_rc 2 "$cmd --charset koi8-r"
-  grep -qF -- "--charset is windows-1251 or utf-8" stderr || fail "$cmd --charset koi8-r: $err"
+  [ "$err" = "vantorel-convert: Неверное значение параметра --charset koi8-r: нужно windows-1251 или utf-8" ] ||
+    fail "$cmd --charset koi8-r: $err"
   # shellcheck disable=SC2086
   run $prog ${cmd%% *} ${cmd#* } --charset
   expect_rc 2 "$cmd --charset without a value"
@@ -124,7 +125,7 @@ done
 run $prog html --help
 has stdout "--charset" "html --help"
 run $prog text --help
-has stdout "UTF-8 to a terminal" "text --help"
+has stdout "UTF-8 на терминал" "text --help"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

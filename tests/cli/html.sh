@@ -200,8 +200,7 @@ expect_rc 0 "junk"
 # Usage.
 run $prog html --help
 expect_rc 0 "--help"
-grep -qF "html [--settings FILE] [--charset windows-1251|utf-8] [--blank-lines] [--typography] [--escape] [INPUT|-] [-o OUTPUT]" stdout ||
-  fail "--help: no usage"
+grep -qF "Использование: vantorel-convert html [ПАРАМЕТР]... [ВХОД|-]" stdout || fail "--help: no usage"
 for args in "--bogus" "a.txt b.txt" "-o" "--settings" "text.crlf -o"; do
   # shellcheck disable=SC2086
   run $prog html $args

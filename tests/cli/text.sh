@@ -117,20 +117,21 @@ if [ -w /dev/full ]; then
     [ $? -eq 2 ] || fail "full standard output: not exit 2"
 fi
 
-# Bad usage: exit 2 with the usage line.
-usage='Usage: vantorel-convert text [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]'
+# Bad usage: exit 2 with one line in the program's message form.
 for args in "-o" "--bogus" "$dir/page.htm $dir/lf.htm" "$dir/page.htm -o"; do
     # shellcheck disable=SC2086
     run "usage '$args'" 2 text $args
-    grep -qF "$usage" "$dir/err" || fail "usage '$args': no usage line"
+    [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q '^vantorel-convert: ' "$dir/err" ||
+        fail "usage '$args': said '$(cat "$dir/err")'"
     [ -s "$dir/out" ] && fail "usage '$args': wrote to standard output"
 done
 
 # Help: the subcommand's own and the program's list.
+usage='vantorel-convert text [ПАРАМЕТР]... [ВХОД|-]'
 run "text --help" 0 text --help
-grep -qF "$usage" "$dir/out" || fail "text --help: no usage line"
+grep -qF "Использование: $usage" "$dir/out" || fail "text --help: no usage line"
 run "--help" 0 --help
-grep -qF "vantorel-convert text [--charset windows-1251|utf-8] [INPUT|-] [-o OUTPUT]" "$dir/out" || fail "--help: no text line"
+grep -qF "$usage" "$dir/out" || fail "--help: no text line"
 
 # "--" ends the options: a file may be called "-o".
 cp "$dir/page.htm" "$dir/-o"

@@ -71,7 +71,7 @@ grep -qF "$(printf '<p>«Цитата» — тире… и &lt;i&gt;дальше
 # The options are in the help and the usage; an option that is not one is still refused.
 $prog html --help | grep -q -- '--blank-lines' || fail "html --help lacks the options"
 $prog html --typographic today.txt >/dev/null 2>err && fail "an unknown option was taken"
-grep -q 'unknown option --typographic' err || fail "unknown option: $(cat err)"
+grep -qx 'vantorel-convert: Неизвестный параметр --typographic: у команды html такого нет' err || fail "unknown option: $(cat err)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "all passed"

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# vantorel-convert's options, the same for every verb: --help, --version, "=" and attached
+# values, "--", and the one wording of each usage error, always with status 2.
+set -u
+convert=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# check STATUS STDERR ARGS...: the exit status and the whole of standard error; nothing on
+# standard output for an error.
+check() {
+  local want=$1 said=$2
+  shift 2
+  "$convert" "$@" </dev/null >out 2>err
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$*: exit $got, expected $want"
+  [ "$(cat err)" = "$said" ] || fail "$*: said '$(cat err)', expected '$said'"
+  if [ "$want" -ne 0 ] && [ -s out ]; then fail "$*: wrote to standard output"; fi
+}
+
+printf 'Первая строка текста.\r\nВторая строка.\r\n' | iconv -f UTF-8 -t CP1251 >in.txt
+"$convert" html in.txt -o page.htm || fail "no page to start from"
+printf 'fontsize=20\n' >settings.ini
+
+# Every verb and the program itself take --help: status 0, the usage first, nothing said.
+for verb in html text recode batch; do
+  check 0 "" $verb --help
+  head -1 out | grep -q "^Использование: vantorel-convert $verb " || fail "$verb --help: $(head -1 out)"
+  check 0 "" $verb -h
+done
+check 0 "" --help
+for verb in html text recode batch; do
+  grep -q "^  vantorel-convert $verb " out || fail "--help lacks $verb"
+done
+check 0 "" --version
+[ "$(cat out)" = "vantorel-convert ${VANTOREL_VERSION:?}" ] || fail "--version printed '$(cat out)'"
+
+# The forms of an option's value give what the plain form gives.
+"$convert" html --settings settings.ini in.txt -o want.htm
+"$convert" text page.htm -o want.txt
+printf '\xe4\xee' >koi.txt
+"$convert" recode --from koi koi.txt -o want.koi
+while IFS='|' read -r output want args; do
+  rm -f "$output"
+  # shellcheck disable=SC2086
+  check 0 "" $args
+  cmp -s "$output" "$want" || fail "$args: not the same as $want"
+done <<'ROWS'
+got.htm|want.htm|html --settings=settings.ini in.txt --output=got.htm
+got.htm|want.htm|html --output got.htm --settings settings.ini in.txt
+got.htm|want.htm|html -ogot.htm in.txt --settings=settings.ini
+got.htm|want.htm|html in.txt --settings=settings.ini -o got.htm
+got.txt|want.txt|text --output=got.txt page.htm
+got.txt|want.txt|text -ogot.txt -- page.htm
+got.koi|want.koi|recode --from=koi --output=got.koi koi.txt
+got.koi|want.koi|recode koi.txt -o got.koi --from koi
+ROWS
+for jobs in -j8 "-j 8" --jobs=8 "--jobs 8"; do
+  rm -f in.htm
+  # shellcheck disable=SC2086
+  "$convert" batch $jobs in.txt >out 2>err || fail "batch $jobs: exit $?"
+  cmp -s in.htm want.htm 2>/dev/null || cmp -s in.htm page.htm || fail "batch $jobs: no page"
+done
+
+# "--" ends the options: after it a name that starts with "-" is a file, "-o" too; before it
+# -o still names the output.
+cp in.txt ./-o
+cp in.txt ./-in.txt
+cp page.htm ./-page.htm
+cp koi.txt ./-koi.txt
+while IFS='|' read -r output want args; do
+  rm -f "$output"
+  # shellcheck disable=SC2086
+  check 0 "" $args
+  cmp -s "$output" "$want" || fail "$args: not the same as $want"
+done <<'ROWS'
+got.htm|page.htm|html -o got.htm -- -in.txt
+got.htm|page.htm|html -o got.htm -- -o
+got.txt|want.txt|text -o got.txt -- -page.htm
+got.koi|want.koi|recode --from koi -o got.koi -- -koi.txt
+ROWS
+rm -f ./-in.htm
+check 0 "" batch -j 1 -- -in.txt
+grep -q -- '-in.txt' out && [ -f ./-in.htm ] || fail "batch -- -in.txt: $(cat out)"
+
+# Usage errors: one wording each, said once in the message form, status 2.
+m='vantorel-convert: '
+while IFS='|' read -r said args; do
+  # shellcheck disable=SC2086
+  check 2 "$m$said" $args
+done <<'ROWS'
+Не задана команда: есть batch, html, recode и text (vantorel-convert --help)|
+Неизвестная команда convert: есть batch, html, recode и text|convert in.txt
+Неизвестный параметр --bogus: перед командой бывают только --help и --version|--bogus html
+Неизвестный параметр --bogus: у команды html такого нет|html --bogus in.txt
+Неизвестный параметр --bogus: у команды text такого нет|text --bogus=1 page.htm
+Неизвестный параметр -x: у команды recode такого нет|recode --from koi -x koi.txt
+Неизвестный параметр -x: у команды batch такого нет|batch -xj2 in.txt
+Неизвестный параметр --out: у команды html такого нет|html --out=got.htm in.txt
+Неизвестный параметр --set: у команды batch такого нет|batch --set settings.ini in.txt
+Неизвестный параметр -j: у команды html такого нет|html -j2 in.txt
+Лишнее значение параметра --help=1: у --help значения не бывает|recode --help=1
+Не задано значение параметра -o: нужно ФАЙЛ|html in.txt -o
+Не задано значение параметра --output: нужно ФАЙЛ|html in.txt --output
+Не задано значение параметра --output: нужно ФАЙЛ|text page.htm --output=
+Не задано значение параметра --settings: нужно ФАЙЛ|html --settings
+Не задано значение параметра --from: нужно КОДИРОВКА|recode koi.txt --from
+Не задано значение параметра -o: нужно ФАЙЛ|recode --from koi koi.txt -o
+Не задано значение параметра -j: нужно N|batch in.txt -j
+Не задано значение параметра --settings: нужно ФАЙЛ|batch in.txt --settings=
+Лишний входной файл page.htm: команда html читает один файл|html in.txt page.htm
+Лишний входной файл in.txt: команда text читает один файл|text page.htm in.txt -o got.txt
+Лишний входной файл -o: команда html читает один файл|html in.txt -- -o
+Лишний входной файл b: команда recode читает один файл|recode --from koi koi.txt b c
+Не задан параметр --from: без него команда recode не работает|recode koi.txt
+Неверное значение параметра --from ebcdic: нужно dos, koi, mac, iso, utf8 или auto|recode --from=ebcdic koi.txt
+Неверное значение параметра -j 0: нужно число от 1 до 256|batch -j0 in.txt
+Неверное значение параметра --jobs 257: нужно число от 1 до 256|batch --jobs=257 in.txt
+Неверное значение параметра -j x: нужно число от 1 до 256|batch -j x in.txt
+Не заданы файлы: команде batch нужен хотя бы один|batch -j 2
+ROWS
+# A usage error writes no output file.
+rm -f got.htm
+check 2 "${m}Лишний входной файл b: команда html читает один файл" html -o got.htm in.txt b
+[ -e got.htm ] && fail "a usage error wrote the output"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all option checks passed"
