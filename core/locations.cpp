@@ -10,8 +10,10 @@
 #include "core/files.h"
 #include "core/help_documents.h"
 
-#ifndef VANTOREL_DATA_DIR
-#define VANTOREL_DATA_DIR "/usr/local/share/vantorel"
+// The installed data folder as seen from the folder of the installed executables, so that
+// an installed program finds its help documents under whatever prefix it was installed.
+#ifndef VANTOREL_DATA_DIR_FROM_BIN
+#define VANTOREL_DATA_DIR_FROM_BIN "../share/vantorel"
 #endif
 
 namespace vantorel {
@@ -59,7 +61,7 @@ Locations Locations::ForProgramDir(const std::filesystem::path& programDir) {
     l.settingsFile = programDir / kSettingsFileName;
     l.previewFile = programDir / kPreviewFileName;
     l.recoveryFile = programDir / kRecoveryFileName;
-    l.helpDirs = {programDir, VANTOREL_DATA_DIR};
+    l.helpDirs = {programDir, (programDir / VANTOREL_DATA_DIR_FROM_BIN).lexically_normal()};
     return l;
 }
 

@@ -145,6 +145,16 @@ TEST(Locations, ProgramDirKeepsEverythingInTheFolder) {
     EXPECT_TRUE(l.privateTempRoot.empty());
 }
 
+TEST(Locations, TheHelpDocumentsAreLookedUpBesideTheProgramThenInTheDataFolderOfItsPrefix) {
+    for (const char* prefix : {"/usr", "/opt/vantorel", "/tmp/x y"}) {
+        SCOPED_TRACE(prefix);
+        const fs::path bin = fs::path(prefix) / "bin";
+        const Locations l = Locations::ForProgramDir(bin);
+        const std::vector<fs::path> want{bin, fs::path(prefix) / "share" / "vantorel"};
+        EXPECT_EQ(l.helpDirs, want);
+    }
+}
+
 TEST(Locations, EnsureParentFolderMakesTheMissingFolders) {
     test::TempDir dir;
     EXPECT_TRUE(EnsureParentFolder(dir / "a" / "b" / "c" / "file"));
