@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The desktop entry and the AppStream metadata pass their validators, and the bash completion
+# of vantorel-convert offers what the program takes.
+set -u
+export LC_ALL=C.UTF-8
+convert=$1
+desktop=$2
+metainfo=$3
+completion=$4
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if command -v desktop-file-validate >/dev/null; then
+  said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $said"
+  [ -z "$said" ] || fail "desktop-file-validate: $said"
+else
+  echo "SKIP: no desktop-file-validate"
+fi
+for key in 'Name' 'Name\[ru\]' 'Comment' 'Comment\[ru\]'; do
+  grep -q "^$key=." "$desktop" || fail "the desktop entry has no $key"
+done
+if command -v appstreamcli >/dev/null; then
+  said=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli: $said"
+  grep -q '^[EW]:' <<<"$said" && fail "appstreamcli: $said"
+else
+  echo "SKIP: no appstreamcli"
+fi
+grep -q '<screenshot type="default">' "$metainfo" || fail "no default screenshot"
+grep -q "<release version=\"$("$convert" --version | sed 's/^vantorel-convert //')\"" "$metainfo" ||
+  fail "the metadata's release is not the program's version"
+grep -q "<launchable type=\"desktop-id\">$(basename "$desktop")</launchable>" "$metainfo" ||
+  fail "the metadata does not launch $(basename "$desktop")"
+
+# complete WORD...: what the completion offers for the last word, sorted, on one line.
+complete_words() {
+  bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _vantorel_convert
+           [ ${#COMPREPLY[@]} -eq 0 ] || printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "' _ "$completion" "$convert" "$@"
+}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/dir" && : >"$work/dir/story.txt" && : >"$work/dir/story.htm"
+
+verbs=$( ("$convert" --help | sed -n 's/^  vantorel-convert \([a-z]\{1,\}\) .*/\1/p'; echo --help; echo --version) |
+  LC_ALL=C sort | tr '\n' ' ')
+from=$("$convert" recode --help | sed -n 's/^ *--from=[^ ]* *[^:]*: //p' | sed 's/,//g; s/ или / /')
+from=$(printf '%s\n' $from | LC_ALL=C sort | tr '\n' ' ')
+[ -n "$from" ] || fail "recode --help names no code page"
+# The options of a verb's --help that start with a prefix, sorted, on one line.
+options_of() {  # VERB PREFIX
+  "$convert" "$1" --help | awk 'match($0, /^ +-/) && RLENGTH <= 7 { for (i = 1; i <= NF && $i ~ /^-/; i++) { sub(/[=,].*/, "", $i); print $i } }' |
+    grep -- "^$2" | LC_ALL=C sort | tr '\n' ' '
+}
+while IFS='|' read -r want words; do
+  want=${want//@verbs/$verbs}
+  want=${want//@from/$from}
+  want=${want//@html--/$(options_of html --)}
+  want=${want//@batch-/$(options_of batch -)}
+  eval "set -- $words"
+  got=$(complete_words "$@")
+  [ "$got" = "$want" ] || fail "'$words': offered '$got', expected '$want'"
+done <<ROWS
+@verbs|''
+html |h
+@html--|html --
+@batch-|batch -
+@from|recode --from ''
+koi |recode --from = k
+utf8 |recode -o x --from u
+$work/dir/story.htm $work/dir/story.txt |html -o $work/dir/s
+$work/dir/story.htm $work/dir/story.txt |text --output = $work/dir/s
+$work/dir/story.htm $work/dir/story.txt |batch -j 2 $work/dir/
+|html -- --o
+ROWS
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "the desktop entry, the metadata and the completion are sound"
