@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Takes the screenshot of the window the documentation shows: the real program under Xvfb,
 # started with a page converted from a Russian text (with a local picture), its source
-# coloured, the preview pane open beside it. Writes docs/screenshots/window.png.
+# coloured, the preview pane open beside it; and that page as a browser shows it (headless
+# Chromium). Writes docs/screenshots/window.png and page.png.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build). Needs xvfb-run, xdotool,
-# ImageMagick (scripts/install-deps.sh test installs them).
+# ImageMagick and chromium (scripts/install-deps.sh test installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
@@ -59,3 +60,8 @@ xdotool windowmove "$window" 0 0
 sleep 2
 import -window "$window" "$out/window.png"
 echo "wrote $out/window.png"
+
+# The same page in a browser.
+chromium --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=900,420 \
+  --screenshot="$out/page.png" "file://$dir/doc/story.htm" >/dev/null 2>&1
+echo "wrote $out/page.png"
