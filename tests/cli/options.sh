@@ -99,10 +99,14 @@ done <<'ROWS'
 Неизвестный параметр --bogus: у команды text такого нет|text --bogus=1 page.htm
 Неизвестный параметр -x: у команды recode такого нет|recode --from koi -x koi.txt
 Неизвестный параметр -x: у команды batch такого нет|batch -xj2 in.txt
+Неизвестный параметр -x: у команды html такого нет|html --settings=settings.ini -x in.txt
+Не удалось прочитать файл -x: файл не найден|html -ox.htm -- -x
 Неизвестный параметр --out: у команды html такого нет|html --out=got.htm in.txt
 Неизвестный параметр --set: у команды batch такого нет|batch --set settings.ini in.txt
 Неизвестный параметр -j: у команды html такого нет|html -j2 in.txt
 Лишнее значение параметра --help=1: у --help значения не бывает|recode --help=1
+Неизвестный параметр --he: у команды text такого нет|text --he=1
+Лишнее значение параметра --version=2: у --version значения не бывает|--version=2
 Не задано значение параметра -o: нужно ФАЙЛ|html in.txt -o
 Не задано значение параметра --output: нужно ФАЙЛ|html in.txt --output
 Не задано значение параметра --output: нужно ФАЙЛ|text page.htm --output=
