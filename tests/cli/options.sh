@@ -40,6 +40,7 @@ check 0 "" --version
 
 # The forms of an option's value give what the plain form gives.
 "$convert" html --settings settings.ini in.txt -o want.htm
+"$convert" html --charset utf-8 in.txt -o want.utf8
 "$convert" text page.htm -o want.txt
 printf '\xe4\xee' >koi.txt
 "$convert" recode --from koi koi.txt -o want.koi
@@ -53,6 +54,7 @@ got.htm|want.htm|html --settings=settings.ini in.txt --output=got.htm
 got.htm|want.htm|html --output got.htm --settings settings.ini in.txt
 got.htm|want.htm|html -ogot.htm in.txt --settings=settings.ini
 got.htm|want.htm|html in.txt --settings=settings.ini -o got.htm
+got.utf8|want.utf8|html --charset=utf-8 --output=got.utf8 in.txt
 got.txt|want.txt|text --output=got.txt page.htm
 got.txt|want.txt|text -ogot.txt -- page.htm
 got.koi|want.koi|recode --from=koi --output=got.koi koi.txt
@@ -125,6 +127,8 @@ done <<'ROWS'
 Неверное значение параметра --jobs 257: нужно число от 1 до 256|batch --jobs=257 in.txt
 Неверное значение параметра -j x: нужно число от 1 до 256|batch -j x in.txt
 Не заданы файлы: команде batch нужен хотя бы один|batch -j 2
+Неверное значение параметра --charset koi8-r: нужно windows-1251 или utf-8|text --charset=koi8-r page.htm
+Не задано значение параметра --charset: нужно КОДИРОВКА|batch in.txt --charset
 ROWS
 # A usage error writes no output file.
 rm -f got.htm
