@@ -57,6 +57,11 @@ for file in /usr/bin/vantorel /usr/bin/vantorel-convert /usr/share/vantorel/abou
   grep -qx "$file" <<<"$files" || fail "dpkg -L lacks $file"
 done
 [ "$(/usr/bin/vantorel-convert --version)" = "vantorel-convert $version" ] || fail "installed --version"
+if command -v man >/dev/null; then
+  for page in vantorel vantorel-convert; do
+    [ "$(man -w "$page" 2>/dev/null)" = "/usr/share/man/man1/$page.1.gz" ] || fail "man -w $page: $(man -w "$page" 2>&1)"
+  done
+fi
 printf 'Текст.\r\n' | iconv -f UTF-8 -t CP1251 | /usr/bin/vantorel-convert html | grep -qi '<html>' ||
   fail "the installed vantorel-convert makes no page"
 # The desktop program on Qt's offscreen platform: it runs until it is told to end.
