@@ -109,6 +109,8 @@ done <<'ROWS'
 Лишнее значение параметра --help=1: у --help значения не бывает|recode --help=1
 Неизвестный параметр --he: у команды text такого нет|text --he=1
 Лишнее значение параметра --version=2: у --version значения не бывает|--version=2
+Лишнее значение параметра --escape=1: у --escape значения не бывает|batch --escape=1 in.txt
+Неизвестный параметр --typography: у команды text такого нет|text --typography page.htm
 Не задано значение параметра -o: нужно ФАЙЛ|html in.txt -o
 Не задано значение параметра --output: нужно ФАЙЛ|html in.txt --output
 Не задано значение параметра --output: нужно ФАЙЛ|text page.htm --output=
