@@ -5,6 +5,7 @@
 set -u
 convert=$1
 manuals=$2  # the folder of the manual pages' sources
+desktop=${3:-}  # the desktop program, when it is built
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -50,6 +51,23 @@ for verb in $verbs; do
   done
 done
 grep -q '^\.B \\-\\-version$' "$page" || fail "the page lacks --version"
+
+# vantorel(1) names each option of vantorel --help, and the program answers both without a
+# display, with its version.
+if [ -n "$desktop" ]; then
+  [ "$(DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$desktop" --version)" = "vantorel $version" ] ||
+    fail "vantorel --version is not vantorel $version"
+  options=$(DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM= "$desktop" --help |
+    grep -o -- '--[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || fail "vantorel --help lists no option"
+  for option in $options; do
+    grep -q "^\.B.* $(echo "$option" | sed 's/-/\\\\-/g')" "$manuals/vantorel.1" ||
+      grep -q "^\.BR.*$(echo "$option" | sed 's/-/\\\\-/g')" "$manuals/vantorel.1" ||
+      fail "vantorel.1 lacks $option"
+  done
+  QT_QPA_PLATFORM=offscreen timeout 20 "$desktop" --bogus >/dev/null 2>&1
+  [ $? -eq 2 ] || fail "vantorel --bogus: not status 2"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
