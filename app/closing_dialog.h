@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A modal window that tells how it was closed: by its apply button, by its cancel button (or
 // Escape), or by the title-bar close button.
 #pragma once

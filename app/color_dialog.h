@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The colour choice behind ChooseColorCode: one chooser for the whole run, which remembers
 // the colour chosen last and fills the colour dialog's sixteen custom colours.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The document editor: a plain-text Qt editor widget seen by the commands as an Editor.
 //
 // The widget holds Unicode with one character per line break; the commands work on

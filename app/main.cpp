@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program: one main window until it closes.
 #include <QApplication>
 #include <QCommandLineParser>

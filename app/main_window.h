@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: menu bar, the three buttons, the progress bar, the document editor and
 // the status line; the start-up step, the layout rule and the close sequence.
 #pragma once

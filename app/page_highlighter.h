@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Colours for the HTML source in the editor: tags, attribute names, attribute values,
 // character references and comments. Only the lines on screen are coloured, as they come into
 // view, so opening a long page costs nothing more; colours live in the lines' layouts and

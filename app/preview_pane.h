@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The preview pane: the page as a browser would show it, beside the editor. The page is made
 // and laid out into a text document on a worker thread, so a refresh does not hold the window;
 // pictures come from local files only and nothing is fetched from the network.

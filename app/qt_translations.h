@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Qt's own texts (the buttons and labels of the file, colour and message dialogs) in the
 // user's language, and in Russian when no language is set, since the program speaks Russian.
 #pragma once

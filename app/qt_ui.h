@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Ui of the desktop program: message boxes, the shared file dialog, the status line,
 // the progress bar, the clipboard and the default browser.
 #pragma once

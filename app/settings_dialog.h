@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The conversion settings dialog behind "Установки". Built and filled from the settings on
 // its first use in a run; hidden between uses, keeping what its controls held, also after
 // "Отмена". The fill, store and defaults rules are in settings/settings_form.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns SIGTERM and SIGHUP into a Qt signal, so the window can close in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The small modal window that asks for one value, and AskValue, which shows a fresh one for
 // each question.
 #pragma once

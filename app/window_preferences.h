@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own preferences, kept with QSettings in the user's configuration folder apart
 // from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files.
 #pragma once

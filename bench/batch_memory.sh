@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The batch's memory on large texts: fifteen texts of SIZE_MB megabytes (default 200) converted
 # with -j 15, peak resident memory from /usr/bin/time -v. The batch keeps what its workers
 # hold within a budget (at most 1 GiB), so the peak stays well under the texts' sum.

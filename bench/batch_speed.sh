@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The batch against one process per file: 2000 text files through `vantorel-convert batch`,
 # then the same files through `vantorel-convert html` one process at a time. Prints both
 # times, the ratio and the core count.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The speed and memory of vantorel-convert, the figures in one run:
 #   html: a real Russian text (the texts of the fortunes-ru package in Windows-1251 with CR LF
 #         line ends, stray CRs and all, repeated to about SIZE_MB) and a generated one into

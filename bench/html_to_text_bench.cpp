@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HTML to text on a generated 20 MB page, against counting its lines (what `wc -l` does) on
 // the same bytes: both as MB/s.
 #include <benchmark/benchmark.h>

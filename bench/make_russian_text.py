@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes a Russian text of at least SIZE megabytes in Windows-1251 with CR LF line ends,
 shaped like the books people convert: headings between blank lines, centred headings
 indented by ten spaces, paragraphs whose first line is indented, lines broken near 70

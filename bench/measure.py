@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Runs a command several times and prints its best wall time in seconds and its peak
 resident memory in kilobytes (the most of any run), as "SECONDS KILOBYTES".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Times the stages of a text-to-HTML conversion on one text file held in memory: reading
 // the lines, the conversion in both modes, the automatic links, and the streaming engine
 // on the file's bytes as they stand.

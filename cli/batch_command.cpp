@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert batch: text files converted into pages beside them, on several threads.
 #include <algorithm>
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert: shared pieces of the subcommands.
 //
 // Exit codes: 0 done, 1 refused by the program's rules, 2 bad usage or a file that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert html: a text file made into a page, as the batch conversion makes one, in
 // one pass over the text as it is read and streamed to the output.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The input of a subcommand, as bytes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert: the program's engines for scripts.
 #include "cli/cli.h"
 

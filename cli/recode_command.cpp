@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert recode: a text from a Cyrillic code page, or UTF-8, to Windows-1251.
 #include <optional>
 #include <string>

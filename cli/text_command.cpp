@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert text: an HTML page back to its text, as the "Html-->Text" button does.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The conversions of the document: the "Text-->Html" and "Html-->Text" buttons and their hidden
 // menu items, "Кодировка", and "Файл" > "Открыть текстовый файл" with its batch of pages.
 #pragma once

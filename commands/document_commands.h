@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The document-file, editing and preview commands of the "Файл" and "Редактор" menus and
 // the "Браузер" button. Each is a plain function over the program state; problems reach the
 // user through state.ui.

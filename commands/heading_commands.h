@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Заголовки" and "Вставка > Заголовок": the element at the cursor made a heading and back,
 // and one CSS declaration written into the current heading's tag.
 #pragma once

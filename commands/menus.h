@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The two menu trees as data: caption, command, visibility. The shell builds its menus by
 // walking these tables; a test can run every command of every menu without a window.
 #pragma once

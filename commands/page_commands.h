@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands on the whole page: "Весь текст" in the context menu (one declaration of the
 // page's "p {" rule) and the background of "Вставка" (the body tag's bgcolor attribute and the
 // stylesheet's background-picture rule).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Абзац", "Объединить абзацы", "Разъединить абзацы", "Выделенный текст" > "Авторский формат"
 // and "Вставка > Рисунок": the commands on the paragraph that holds the cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's own steps: start-up, the close sequence, "Установки" and the "Справка" entries.
 #pragma once
 

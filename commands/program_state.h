@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's state that commands work on, and the document operations they share.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The commands on the selected text: "Выделенный текст" wraps it in a span with one CSS
 // declaration, "Вставка > Ссылка" makes it a link.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HTML to text: keeps what stands between the tags of a page's body.
 #pragma once
 

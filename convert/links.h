@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Links: the addresses in a page made into links.
 #pragma once
 

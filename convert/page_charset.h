@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The charset of what the program writes, and UTF-8 pages read back. The document is always
 // Windows-1251 (characters the code page lacks as "&#N;"); a page or a text is written in the
 // charset the settings choose:

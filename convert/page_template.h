@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The frame of every page the conversion makes: fixed pieces, the stylesheet filled from the
 // settings, the body tag line, and the assembly of both kinds of page. All Windows-1251.
 #pragma once

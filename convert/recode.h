@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Cyrillic code pages: the four conversions into Windows-1251, and recognising the code page
 // of a text that came from outside.
 #pragma once

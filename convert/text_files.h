@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text files: reading them as the program reads text, the page name for a text file, and the
 // conversion of a text file into a page beside it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The options for texts of today that change how the text of a page's lines is written:
 // typographic quotes, dashes and ellipses, and "<", ">" and "&" written as references.
 #pragma once

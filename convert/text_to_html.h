@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text to HTML: cuts a plain text into paragraphs and headings and wraps it into a page.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/code_pages.h"
 
 #include "core/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The single-byte code pages a Russian document may be written in, as Unicode, and the
 // registry of the four Cyrillic code pages the program converts from: one row per code page
 // holds everything the converters, the menu and the command line know about it.

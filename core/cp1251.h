@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Windows-1251: the code page of every document, and its boundary with Unicode.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The document operations every command uses. Positions are 0-based editor positions,
 // counted in bytes of the Windows-1251 text with a line break counting two; -1 is "not found".
 //

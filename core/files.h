@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading and writing the files a user has: documents, pages, the settings file.
 #pragma once
 

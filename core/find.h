@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Search with letter case ignored, as the editor's find does.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes held with a gap at the place of the last edit, so that an edit costs in proportion to
 // its size and to how far it lies from the edit before it, not to the size of the text.
 #pragma once

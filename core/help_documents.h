@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The help documents: where they are looked up and what is said when one is missing.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/locations.h"
 
 #include <sys/stat.h>

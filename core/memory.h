@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How much memory the program may take for what it reads, so that an input that never ends
 // (a FIFO, /dev/zero, a pipe from "yes") or a file larger than the machine can hold is
 // refused with a message instead of ending in an abort or the out-of-memory killer.

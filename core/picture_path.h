@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A picture's path as a page and the settings file hold it: in an <img src="..."> attribute,
 // in the stylesheet's url(...) and as the bgimage setting.
 #pragma once

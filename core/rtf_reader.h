@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A reader of rich text (RTF) for the help documents: bytes in, a simple document out.
 //
 // It knows the part of RTF that a text document needs: groups, control words and symbols,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text primitives over Windows-1251 byte strings.
 //
 // Positions here are 1-based text positions, as the commands count inside a text they hold;

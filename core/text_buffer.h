@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An in-memory Editor: used by the tests, the command line and the batch.
 #pragma once
 

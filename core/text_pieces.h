@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text held as two runs of bytes one after the other, as a gap buffer holds it on either
 // side of its gap; a flat text is the first run alone. Positions count from the start of the
 // first run. Reads and finds work across the seam without joining the runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What commands ask of the user or show. Texts here are UTF-8 (captions, messages, file
 // names); the commands convert document text to and from Windows-1251 themselves.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Web addresses inside a text, as a viewer shows them as links.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page background: the body tag's bgcolor attribute and the stylesheet's background-picture
 // rule.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // CSS declarations: the one writer of a declaration, used both for the style attribute of a
 // tag and for a rule of the page's stylesheet. Texts are Windows-1251 bytes.
 #pragma once

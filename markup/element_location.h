@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Finding the element around the cursor by the text of its tags.
 //
 // The markup commands never parse the page: they search (letter case ignored) for the

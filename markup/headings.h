@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Headings: turning the element at the cursor into a heading and back, and writing one CSS
 // declaration into a heading's tag.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Paragraph structure around the cursor: joining the paragraphs a selection touches into one
 // paragraph or one preformatted block, splitting a paragraph at the cursor, and inserting a
 // picture in a block of its own before the current paragraph.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // "Абзац": one CSS declaration written into the style attribute of the paragraph tags of
 // the paragraph that holds the cursor (from the last "<p" before the cursor to the first
 // "</p" after it). The page's stylesheet is not touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The writers of the selection commands: the selected text inside one paragraph wrapped in a
 // span element that carries one CSS declaration, or made a link.
 #pragma once

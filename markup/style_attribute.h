@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The attributes of a tag as the markup commands write them: a value as attribute text, an
 // attribute found by its name, and one CSS declaration written into a tag's style attribute.
 // Texts are Windows-1251 bytes; a tag is its whole text from "<" through its ">".

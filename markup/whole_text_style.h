@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole page's paragraph style: one declaration of the "p {" rule in the page's style
 // block, which restyles every paragraph of the page.
 #pragma once

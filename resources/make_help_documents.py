@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Writes the three help documents (about.rtf, helpfor.rtf, abouthtml.rtf) from their
 sources in help/*.txt: RTF with the Windows-1251 code page, each letter written as \\uN with its
 Windows-1251 byte \\'hh as the fallback.

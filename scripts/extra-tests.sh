@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The sanitizer and fuzz part of the test command: the core tests built with AddressSanitizer
 # and UBSan, then a short run of every fuzz target (clang, libFuzzer, also sanitized).
 set -euo pipefail

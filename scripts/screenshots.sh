@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Takes the screenshot of the window the documentation shows: the real program under Xvfb,
 # started with a page converted from a Russian text (with a local picture), its source
 # coloured, the preview pane open beside it; and that page as a browser shows it (headless

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, checks the sources, builds from nothing, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The colours the settings dialog offers by name, and colour codes from components.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The check on number entry boxes, shared by the value prompt and the settings dialog.
 #pragma once
 

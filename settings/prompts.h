@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The questions the program asks for one value: a prompt's caption and its question. The value
 // prompt decides by the question whether its entry takes any text or numbers only.
 #pragma once

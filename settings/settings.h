@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The conversion settings and the settings file "vtrl.ini".
 #pragma once
 

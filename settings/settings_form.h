@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog's controls as plain values, and the rules that fill them from the
 // conversion settings, store them back and set the dialog's own default choices.
 //

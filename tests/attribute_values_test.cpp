@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Values typed at a prompt or chosen in the colour dialog go into a tag's attribute as
 // attribute text, so that the tag stays whole; in the page's style block they stay as typed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The markup commands write nothing before the page's body tag as the page holds it when they
 // run, whatever BodyStart was last recorded.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window shows of the document and asks before it goes: the title with its changed
 // mark, the question before a changed document is replaced or the program closes, files given
 // from outside, the recent files, the recovery file, the browser's failure and the preview's

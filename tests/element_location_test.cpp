@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "markup/element_location.h"
 
 #include <gtest/gtest.h>

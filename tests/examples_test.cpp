@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The worked examples of tests/examples, run against the library and against the program
 // vantorel-convert: both must give what the fixtures say. And the reader of the fixtures.
 #include "tests/support/examples.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The gap buffer the editor's mirror is kept in, and reads and finds over a text held in two
 // pieces, against the same operations on one flat string.
 #include "core/gap_buffer.h"

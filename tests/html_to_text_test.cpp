@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "convert/html_to_text.h"
 
 #include <gtest/gtest.h>

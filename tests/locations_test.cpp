@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the settings and the preview file go, and when their folders are made.
 #include "core/locations.h"
 

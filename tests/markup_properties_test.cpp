@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The markup commands over thousands of generated pages: pages the engine makes from texts
 // holding "<", ">", "&" and quotes, then edited by hand (upper-case and bare tags, spans,
 // missing closing tags, a head typed into), and random markup commands at random cursors and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The options for texts of today: paragraphs separated by blank lines, typographic quotes and
 // dashes, and "<", ">", "&" written as references.
 #include "convert/text_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Undo carried out as edits: the editor records the changes since the undo snapshot (by
 // commands and by typing) and takes them back, which must give exactly the document as it was
 // when the snapshot was taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The desktop program's editor against a bare QPlainTextEdit holding the same text, offscreen
 // (QT_QPA_PLATFORM=offscreen), in one run:
 //   1. "Text-->Html" end to end (button press to page in the editor) on 10 MB of real Russian

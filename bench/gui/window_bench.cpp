@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own costs on large pages, with the source coloured and the preview pane open,
 // against a bare QPlainTextEdit holding the same page:
 //   1. opening a 10 MB page: the editor's setText with the colours on (the lines on screen

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert batch: pages written beside the text files, the batch going on past files
 # it cannot convert, one line per file, a summary and the exit status.
 set -euo pipefail

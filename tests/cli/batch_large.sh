@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert batch on a 200 MB text file: converted whole, and the batch goes on.
 set -euo pipefail
 bin=$(realpath "$1")

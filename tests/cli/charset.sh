@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert and the pages' charset: --charset for html, batch and text, the settings
 # file's charset line under it, UTF-8 pages read back, UTF-8 text for a terminal.
 set -u

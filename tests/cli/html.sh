@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert html: pages, exit codes, messages, atomic output, settings files.
 set -u
 convert=$1

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert html on a 200 MB text, once with CR LF and once with LF line ends: the
 # whole page is written and no paragraph is lost.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert killed while it writes: afterwards each output holds its old page whole or
 # its new page whole, and no temporary file is left in the folder. kill -9 at random moments
 # and while the unnamed temporary file is open, for -o and for the batch; SIGTERM, SIGHUP and

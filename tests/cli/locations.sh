@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert reads the settings of the program's own folder, or of the user's folders
 # when it runs as installed, and creates no folder for them.
 set -u

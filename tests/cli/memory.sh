@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Input that never ends, under a memory limit: each verb stops reading at the limit and says
 # it has not memory enough, with status 2 and no core, instead of growing until it aborts.
 set -uo pipefail

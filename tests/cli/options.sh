@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert's options, the same for every verb: --help, --version, "=" and attached
 # values, "--", and the one wording of each usage error, always with status 2.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert -o: how the output file is written. A file is replaced whole, through its
 # links, with its mode; a device or a FIFO is written into and stays what it is; a name as
 # long as the file system allows is written; a folder that cannot be written fails with the

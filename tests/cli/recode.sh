@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert recode: each code page into Windows-1251, bytes as given, line ends kept.
 set -euo pipefail
 bin=$(realpath "$1")

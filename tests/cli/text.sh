@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert text: pages back to text; exit codes, messages, standard input, -o.
 set -u
 convert=$1

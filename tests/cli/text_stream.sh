@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert text on pages whose text is several megabytes: what goes to standard
 # output (a file or a pipe) is byte for byte what -o writes, with CR LF and LF lines.
 set -u

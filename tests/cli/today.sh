@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert html and batch with the options for texts of today: --escape gives a page
 # tidy finds nothing to say about and whose text keeps "<", ">" and "&" as references; the
 # options turn on what the settings file leaves off, alone and together.

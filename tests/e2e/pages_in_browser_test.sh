@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Pages as a web host serves them: a page made in UTF-8 mode, sent with "charset=utf-8", and
 # a page made in the default mode, sent with "charset=windows-1251", each loaded by a headless
 # browser from a small local HTTP server. The text the browser shows must be the source text,

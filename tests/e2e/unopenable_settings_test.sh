@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the program from a program folder of its own whose settings file vtrl.ini is a FIFO,
 # then a link to /dev/zero, under the X server xvfb-run gives. Either way the window must show
 # within a few seconds (the settings file read as empty text, without waiting for a writer or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Starts the program from a program folder of its own (its help documents beside it, so it
 # keeps its settings there) under the X server xvfb-run gives, waits for its window, checks
 # that the window is drawn, ends it with SIGTERM and checks that the close sequence ran: the

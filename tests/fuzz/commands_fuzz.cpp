@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Random sequences of the program's commands on random documents, through the shared command
 // driver: any broken check of the driver aborts with the run's trace. With
 // VANTOREL_COMMANDS_TRACE set, each command is printed before it runs, so a crash shows the

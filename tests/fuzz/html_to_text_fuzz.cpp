@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // HTML to text on any bytes: never fails, keeps only the page's own bytes in order, and
 // leaves no tag behind (no ">" after the first kept "<"). The one-pass reading of a page
 // file gives what joining its lines and then converting gives, and the page is HTML or not

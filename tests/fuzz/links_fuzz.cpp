@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Link markup on any bytes, against a plain rendering of the rule on the editor: find the
 // prefix, find the nearer blank or "<" from 9 characters on (or take the end of the text),
 // and the nearer "&lt;" or "&gt;" before it from 9 characters on; drop the sentence

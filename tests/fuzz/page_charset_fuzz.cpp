@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The pages' charset on any bytes. A document written in UTF-8 reads back as the document
 // with its declarations saying windows-1251, and written in pieces it is the bytes written
 // whole; DeclareCharset sets the declarations as the writer does. Any page, UTF-8 or not, is read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Any bytes are a document: the reader never crashes, never reads out of range, and what it
 // gives back keeps its promises (valid UTF-8, no empty runs, neighbouring runs differ).
 #include <cstddef>

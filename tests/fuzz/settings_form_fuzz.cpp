@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The settings dialog's rules on any settings file and any entry text: the first filling
 // selects an entry of every list, storing keeps every colour the file held (a preset or its
 // own code), and the number-box check leaves a prefix of at most three characters ending in a

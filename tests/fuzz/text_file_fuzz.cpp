@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: any bytes read as a text file, with and without recognising the code page,
 // and through each code-page conversion.
 #include <algorithm>

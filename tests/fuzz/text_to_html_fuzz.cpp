@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Text to HTML on any bytes. The first byte chooses the options and the size of the streaming
 // buffers, the second (when the input is longer than two bytes) the options for texts of
 // today; the rest is the text. Checks the frame of every page, that a refused text is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Driving modal windows from a test: the test queues what the user does, then opens the
 // window; the actions run inside the window's own modal loop.
 #pragma once

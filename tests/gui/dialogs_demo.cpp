@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shows one of the settings dialogs for a look: under Xvfb it saves a picture of the whole
 // screen once the window is up. Not installed; built with the shell tests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The editor adapter: the Windows-1251 mirror and the position mapping under every kind of
 // change, against the widget's own text and against TextBuffer.
 #include "app/document_editor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The shell tests need one QApplication for the whole run, and folders of their own for what
 // the window keeps in the user's configuration and cache folders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main window: start-up, the layout rule on resize, message boxes, the context menu and
 // the close sequence.
 #include "app/main_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Both menu trees as built in the window, against the program's captions: every entry,
 // separator, submenu and hidden entry in order.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop program on the offscreen platform, ended by SIGTERM (which runs the close
 # sequence): copied alone, as installed, it reads and writes its settings in the user's
 # configuration folder and writes nothing beside itself; without HOME it saves no settings

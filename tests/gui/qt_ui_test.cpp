@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Qt Ui: filter lists, the shared file dialog's result forms and remembered filter, the
 // notice box and the colour dialog blocking the program, the status line and the progress bar.
 #include "app/qt_ui.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Undo in the window: the commands' edits and the user's typing, made through the widget,
 // are taken back exactly, the mirror in step with the widget throughout.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window around the document: the title and its changed mark, the question at close and
 // before opening, the recovery file on a signal and its offer at the next start, shortcuts,
 // files from the command line and dropped on the window, the recent files, Qt's dialogs in

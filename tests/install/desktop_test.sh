@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop entry and the AppStream metadata pass their validators, and the bash completion
 # of vantorel-convert offers what the program takes.
 set -u

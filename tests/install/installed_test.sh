@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The installed programs: installed under a prefix of their own, run with a fresh HOME under the
 # X server xvfb-run gives. vantorel-convert answers --version and every verb's --help and
 # converts; vantorel starts, finds its help documents in the prefix's data folder, keeps its

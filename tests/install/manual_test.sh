@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The manual pages against the programs: vantorel-convert(1) names every verb and every option
 # that --help shows, for the verbs that have it, and nothing else; both pages carry the
 # program's version and format without a warning.

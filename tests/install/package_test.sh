@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package: cpack builds vantorel_<version>_<arch>.deb with the libraries' packages
 # as its dependencies, lintian finds no error in it, and (as root, where no vantorel package is
 # installed yet) apt-get installs it, both programs start from /usr/bin, and it is removed.

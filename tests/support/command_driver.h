@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs random sequences of the program's commands without a window, as a user could: a
 // document, then command after command of the menus and the buttons, each with its own cursor,
 // selection, clipboard and dialog answers, all drawn from a FuzzInput. After every command the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes one part of a worked example of tests/examples to standard output, as the tests see
 // it (Windows-1251, lines ended by CR LF), for the scripts in tests/cli:
 //     vantorel_example_part FILE NAME input|output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The worked examples of tests/examples: texts, pages and settings files kept once, in
 // readable UTF-8 files, and read by the tests of the library and of the program alike.
 // The format is told in tests/examples/README.

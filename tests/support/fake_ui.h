@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A scripted Ui for tests: records what was shown and answers from queues.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws integers, choices and strings from a fuzzer's bytes, front first. Once the bytes are
 // used up every draw gives its smallest answer (lo, 0, false, ""), so a run on short input
 // ends quietly instead of failing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A short page in a TextBuffer for the markup tests.
 //
 // The page is written in UTF-8 with "|" where the cursor stands, or "[" and "]" around a
