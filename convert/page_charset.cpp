@@ -72,7 +72,7 @@ Decided metaStartAt(std::string_view data, size_t at) {
 
 // The first "<" at or after from that may open a META tag: one followed by an "m" of either
 // case, or one too near the end of data to tell; npos when there is none. Most "<" of a page
-// open other tags, so the scan looks for the "m" sixteen bytes at a time and stops only there.
+// open other tags, so the scan looks for the "m" 64 bytes at a time and stops only there.
 size_t nextPossibleMeta(std::string_view data, size_t from) {
     const size_t size = data.size();
     const size_t tail = size > 5 ? size - 5 : 0;  // from here on metaStartAt may need more
@@ -80,17 +80,22 @@ size_t nextPossibleMeta(std::string_view data, size_t from) {
     size_t q = from + 1;  // where the "m" may stand
     const auto at = [&](size_t m) { return m - 1 < tail && bytes[m - 1] == '<'; };
     using Block = unsigned char __attribute__((vector_size(16)));
-    while (q + 16 <= size) {
+    const auto hits = [bytes](size_t p) {
         Block block;
-        std::memcpy(&block, bytes + q, sizeof block);
-        const auto hits = (block | 0x20) == 'm';
+        std::memcpy(&block, bytes + p, sizeof block);
+        return (block | 0x20) == 'm';
+    };
+    const auto any = [](auto found) {
         std::uint64_t halves[2];
-        std::memcpy(halves, &hits, sizeof halves);
-        if ((halves[0] | halves[1]) != 0) {
-            for (size_t m = q; m < q + 16; ++m)
+        std::memcpy(halves, &found, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    };
+    while (q + 64 <= size) {
+        if (any(hits(q) | hits(q + 16) | hits(q + 32) | hits(q + 48))) {
+            for (size_t m = q; m < q + 64; ++m)
                 if ((bytes[m] | 0x20) == 'm' && at(m)) return m - 1;
         }
-        q += 16;
+        q += 64;
     }
     for (; q < size; ++q)
         if ((bytes[q] | 0x20) == 'm' && at(q)) return q - 1;
