@@ -31,7 +31,7 @@ constexpr unsigned kMaxWorkers = 256;
 
 constexpr Option kOptions[] = {
     {"jobs", 'j', "N", "преобразовывать в N потоков, от 1 до 256 (без -j: по числу ядер)"},
-    {"settings", 0, "ФАЙЛ", "взять настройки из ФАЙЛА, а не из vtrl.ini программы"},
+    kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страниц: windows-1251 или utf-8 (без --charset: как в настройках)"},
     kBlankLinesOption,
@@ -275,17 +275,11 @@ std::optional<unsigned> workerCount(std::string_view text) {
 }
 
 int run(const Arguments& args) {
-    std::string settingsFile;
-    std::optional<PageCharset> charset;
-    TextOptionFlags today;
+    ConversionOptions conversion;
     unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     for (const Arguments::Given& given : args.options) {
-        const std::string_view name = given.option->name;
-        if (name == "settings") {
-            settingsFile = given.value;
-        } else if (name == "charset") {
-            if (const auto status = TakeCharset(given, charset)) return *status;
-        } else if (today.take(given)) {
+        if (std::string_view(given.option->name) != "jobs") {
+            if (const auto status = conversion.take(given)) return *status;
         } else if (const auto n = workerCount(given.value)) {
             workers = *n;
         } else {
@@ -298,11 +292,8 @@ int run(const Arguments& args) {
         return kFailed;
     }
 
-    std::optional<ConversionSettings> named = SettingsFor(settingsFile);
+    const std::optional<ConversionSettings> named = conversion.settings();
     if (!named) return kFailed;
-    // The pages' charset: --charset over the settings'.
-    if (charset) named->charset = *charset;
-    today.applyTo(*named);
     const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));

@@ -211,20 +211,30 @@ std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<Page
     return std::nullopt;
 }
 
-bool TextOptionFlags::take(const Arguments::Given& given) {
+std::optional<int> ConversionOptions::take(const Arguments::Given& given) {
     const std::string_view name = given.option->name;
-    bool* const flag = name == kBlankLinesOption.name   ? &blankLines
-                       : name == kTypographyOption.name ? &typography
-                       : name == kEscapeOption.name     ? &escape
-                                                        : nullptr;
-    if (flag) *flag = true;
-    return flag != nullptr;
+    if (name == kSettingsOption.name) {
+        settingsFile = given.value;
+    } else if (name == kBlankLinesOption.name) {
+        blankLines = true;
+    } else if (name == kTypographyOption.name) {
+        typography = true;
+    } else if (name == kEscapeOption.name) {
+        escape = true;
+    } else {
+        return TakeCharset(given, charset);
+    }
+    return std::nullopt;
 }
 
-void TextOptionFlags::applyTo(ConversionSettings& s) const {
-    s.blanklines = s.blanklines || blankLines;
-    s.typography = s.typography || typography;
-    s.escape = s.escape || escape;
+std::optional<ConversionSettings> ConversionOptions::settings() const {
+    std::optional<ConversionSettings> s = SettingsFor(settingsFile);
+    if (!s) return std::nullopt;
+    if (charset) s->charset = *charset;
+    s->blanklines = s->blanklines || blankLines;
+    s->typography = s->typography || typography;
+    s->escape = s->escape || escape;
+    return s;
 }
 
 std::optional<int> OneInput(std::string_view verb, const Arguments& args, std::string& input) {

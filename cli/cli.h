@@ -110,8 +110,11 @@ int SayExtraInput(std::string_view verb, std::string_view name);
 // for any other name.
 std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset);
 
-// The switches of html and batch that turn on the settings for texts of today over what the
-// settings file says: rows of their option tables.
+// The options html and batch share: the settings file, the pages' charset and the switches
+// that turn on the settings for texts of today over what the settings file says. The rows
+// of their option tables:
+inline constexpr Option kSettingsOption{"settings", 0, "ФАЙЛ",
+                                        "взять настройки из ФАЙЛА, а не из vtrl.ini программы"};
 inline constexpr Option kBlankLinesOption{"blank-lines", 0, nullptr,
                                           "абзацы отделены друг от друга пустыми строками"};
 inline constexpr Option kTypographyOption{"typography", 0, nullptr,
@@ -119,11 +122,17 @@ inline constexpr Option kTypographyOption{"typography", 0, nullptr,
 inline constexpr Option kEscapeOption{"escape", 0, nullptr,
                                       "«<», «>» и «&» текста пишутся как &lt; &gt; &amp;"};
 
-struct TextOptionFlags {
+struct ConversionOptions {
+    std::string settingsFile;            // empty: the program's settings file or the defaults
+    std::optional<PageCharset> charset;  // over the settings' charset
     bool blankLines = false, typography = false, escape = false;
-    // Takes an option given, when it is one of the three; false for any other.
-    bool take(const Arguments::Given& given);
-    void applyTo(ConversionSettings& s) const;
+
+    // Takes one of these options (--charset or any of the rows above); says and returns
+    // kFailed for a charset it does not know.
+    std::optional<int> take(const Arguments::Given& given);
+    // The settings of the file with these options over them; nothing when the file given
+    // cannot be read, which has been said.
+    std::optional<ConversionSettings> settings() const;
 };
 
 // The input and output names of a verb that reads one input: the input is the one operand

@@ -20,7 +20,7 @@ namespace {
 
 constexpr Option kOptions[] = {
     {"output", 'o', "ФАЙЛ", "записать страницу в ФАЙЛ (-: на стандартный вывод, как и без -o)"},
-    {"settings", 0, "ФАЙЛ", "взять настройки из ФАЙЛА, а не из vtrl.ini программы"},
+    kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страницы: windows-1251 или utf-8 (без --charset: как в настройках)"},
     kBlankLinesOption,
@@ -29,23 +29,17 @@ constexpr Option kOptions[] = {
 };
 
 struct Options {
-    std::string settingsFile;  // empty: the desktop program's settings file or the defaults
-    std::string input;         // empty or "-": standard input
-    std::string output;        // empty: standard output
-    std::optional<PageCharset> charset;  // over the settings' charset
-    TextOptionFlags today;               // options for texts of today turned on over the settings
+    std::string input;             // empty or "-": standard input
+    std::string output;            // empty: standard output
+    ConversionOptions conversion;  // the settings to convert with
 };
 
 // Reads the arguments; returns an exit code when they do not make a conversion.
 std::optional<int> parse(const Arguments& args, Options& o) {
     for (const Arguments::Given& given : args.options) {
-        const std::string_view name = given.option->name;
-        if (name == "output") {
+        if (std::string_view(given.option->name) == "output") {
             o.output = given.value;
-        } else if (name == "settings") {
-            o.settingsFile = given.value;
-        } else if (o.today.take(given)) {
-        } else if (const auto status = TakeCharset(given, o.charset)) {
+        } else if (const auto status = o.conversion.take(given)) {
             return status;
         }
     }
@@ -55,10 +49,8 @@ std::optional<int> parse(const Arguments& args, Options& o) {
 int runHtml(const Arguments& args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
-    auto settings = SettingsFor(o.settingsFile);
+    const auto settings = o.conversion.settings();
     if (!settings) return kFailed;
-    if (o.charset) settings->charset = *o.charset;
-    o.today.applyTo(*settings);
 
     auto input = Input::Open(o.input);
     if (!input) return kFailed;
