@@ -18,6 +18,7 @@ export HOME=$dir/home
 unset XDG_CONFIG_HOME XDG_CACHE_HOME
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/program_window.sh"
 
 for kind in fifo zero; do
   rm -f "$dir/vtrl.ini" "$dir/captured" "$dir/stderr"
@@ -33,22 +34,10 @@ for kind in fifo zero; do
 
   "$dir/vantorel" 2>"$dir/stderr" &
   pid=$!
-  window=
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --name '^Vantorel v1\.03$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "$kind: the program ended before its window showed"
-    sleep 0.1
-  done
+  await_window '^Vantorel v1\.03$' 50 "$pid" "$kind: the program"
   [ -n "$window" ] || fail "$kind: no window within five seconds"
 
-  kill -TERM "$pid"
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "$kind: the program did not end on SIGTERM"
-  wait "$pid" || fail "$kind: the program ended with status $?"
+  end_by_sigterm "$pid" "$kind: the program"
   pid=
 
   message="Не удалось записать файл $dir/vtrl.ini: это не обычный файл"

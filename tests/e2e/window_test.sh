@@ -16,17 +16,12 @@ unset XDG_CONFIG_HOME XDG_CACHE_HOME
 printf 'preview' > "$dir/mytempfile.htm"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/program_window.sh"
 
 "$dir/vantorel" &
 pid=$!
 
-window=
-for _ in $(seq 1 100); do
-  window=$(xdotool search --name '^Vantorel v1\.03$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended before its window showed"
-  sleep 0.1
-done
+await_window '^Vantorel v1\.03$' 100 "$pid" "the program"
 [ -n "$window" ] || fail "no window titled 'Vantorel v1.03'"
 sleep 0.5  # let it paint
 
@@ -41,13 +36,7 @@ echo "colours on screen: $colours"
 if [ -n "${VANTOREL_SHOTS:-}" ]; then cp "$dir/screen.png" "$VANTOREL_SHOTS/e2e-window.png"; fi
 
 [ ! -e "$dir/vtrl.ini" ] || fail "the settings file was written before the close"
-kill -TERM "$pid"
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end on SIGTERM"
-wait "$pid" || fail "the program ended with status $?"
+end_by_sigterm "$pid" "the program"
 
 [ -f "$dir/vtrl.ini" ] || fail "no settings file after the close"
 lines=$(wc -l < "$dir/vtrl.ini")

@@ -11,6 +11,7 @@ work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../e2e/program_window.sh"
 
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -43,13 +44,7 @@ grep -qi '<html>' story.htm || fail "html: no page"
 "$prefix/bin/vantorel" "$work/here/story.txt" &
 pid=$!
 # The text given opened: the title names its page, the file «Сохранить» writes.
-window=
-for _ in $(seq 1 100); do
-  window=$(xdotool search --name '^story\.htm — Vantorel$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "vantorel ended before its window showed"
-  sleep 0.1
-done
+await_window '^story\.htm — Vantorel$' 100 "$pid" vantorel
 [ -n "$window" ] || fail "no window titled for story.txt: $(xdotool search --pid "$pid" getwindowname %@ 2>&1)"
 sleep 0.5
 xdotool windowfocus --sync "$window"
@@ -66,13 +61,7 @@ for _ in $(seq 1 50); do
 done
 [ -n "$viewer" ] || fail "the help document did not open (a message that it is missing?)"
 
-kill -TERM "$pid"
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "vantorel did not end on SIGTERM"
-wait "$pid" || fail "vantorel ended with status $?"
+end_by_sigterm "$pid" vantorel
 pid=
 
 settings=$HOME/.config/Vantorel/vtrl.ini
