@@ -293,8 +293,7 @@ void MainWindow::refreshPreview() {
                                                         static_cast<double>(text.size()));
         return ExcerptForPreview(shown, around, kPreviewExcerptBytes);
     };
-    const std::string& file = NamesSingleFile(state_->CurrentFileName) ? state_->CurrentFileName
-                                                                       : state_->SavedAsFileName;
+    const std::string& file = DocumentFileName(*state_);
     const QUrl base =
         file.empty()
             ? QUrl::fromLocalFile(QDir::currentPath() + u'/')

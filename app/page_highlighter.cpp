@@ -271,13 +271,11 @@ void PageHighlighter::highlightVisible() {
         editor_->cursorForPosition(QPoint(view->width(), view->height())).block();
     if (!block.isValid()) return;
     State state = startState(block);
-    bool painted = false;
+    // Each line coloured asks for its own repaint (markContentsDirty): the rest of the view is
+    // not painted again.
     while (block.isValid()) {
         const int packed = block.userState();
-        if (packed == kUnknown || startOf(packed) != state) {
-            highlightBlock(block, state);
-            painted = true;
-        }
+        if (packed == kUnknown || startOf(packed) != state) highlightBlock(block, state);
         state = static_cast<State>(endOf(block.userState()));
         if (block == last) break;
         block = block.next();
@@ -289,9 +287,6 @@ void PageHighlighter::highlightVisible() {
         cascadeFrom_ = next.blockNumber();
         cascadeTimer_.start();
     }
-    // Each line coloured has asked for its own repaint (markContentsDirty): the rest of the
-    // view is not painted again.
-    static_cast<void>(painted);
 }
 
 void PageHighlighter::cascade() {

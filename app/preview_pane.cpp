@@ -49,7 +49,6 @@ void PreviewPane::render(std::string document, PageMaker makePage, const QUrl& b
     Request request{std::move(document), std::move(makePage), baseFolder};
     if (worker_) {
         waiting_ = std::move(request);
-        hasWaiting_ = true;
         return;
     }
     start(std::move(request));
@@ -80,9 +79,10 @@ void PreviewPane::adopt(QTextDocument* page, double fraction) {
     scrollToFraction(fraction);
     ++pagesShown_;
     emit pageShown();
-    if (hasWaiting_) {
-        hasWaiting_ = false;
-        start(std::move(waiting_));
+    if (waiting_) {
+        Request next = std::move(*waiting_);
+        waiting_.reset();
+        start(std::move(next));
     }
 }
 

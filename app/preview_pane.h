@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "commands/document_commands.h"
@@ -51,8 +52,7 @@ private:
     void adopt(QTextDocument* page, double fraction);
 
     QThread* worker_ = nullptr;
-    Request waiting_;
-    bool hasWaiting_ = false;
+    std::optional<Request> waiting_;  // the request to render once the worker is done
     QTextDocument* page_ = nullptr;
     int pagesShown_ = 0;
 };

@@ -77,6 +77,12 @@ QLabel* makeLabel(QWidget* parent, const char* caption) {
     return new QLabel(QString::fromUtf8(caption), parent);
 }
 
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption) {
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(name);
+    return box;
+}
+
 QLineEdit* makeNumberBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
@@ -99,8 +105,7 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
         QStringLiteral("QGroupBox { font-weight: bold; }"
                        "QGroupBox#HeadingGroup { color: navy; }"));
 
-    keepFormatting_ = new QCheckBox(QStringLiteral("Оставить авторское форматирование"), this);
-    keepFormatting_->setObjectName("KeepFormatting");
+    keepFormatting_ = makeCheckBox(this, "KeepFormatting", "Оставить авторское форматирование");
 
     // The page group: font and spacing.
     auto* page = new QGroupBox(
@@ -165,14 +170,10 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     // The options group.
     auto* options = new QGroupBox(QStringLiteral("Прочие настройки"), this);
     options->setObjectName("OptionsGroup");
-    autoRecode_ = new QCheckBox(QStringLiteral("Автоперекодировка"), options);
-    autoRecode_->setObjectName("AutoRecode");
-    autoUrls_ = new QCheckBox(QStringLiteral("Автораспознавание URL"), options);
-    autoUrls_->setObjectName("AutoUrls");
-    removeLineBreaks_ = new QCheckBox(QStringLiteral("Удалять лишние переносы строк"), options);
-    removeLineBreaks_->setObjectName("RemoveLineBreaks");
-    removeSpaces_ = new QCheckBox(QStringLiteral("Удалять лишние пробелы"), options);
-    removeSpaces_->setObjectName("RemoveSpaces");
+    autoRecode_ = makeCheckBox(options, "AutoRecode", "Автоперекодировка");
+    autoUrls_ = makeCheckBox(options, "AutoUrls", "Автораспознавание URL");
+    removeLineBreaks_ = makeCheckBox(options, "RemoveLineBreaks", "Удалять лишние переносы строк");
+    removeSpaces_ = makeCheckBox(options, "RemoveSpaces", "Удалять лишние пробелы");
     pageCharset_ = makeList(options, "PageCharset", PageCharsetNames, 113);
     auto* optionsGrid = new QGridLayout(options);
     optionsGrid->addWidget(autoRecode_, 0, 0);
@@ -189,12 +190,9 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     // The options for texts of today.
     auto* today = new QGroupBox(QStringLiteral("Современный текст"), this);
     today->setObjectName("TodayGroup");
-    blankLines_ = new QCheckBox(QStringLiteral("Абзацы разделяются пустыми строками"), today);
-    blankLines_->setObjectName("BlankLines");
-    typography_ = new QCheckBox(QStringLiteral("Типографские кавычки и тире"), today);
-    typography_->setObjectName("Typography");
-    escape_ = new QCheckBox(QStringLiteral("Экранировать <, > и &&"), today);
-    escape_->setObjectName("Escape");
+    blankLines_ = makeCheckBox(today, "BlankLines", "Абзацы разделяются пустыми строками");
+    typography_ = makeCheckBox(today, "Typography", "Типографские кавычки и тире");
+    escape_ = makeCheckBox(today, "Escape", "Экранировать <, > и &&");
     auto* todayGrid = new QGridLayout(today);
     todayGrid->addWidget(blankLines_, 0, 0);
     todayGrid->addWidget(typography_, 1, 0);

@@ -47,6 +47,10 @@ bool NamesSingleFile(std::string_view name) {
     return name.size() > 4 && name.find('\r') == std::string_view::npos;
 }
 
+const std::string& DocumentFileName(const ProgramState& state) {
+    return NamesSingleFile(state.CurrentFileName) ? state.CurrentFileName : state.SavedAsFileName;
+}
+
 std::vector<std::string> SaveChangesAnswers() { return {"Сохранить", "Не сохранять", "Отмена"}; }
 
 bool MayDiscardDocument(ProgramState& state) {

@@ -37,6 +37,10 @@ bool MayDiscardDocument(ProgramState& state);
 // CR-separated list that choosing several files leaves.
 bool NamesSingleFile(std::string_view name);
 
+// The file the document belongs to: the one Save writes to (CurrentFileName when it names a
+// single file), or else the one "Сохранить как..." last wrote; empty when neither.
+const std::string& DocumentFileName(const ProgramState& state);
+
 // "Открыть файл HTML": asks first when the document has changed (MayDiscardDocument), then
 // reads the chosen file (OpenHtmlFile). Several files chosen: only CurrentFileName changes.
 void OpenHtmlFileCommand(ProgramState& state);

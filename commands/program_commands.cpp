@@ -41,8 +41,7 @@ std::optional<std::string> CloseProgram(ProgramState& state) {
 }
 
 std::string WindowTitle(const ProgramState& state) {
-    const std::string& file =
-        NamesSingleFile(state.CurrentFileName) ? state.CurrentFileName : state.SavedAsFileName;
+    const std::string& file = DocumentFileName(state);
     const std::string mark = state.documentChanged ? "*" : "";
     if (file.empty()) return state.documentChanged ? "Без имени* — Vantorel" : "Vantorel v1.03";
     return std::filesystem::path(file).filename().string() + mark + " — Vantorel";

@@ -30,6 +30,7 @@
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
+#include "bench/gui/gui_bench.h"
 #include "commands/document_commands.h"
 #include "commands/program_state.h"
 #include "commands/selection_commands.h"
@@ -39,52 +40,19 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using vantorel::Pos;
+using vantorel::bench::best;
+using vantorel::bench::Clock;
+using vantorel::bench::generatedText;
+using vantorel::bench::msSince;
+using vantorel::bench::sendKey;
 
 // Runs of each whole-page measurement; the least is reported.
 constexpr int kRuns = 5;
 
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The least of several runs: the run least disturbed by the rest of the machine.
-double best(int runs, const std::function<void()>& prepare, const std::function<void()>& timed) {
-    double least = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        timed();
-        least = std::min(least, msSince(start));
-    }
-    return least;
-}
-
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// A Russian text of paragraphs and headings with regular lines, of about `bytes` bytes.
-std::string generatedText(size_t bytes) {
-    const std::string lines[] = {
-        vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный "
-                               "— пора, красавица, проснись: открой сомкнуты негой взоры"),
-        vantorel::Utf8ToCp1251("Вечор, ты помнишь, вьюга злилась, на мутном небе мгла носилась; "
-                               "луна, как бледное пятно, сквозь тучи мрачные желтела,"),
-        vantorel::Utf8ToCp1251("и ты печальная сидела — а нынче... погляди в окно: под голубыми "
-                               "небесами великолепными коврами блестя на солнце, снег лежит."),
-    };
-    const std::string heading = vantorel::Utf8ToCp1251("ГЛАВА ВТОРАЯ");
-    std::string text;
-    text.reserve(bytes + 4096);
-    for (size_t n = 0; text.size() < bytes; ++n) {
-        if (n % 9 == 0) text += heading + "\r\n\r\n";
-        for (size_t k = 0; k < 4; ++k) text += "   " + lines[(n + k) % 3] + "\r\n";
-        text += "\r\n";
-    }
-    return text;
 }
 
 // The texts of fortunes-ru that are Russian, in Windows-1251 with CR LF, repeated to about
@@ -114,13 +82,6 @@ std::string fortunesText(size_t bytes) {
     text.reserve(bytes + once.size());
     while (text.size() < bytes) text += once;
     return text;
-}
-
-void sendKey(QWidget* w, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
 }
 
 // The cost of one typed character, in the middle of the page: the median of many, each

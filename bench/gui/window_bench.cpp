@@ -26,57 +26,19 @@
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
 #include "app/preview_pane.h"
+#include "bench/gui/gui_bench.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
-#include "core/cp1251.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vantorel::bench::best;
+using vantorel::bench::Clock;
+using vantorel::bench::generatedText;
+using vantorel::bench::msSince;
+using vantorel::bench::sendKey;
 
 constexpr int kRuns = 5;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double best(int runs, const std::function<void()>& prepare, const std::function<void()>& timed) {
-    double least = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = Clock::now();
-        timed();
-        least = std::min(least, msSince(start));
-    }
-    return least;
-}
-
-// A Russian text of paragraphs and headings of about bytes bytes.
-std::string makeText(size_t bytes) {
-    const std::string lines[] = {
-        vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг прелестный "
-                               "— пора, красавица, проснись: открой сомкнуты негой взоры"),
-        vantorel::Utf8ToCp1251("Вечор, ты помнишь, вьюга злилась, на мутном небе мгла носилась; "
-                               "луна, как бледное пятно, сквозь тучи мрачные желтела,"),
-        vantorel::Utf8ToCp1251("и ты печальная сидела — а нынче... погляди в окно: под голубыми "
-                               "небесами великолепными коврами блестя на солнце, снег лежит."),
-    };
-    const std::string heading = vantorel::Utf8ToCp1251("ГЛАВА ВТОРАЯ");
-    std::string text;
-    for (size_t n = 0; text.size() < bytes; ++n) {
-        if (n % 9 == 0) text += heading + "\r\n\r\n";
-        for (size_t k = 0; k < 4; ++k) text += "   " + lines[(n + k) % 3] + "\r\n";
-        text += "\r\n";
-    }
-    return text;
-}
-
-void sendKey(QWidget* w, const QString& text) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
 
 struct PaintCount : QObject {
     int paints = 0;
@@ -153,7 +115,7 @@ int main(int argc, char** argv) {
     // A page of 10 MB: the conversion of a text a little shorter.
     std::string page;
     for (size_t bytes = 9u << 20; page.size() < 10u << 20; bytes += 1u << 18)
-        vantorel::TextToHtmlPage(makeText(bytes), state.settings, state.pageTemplate, page);
+        vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate, page);
     const QString pageForWidget = vantorel::DocumentEditor::toWidgetText(page);
 
     QPlainTextEdit bare;
@@ -231,7 +193,7 @@ int main(int argc, char** argv) {
     // 3. The pane showing a 5 MB page.
     std::string page5;
     for (size_t bytes = 4u << 20; page5.size() < 5u << 20; bytes += 1u << 18)
-        vantorel::TextToHtmlPage(makeText(bytes), state.settings, state.pageTemplate, page5);
+        vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate, page5);
     editor->setText(page5);
     QApplication::processEvents();
     vantorel::PreviewPane* pane = window.previewPane();
@@ -247,7 +209,7 @@ int main(int argc, char** argv) {
     }
 
     // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
-    const std::string text = makeText((10u << 20) + (1u << 19));
+    const std::string text = generatedText((10u << 20) + (1u << 19));
     const double convert = best(
         kRuns, [&] { editor->setText(text); },
         [&] {

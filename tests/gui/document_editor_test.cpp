@@ -13,6 +13,7 @@
 #include <random>
 
 #include "core/text_buffer.h"
+#include "tests/gui/random_edit.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -114,34 +115,8 @@ TEST(DocumentEditor, MirrorFollowsWidgetEdits) {
     DocumentEditor e;
     e.setText(W("начало\r\nвторая строка\r\n\r\nконец"));
     std::mt19937 rng(1251);
-    const QString pieces[] = {QStringLiteral("x"), QStringLiteral("\n"), QString::fromUtf8("Жж\nщ"),
-                              QStringLiteral("\n\n"), QString()};
     for (int step = 0; step < 400; ++step) {
-        const int count = e.document()->characterCount() - 1;
-        std::uniform_int_distribution<int> pos(0, count);
-        int a = pos(rng), b = pos(rng);
-        if (a > b) std::swap(a, b);
-        if (b - a > 12) b = a + static_cast<int>(rng() % 12);
-        QTextCursor c(e.document());
-        c.setPosition(a);
-        c.setPosition(b, QTextCursor::KeepAnchor);
-        switch (rng() % 6) {
-            case 0:
-                c.removeSelectedText();
-                break;
-            case 1:
-                c.insertBlock();
-                break;
-            case 2:
-                e.undo();
-                break;
-            case 3:
-                e.redo();
-                break;
-            default:
-                c.insertText(pieces[rng() % std::size(pieces)]);
-                break;
-        }
+        test::RandomWidgetEdit(e, rng);
         expectInStep(e, "step " + std::to_string(step));
         if (HasFailure()) break;
     }

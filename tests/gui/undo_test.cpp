@@ -18,6 +18,7 @@
 #include "commands/paragraph_commands.h"
 #include "commands/program_state.h"
 #include "commands/selection_commands.h"
+#include "tests/gui/random_edit.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -147,39 +148,13 @@ TEST(WindowUndo, AfterTextToHtmlBringsTheTextBack) {
 TEST(WindowUndo, TakesBackWidgetEditsOfEveryKind) {
     Window w;
     std::mt19937 rng(1251);
-    const QString pieces[] = {QStringLiteral("x"), QStringLiteral("\n"), QString::fromUtf8("Жж\nщ"),
-                              QStringLiteral("\n\n"), QString()};
     for (int round = 0; round < 10; ++round) {
         w.editor().setText(W("начало\r\nвторая строка\r\n\r\nконец ") + std::string(round, 'a'));
         if (round % 3 == 0) w.editor().setSelectionStart(round);
         TakeUndoSnapshot(w.state());
         const std::string snapshot(w.editor().textView());
         for (int step = 0; step < 60; ++step) {
-            const int count = w.editor().document()->characterCount() - 1;
-            std::uniform_int_distribution<int> pos(0, count);
-            int a = pos(rng), b = pos(rng);
-            if (a > b) std::swap(a, b);
-            if (b - a > 12) b = a + static_cast<int>(rng() % 12);
-            QTextCursor c(w.editor().document());
-            c.setPosition(a);
-            c.setPosition(b, QTextCursor::KeepAnchor);
-            switch (rng() % 6) {
-                case 0:
-                    c.removeSelectedText();
-                    break;
-                case 1:
-                    c.insertBlock();
-                    break;
-                case 2:
-                    w.editor().undo();
-                    break;
-                case 3:
-                    w.editor().redo();
-                    break;
-                default:
-                    c.insertText(pieces[rng() % std::size(pieces)]);
-                    break;
-            }
+            test::RandomWidgetEdit(w.editor(), rng);
         }
         EXPECT_EQ(UndoSnapshotText(w.state()), snapshot) << round;
         UndoCommand(w.state());
