@@ -3,10 +3,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "convert/recode.h"
 #include "core/cp1251.h"
@@ -621,18 +619,10 @@ std::optional<std::string> Windows1251PageOf(std::string_view bytes) {
 }
 
 ReadResult ReadHtmlFile(const std::filesystem::path& file) {
-    ReadResult read = ReadFileBytes(file);
-    if (!read.ok()) return read;
-    try {
-        if (std::optional<std::string> page = Windows1251PageOf(read.bytes))
-            read.bytes = std::move(*page);
-        read.bytes = JoinLinesCrLf(read.bytes);
-    } catch (const std::bad_alloc&) {
-        read.bytes = std::string();
-        read.status = ReadStatus::Unreadable;
-        read.error = ENOMEM;
-    }
-    return read;
+    return ReadFileBytesThen(file, [](std::string& bytes) {
+        if (std::optional<std::string> page = Windows1251PageOf(bytes)) bytes = std::move(*page);
+        bytes = JoinLinesCrLf(bytes);
+    });
 }
 
 }  // namespace vantorel

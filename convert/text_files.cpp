@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -40,39 +39,10 @@ std::string TextFromFileBytes(std::string bytes, bool recognise) {
     return JoinLinesCrLf(bytes);
 }
 
-namespace {
-
-ReadResult outOfMemory() {
-    ReadResult read;
-    read.status = ReadStatus::Unreadable;
-    read.error = ENOMEM;
-    return read;
-}
-
-// A text file's bytes made Windows-1251 as TextFromFileBytes makes them, its lines not yet
-// joined.
-ReadResult readDecodedText(const std::filesystem::path& file, bool recognise) {
-    ReadResult read = ReadFileBytes(file);
-    if (!read.ok()) return read;
-    try {
-        DecodeTextBytes(read.bytes, recognise);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
-    }
-    return read;
-}
-
-}  // namespace
-
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
-    ReadResult read = readDecodedText(file, recognise);
-    if (!read.ok()) return read;
-    try {
-        read.bytes = JoinLinesCrLf(read.bytes);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory();
-    }
-    return read;
+    return ReadFileBytesThen(file, [recognise](std::string& bytes) {
+        bytes = TextFromFileBytes(std::move(bytes), recognise);
+    });
 }
 
 void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {

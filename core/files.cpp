@@ -440,16 +440,7 @@ bool HasOnlyCrLfBreaks(std::string_view raw) {
 }
 
 ReadResult ReadTextFile(const std::filesystem::path& path) {
-    ReadResult result = ReadFileBytes(path);
-    if (!result.ok()) return result;
-    try {
-        result.bytes = JoinLinesCrLf(result.bytes);
-    } catch (const std::bad_alloc&) {
-        result.bytes = std::string();
-        result.status = ReadStatus::Unreadable;
-        result.error = ENOMEM;
-    }
-    return result;
+    return ReadFileBytesThen(path, [](std::string& bytes) { bytes = JoinLinesCrLf(bytes); });
 }
 
 bool WriteAll(int fd, std::string_view bytes) { return writeAllOrError(fd, bytes) == 0; }

@@ -2,9 +2,11 @@
 // Reading and writing the files a user has: documents, pages, the settings file.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -34,6 +36,22 @@ struct ReadResult {
 
 // The whole file as bytes, as described above.
 ReadResult ReadFileBytes(const std::filesystem::path& path);
+
+// ReadFileBytes, then change(bytes) on the bytes read. No memory for the change is Unreadable
+// with ENOMEM and no text.
+template <class Change>
+ReadResult ReadFileBytesThen(const std::filesystem::path& path, Change change) {
+    ReadResult result = ReadFileBytes(path);
+    if (!result.ok()) return result;
+    try {
+        change(result.bytes);
+    } catch (const std::bad_alloc&) {
+        result.bytes = std::string();
+        result.status = ReadStatus::Unreadable;
+        result.error = ENOMEM;
+    }
+    return result;
+}
 
 // The first step of that reading, for readers that keep the bytes elsewhere: path opened as
 // ReadFileBytes opens it. fd is -1 when it was refused, with status and error saying why;
