@@ -68,6 +68,13 @@ TEST(Headings, StyleItemsWriteTheirDeclaration) {
         {"<p>а</p>\r\n<h6>б|</h6>",
          {"Изменить размер шрифта", "48pt"},
          "<p>а</p>\r\n<h6 style=\"font-size:48pt\">б</h6>"},
+        // a property is found only where a declaration starts, never inside a longer name
+        {"<h2 style=\"background-color:#fff\">а|</h2>",
+         {"Изменить цвет шрифта", "Черный"},
+         "<h2 style=\"color:#000000;background-color:#fff\">а</h2>"},
+        {"<h2 style=\"background-color:#fff; color:red\">а|</h2>",
+         {"Изменить цвет шрифта", "Черный"},
+         "<h2 style=\"background-color:#fff; color:#000000\">а</h2>"},
         // an unquoted style attribute has its value replaced too
         {"<h2 style=font-size:8pt>а|</h2>",
          {"Изменить размер шрифта", "12pt"},
