@@ -73,29 +73,42 @@ TEST(PicturePath, OlderAndLooseFormsAreDecodedAsWellAsTheyCanBe) {
         EXPECT_EQ(PicturePathFromPage(r.page), std::filesystem::path(r.file)) << r.page;
 }
 
-// Both picture commands write the encoded path: the picture block's src and the background
-// rule, which also goes into the settings as it stands.
+// Both picture commands, run from the menu, write the encoded path of every row: the picture
+// block's src and the background rule, which also goes into the settings as it stands. A name
+// holding a CR is left out: the file dialog joins several chosen files with it.
 TEST(PicturePath, ThePictureCommandsWriteTheEncodedPath) {
-    const std::string file = "/tmp/x/图/фон (1).png";
-    const std::string encoded = "/tmp/x/%E5%9B%BE/фон%20%281%29.png";
-    {
-        test::MarkupPage pg("<html><head><style>\r\np {}\r\n</style></head><body>\r\n<p>a|</p>");
-        pg.ui.files = {{true, file}};
-        InsertPicture(pg.state, kPictureCentred);
-        EXPECT_NE(pg.text().find("<div style=\"text-align:center\"><img src=\"" + encoded +
-                                 "\"></div>\r\n<p>a</p>"),
-                  std::string::npos)
-            << pg.text();
+    const std::string page = "<html><head><style>\r\np {}\r\n</style></head><body>\r\n<p>a|</p>";
+    for (const auto& r : kPaths) {
+        if (r.file.empty() || r.file.find('\r') != std::string::npos) continue;
+        SCOPED_TRACE(r.file);
+        {
+            test::MarkupPage pg(page);
+            pg.ui.files = {{true, r.file}};
+            test::RunMenuEntry(pg, true, {"Вставка", "Рисунок", "Без обтекания текстом"});
+            EXPECT_NE(pg.editor.textView().find("<div style=\"text-align:center\"><img src=\"" +
+                                                r.page + "\"></div>\r\n<p>a</p>"),
+                      std::string::npos)
+                << pg.text();
+        }
+        {
+            test::MarkupPage pg(page);
+            pg.ui.files = {{true, r.file}};
+            test::RunMenuEntry(pg, true, {"Вставка", "Рисунок фона"});
+            EXPECT_NE(pg.editor.textView().find("body {background-image:url(" + r.page +
+                                                ")}\r\n</style>"),
+                      std::string::npos)
+                << pg.text();
+            EXPECT_EQ(pg.state.settings.bgimage, r.page);
+        }
     }
-    {
-        test::MarkupPage pg("<html><head><style>\r\np {}\r\n</style></head><body>\r\n<p>a|</p>");
-        pg.ui.files = {{true, file}};
-        SetBackgroundPicture(pg.state);
-        EXPECT_NE(pg.text().find("body {background-image:url(" + encoded + ")}\r\n</style>"),
-                  std::string::npos)
-            << pg.text();
-        EXPECT_EQ(pg.state.settings.bgimage, W(encoded));
-    }
+    // A blank, brackets and a folder in Chinese together.
+    test::MarkupPage pg(page);
+    pg.ui.files = {{true, "/tmp/x/图/фон (1).png"}};
+    test::RunMenuEntry(pg, true, {"Вставка", "Рисунок", "Обтекать текстом справа"});
+    EXPECT_NE(pg.text().find(
+                  "<div style=\"float:left\"><img src=\"/tmp/x/%E5%9B%BE/фон%20%281%29.png\">"),
+              std::string::npos)
+        << pg.text();
 }
 
 // A background picture in a folder named in Chinese is kept in the settings file, found again

@@ -165,6 +165,57 @@ TEST(Spans, MenuItems) {
     }
 }
 
+// Each row: the body with its selection, the "Выделенный текст" item and its answer, and the
+// body afterwards ("" when refused with the tag message, the page and the undo copy kept). A
+// selection that starts or ends inside a tag is refused after the item has asked; whole tags
+// inside it are wrapped with the text ("<p<span style=...>></span>" before).
+TEST(Spans, MenuItemsRefuseASelectionThatCutsATag) {
+    const struct {
+        const char* body;
+        std::initializer_list<std::string_view> path;
+        const char* answer;  // typed, or chosen in the colour dialog for "Цвет шрифта"
+        const char* after;
+    } rows[] = {
+        {"<p[>]some</p>", {"Выделенный текст", "Размер шрифта", "8pt"}, "", ""},
+        {"<p style=\"co[lor:red\">some] word</p>",
+         {"Выделенный текст", "Цвет шрифта", "Другой"},
+         "#12AB34",
+         ""},
+        {"<p>some <b[>word]</b></p>", {"Выделенный текст", "Имя шрифта", "Другое"}, "Arial", ""},
+        {"<p>[some <b]>word</b></p>", {"Выделенный текст", "Размер шрифта", "Другой"}, "9", ""},
+        {"<p>[some <b>word</b>] x</p>",
+         {"Выделенный текст", "Стиль шрифта", "Утолщенный"},
+         "",
+         "<p><span style=\"font-weight:bold\">some <b>word</b></span> x</p>"},
+        {"<p>1 [< 2] x</p>",
+         {"Выделенный текст", "Размер шрифта", "8pt"},
+         "",
+         "<p>1 <span style=\"font-size:8pt\">< 2</span> x</p>"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        MarkupPage pg(test::PageAround(row.body));
+        SetUndoText(pg.state, "older");
+        const bool color = *(row.path.end() - 2) == "Цвет шрифта";
+        if (*row.answer) (color ? pg.ui.colors : pg.ui.values).push_back(row.answer);
+        const std::string before = pg.text();
+        test::RunMenuEntry(pg, false, row.path);
+        if (*row.after) {
+            EXPECT_EQ(pg.text(), test::PageAround(row.after));
+            EXPECT_TRUE(pg.ui.notices.empty());
+            EXPECT_EQ(pg.undo(), before);
+        } else {
+            EXPECT_EQ(pg.text(), before);
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{kTagsMessage});
+            EXPECT_EQ(pg.undo(), "older");
+        }
+        // the prompting items asked before refusing
+        if (*row.answer) {
+            EXPECT_TRUE(pg.ui.values.empty() && pg.ui.colors.empty());
+        }
+    }
+}
+
 // The prompt comes before the checks: the user answers and then sees the refusal.
 TEST(Spans, PromptComesBeforeTheChecks) {
     MarkupPage pg(test::PageAround("<p>a |b c</p>"));
