@@ -148,7 +148,7 @@ TEST(SettingsForm, AColourNoPresetMatchesKeepsItsOwnEntry) {
              {std::pair{f.fontColor, f.ownFontColor}, std::pair{f.background, f.ownBackground},
               std::pair{f.headingColor, f.ownHeadingColor}}) {
             EXPECT_EQ(entry == kOwnColorEntry, own);
-            EXPECT_EQ(color.has_value(), own);
+            ASSERT_EQ(color.has_value(), own);
             if (own) {
                 EXPECT_EQ(*color, r.code);
                 EXPECT_EQ(OwnColorCaption(*color), r.caption);
