@@ -500,7 +500,8 @@ TEST(TextToHtmlStream, MetaTagsInTheTextAreDeclaredWhereverTheyStand) {
         const std::string joined = JoinLinesCrLf(raw);
         for (ConversionSettings s : SettingsToCompare()) {
             for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
-                const std::string expected = DocumentInCharset(*TextFileToPage(joined, s, t), charset);
+                const std::string expected =
+                    DocumentInCharset(*TextFileToPage(joined, s, t), charset);
                 for (const size_t buffer : {1, 7, 64, 100, 1 << 20}) {
                     PageCollector sink;
                     CharsetWriter writer(sink, charset);
