@@ -116,25 +116,53 @@ BatchRead readForBatch(const std::filesystem::path& file, size_t limit) {
     return read;
 }
 
-// Writes a streamed page into a staged file, staged with the first piece; after a failed
-// write it takes nothing more.
+// Writes a streamed page into a staged file, staged with the first bytes; small pieces are
+// gathered, so that a small page takes one write. After a failed write it takes nothing more.
 class StagedPage final : public PageSink {
 public:
     StagedPage(StagedFile& file, const std::filesystem::path& page) : file_(file), page_(page) {}
     void write(std::string_view piece) override {
-        if (!begun_) {
-            begun_ = true;
-            written_ = file_.stage(page_, piece);
-        } else if (written_.ok()) {
-            written_ = file_.append(piece);
+        if (!written_.ok()) return;
+        if (gathered_.size() + piece.size() <= kGather) {
+            if (gathered_.capacity() == 0) gathered_.reserve(kGather);
+            gathered_.append(piece);
+            return;
+        }
+        flush();
+        if (piece.size() >= kGather) {
+            put(piece);
+        } else {
+            gathered_.append(piece);
         }
     }
-    WriteResult written() const { return written_; }
+    // Writes what is gathered; the page's last step.
+    WriteResult finish() {
+        flush();
+        return written_;
+    }
 
 private:
+    static constexpr size_t kGather = 64 * 1024;
+
+    void flush() {
+        if (gathered_.empty()) return;
+        put(gathered_);
+        gathered_.clear();
+    }
+    void put(std::string_view bytes) {
+        if (!written_.ok()) return;
+        if (!begun_) {
+            begun_ = true;
+            written_ = file_.stage(page_, bytes);
+        } else {
+            written_ = file_.append(bytes);
+        }
+    }
+
     StagedFile& file_;
     const std::filesystem::path& page_;
     bool begun_ = false;
+    std::string gathered_;
     WriteResult written_;
 };
 
@@ -160,7 +188,7 @@ PageResult StageTextFilePage(const std::filesystem::path& file, const Conversion
     CharsetWriter page(sink, settings.charset);
     result.textBytes = StreamTextFilePage(text, settings, pageTemplate, page).value_or(0);
     page.finish();
-    recordWrite(result, sink.written());
+    recordWrite(result, sink.finish());
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "convert/page_charset.h"
 #include "core/files.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
@@ -475,6 +476,44 @@ TEST(TextToHtmlStream, OnlyAnEmptyTextIsRefused) {
     // A text without a line break gets one when its lines are joined.
     ASSERT_TRUE(StreamTextFilePage("one line", DefaultSettings(), BuildPageTemplate(), sink));
     EXPECT_NE(sink.page.find("<p>one line </p></body>"), std::string::npos);
+}
+
+TEST(TextToHtmlStream, MetaTagsInTheTextAreDeclaredWhereverTheyStand) {
+    // A META tag typed in the text is part of the page, and a page written in a charset names
+    // it in each of its declarations. The body goes out unread only while the text has no
+    // "<" before an "m" or a "-": here the tag stands in the first line, past the first
+    // buffers, right at the end of a 64-byte block, and made by joining a divided word
+    // ("<-" at a line end, the next line's blanks trimmed).
+    const std::string filler = "Plain line of the text.\r\n";
+    const std::string tag = "<meta charset=koi8-r>";
+    std::vector<std::string> texts = {
+        tag + "\r\n" + filler,
+        filler + filler + filler + "see " + tag + " here\r\n" + filler,
+        std::string(63, 'a') + tag + "\r\n",
+        std::string(62, 'a') + "\r<META http-equiv=Content-Type content='text/html; charset=x'>",
+        filler + "word<-\r\n   meta charset=koi8-r>\r\n" + filler,
+        filler + "word<-\rMETA charset=koi8-r>\n",
+        filler + "no tag: <b>, <p>, < meta charset=koi8-r>, a<-b\r\n" + filler,
+    };
+    const PageTemplate t = BuildPageTemplate();
+    for (const std::string& raw : texts) {
+        const std::string joined = JoinLinesCrLf(raw);
+        for (ConversionSettings s : SettingsToCompare()) {
+            for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+                const std::string expected =
+                    DocumentInCharset(*TextFileToPage(joined, s, t), charset);
+                for (const size_t buffer : {1, 7, 64, 100, 1 << 20}) {
+                    PageCollector sink;
+                    CharsetWriter writer(sink, charset);
+                    ASSERT_TRUE(StreamTextFilePage(raw, s, t, writer, buffer));
+                    writer.finish();
+                    ASSERT_EQ(sink.page, expected)
+                        << "text " << testing::PrintToString(raw) << ", buffer " << buffer
+                        << ", spaces " << s.check5 << ", pre " << s.pre;
+                }
+            }
+        }
+    }
 }
 
 TEST(TextToHtmlStream, BigTextsWithMixedLineEnds) {
