@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -327,7 +328,16 @@ int run(const Arguments& args) {
         const size_t threads = std::min<size_t>(workers, files.size());
         std::vector<std::jthread> pool;
         pool.reserve(threads);
-        for (size_t t = 0; t < threads; ++t) pool.emplace_back(work);
+        // A thread the system cannot start (no memory for its stack) is done without: the
+        // files go to the workers there are, or to this thread when there is none.
+        for (size_t t = 0; t < threads; ++t) {
+            try {
+                pool.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (pool.empty()) work();
         for (size_t i = 0; i < files.size(); ++i) {
             // The lines so far go out while the next file is still under way.
             progress.await(i, results[i], [&report] { report.flush(); });

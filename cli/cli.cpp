@@ -420,9 +420,7 @@ const Subcommand* findSubcommand(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace
-
-int RunProgram(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
     if (argc < 2) {
         SayError("Не задана команда: есть " + verbList() + " (vantorel-convert --help)");
         return kFailed;
@@ -455,6 +453,19 @@ int RunProgram(int argc, char** argv) {
         SayError("не хватает памяти");
         return kFailed;
     }
+}
+
+}  // namespace
+
+int RunProgram(int argc, char** argv) {
+    const int status = runProgram(argc, argv);
+    // What went to standard output through stdio (help, the version, the batch's report) and
+    // could not be written makes the run a failure. A run that failed has said why already.
+    if (status != kFailed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+        SayNotWritten("-", errno ? errno : EIO);
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace vantorel::cli

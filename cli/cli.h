@@ -61,7 +61,8 @@ struct Subcommand {
     Run run;
 };
 
-// Runs the program over its arguments: the verb named first, or --help or --version.
+// Runs the program over its arguments: the verb named first, or --help or --version. The
+// status is kFailed when standard output could not take what was printed.
 int RunProgram(int argc, char** argv);
 
 // Prints a line to standard error as it is (the usage lines).

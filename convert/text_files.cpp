@@ -250,8 +250,14 @@ std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& f
     };
     {
         std::vector<std::jthread> pool;
-        for (size_t t = 1; t < std::min<size_t>(threads, files.size()); ++t)
-            pool.emplace_back(look);
+        // Fewer threads when the system cannot start more: this one looks at files too.
+        for (size_t t = 1; t < std::min<size_t>(threads, files.size()); ++t) {
+            try {
+                pool.emplace_back(look);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
         look();
     }
     std::unordered_set<std::string> inputs;

@@ -104,6 +104,21 @@ TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
                                                          ": это не обычный файл"});
     }
     EXPECT_FALSE(fifo.waited());
+
+    // A file larger than the program may hold (sparse: it takes no room on the disk). As
+    // large as the machine's memory, so that it stays above the limit, which is a part of it.
+    const int fd = ::open((f.dir / "huge.htm").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(
+        ::ftruncate(fd, static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE)),
+        0);
+    ::close(fd);
+    f.ui.notices.clear();
+    f.chooseFile(f.path("huge.htm"));
+    OpenHtmlFileCommand(f.state);
+    EXPECT_EQ(f.editor.text(), "unsaved work");
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " +
+                                                     f.path("huge.htm") + ": не хватает памяти"});
 }
 
 TEST(Save, RefusesTextThatIsNotHtmlAndRemovesThePreview) {

@@ -44,5 +44,17 @@ for verb in html batch; do
     fail "$verb --settings huge.ini: message '$(cat err)'"
 done
 
+# A batch whose threads cannot all be started (their stacks do not fit under the limit, some
+# or, with 700 MB stacks, none) converts every file on the threads it has.
+mkdir many
+for i in $(seq 1 300); do printf 'Text %d.\r\n' "$i" >"many/t$i.txt"; done
+for stack in 8192 700000; do
+  rm -f many/*.htm
+  (ulimit -v 600000 -s $stack -c 0; "$bin" batch -j 256 many/*.txt) >out 2>err; rc=$?
+  [ $rc -eq 0 ] || fail "batch -j 256, stacks of $stack KB: status $rc ($(head -c 300 err))"
+  [ "$(grep -c ' -> ' out)" -eq 300 ] || fail "batch -j 256, stacks of $stack KB: $(tail -n 1 out)"
+  grep -q 'Text 300.' many/t300.htm || fail "batch -j 256, stacks of $stack KB: no last page"
+done
+
 [ $fails -eq 0 ] || exit 1
 echo "memory: all passed"

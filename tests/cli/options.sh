@@ -39,6 +39,18 @@ done
 check 0 "" --version
 [ "$(cat out)" = "vantorel-convert ${VANTOREL_VERSION:?}" ] || fail "--version printed '$(cat out)'"
 
+# Help or a version that cannot be written is a failure, said once.
+if [ -w /dev/full ]; then
+  for args in --help --version "html --help" "batch -h"; do
+    # shellcheck disable=SC2086
+    "$convert" $args >/dev/full 2>err
+    rc=$?
+    [ $rc -eq 2 ] || fail "$args >/dev/full: exit $rc"
+    [ "$(cat err)" = "vantorel-convert: Не удалось записать стандартный вывод: нет места на диске" ] ||
+      fail "$args >/dev/full: said '$(cat err)'"
+  done
+fi
+
 # The forms of an option's value give what the plain form gives.
 "$convert" html --settings settings.ini in.txt -o want.htm
 "$convert" html --charset utf-8 in.txt -o want.utf8
