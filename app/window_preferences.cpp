@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/window_preferences.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -11,27 +14,44 @@ QString WindowPreferences::DefaultFile() {
            QStringLiteral("/Vantorel/window.conf");
 }
 
-WindowPreferences::WindowPreferences(const QString& file) : settings_(file, QSettings::IniFormat) {}
+WindowPreferences::WindowPreferences(const QString& file) {
+    struct stat named {};
+    const bool noFile = ::stat(QFile::encodeName(file).constData(), &named) == 0 &&
+                        !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode);
+    if (!noFile) settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+QVariant WindowPreferences::value(const QString& key, const QVariant& fallback) const {
+    if (settings_) return settings_->value(key, fallback);
+    return kept_.value(key, fallback);
+}
+
+void WindowPreferences::setValue(const QString& key, const QVariant& value) {
+    if (settings_)
+        settings_->setValue(key, value);
+    else
+        kept_.insert(key, value);
+}
 
 bool WindowPreferences::previewShown() const {
-    return settings_.value(QStringLiteral("preview/shown"), false).toBool();
+    return value(QStringLiteral("preview/shown"), false).toBool();
 }
 
 void WindowPreferences::setPreviewShown(bool shown) {
-    settings_.setValue(QStringLiteral("preview/shown"), shown);
+    setValue(QStringLiteral("preview/shown"), shown);
 }
 
 double WindowPreferences::fontSize() const {
-    return settings_.value(QStringLiteral("editor/fontSize"), 0.0).toDouble();
+    return value(QStringLiteral("editor/fontSize"), 0.0).toDouble();
 }
 
 void WindowPreferences::setFontSize(double points) {
-    settings_.setValue(QStringLiteral("editor/fontSize"), points);
+    setValue(QStringLiteral("editor/fontSize"), points);
 }
 
 std::vector<std::string> WindowPreferences::recentFiles() const {
     std::vector<std::string> files;
-    for (const QString& f : settings_.value(QStringLiteral("files/recent")).toStringList())
+    for (const QString& f : value(QStringLiteral("files/recent")).toStringList())
         if (!f.isEmpty()) files.push_back(f.toStdString());
     return files;
 }
@@ -39,7 +59,7 @@ std::vector<std::string> WindowPreferences::recentFiles() const {
 void WindowPreferences::setRecentFiles(const std::vector<std::string>& files) {
     QStringList list;
     for (const std::string& f : files) list << QString::fromStdString(f);
-    settings_.setValue(QStringLiteral("files/recent"), list);
+    setValue(QStringLiteral("files/recent"), list);
 }
 
 }  // namespace vantorel

@@ -5,6 +5,9 @@
 
 #include <QSettings>
 #include <QString>
+#include <QVariant>
+#include <QVariantHash>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@ class WindowPreferences {
 public:
     // The file in the user's configuration folder ("Vantorel/window.conf").
     static QString DefaultFile();
+    // A name that stands for no regular file (a FIFO, a device, a link to one) is neither read
+    // nor written: QSettings would wait on a FIFO for a writer, or read a device without end.
+    // The preferences then last for this run only.
     explicit WindowPreferences(const QString& file = DefaultFile());
 
     bool previewShown() const;
@@ -25,10 +31,16 @@ public:
     void setRecentFiles(const std::vector<std::string>& files);
 
     // Writes what was changed to the file.
-    void sync() { settings_.sync(); }
+    void sync() {
+        if (settings_) settings_->sync();
+    }
 
 private:
-    QSettings settings_;
+    QVariant value(const QString& key, const QVariant& fallback = QVariant()) const;
+    void setValue(const QString& key, const QVariant& value);
+
+    std::unique_ptr<QSettings> settings_;  // none for a name that is no regular file
+    QVariantHash kept_;                    // the preferences of this run without a file
 };
 
 }  // namespace vantorel

@@ -134,6 +134,12 @@ void ShowHelpCommand(ProgramState& state, std::string_view fileName) {
         state.ui.showNotice(MissingHelpDocumentMessage(fileName));
         return;
     }
+    // One that cannot be read (no permission, too large to hold) says why, rather than
+    // opening an empty viewer.
+    if (!file.ok()) {
+        state.ui.showNotice(CannotReadMessage(path->string(), file.error));
+        return;
+    }
     state.ui.showHelpDocument(ReadRtf(file.bytes));
 }
 

@@ -66,8 +66,9 @@ void SettingsCommand(ProgramState& state);
 
 // A "Справка" entry: finds fileName in the program directory and then in the help folders and
 // shows it; when no folder holds it as a regular file (a FIFO or a device of that name is
-// none), the three-line message naming it, and no viewer. A file that cannot be read shows as
-// an empty document, one that is not RTF as whatever text the reader finds.
+// none), the three-line message naming it, and no viewer. A file that cannot be read (no
+// permission, more than the memory for input) gives "Не удалось прочитать файл" with its path
+// and the cause, and no viewer; one that is not RTF shows as whatever text the reader finds.
 void ShowHelpCommand(ProgramState& state, std::string_view fileName);
 
 }  // namespace vantorel

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/help_documents.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "core/text_buffer.h"
 #include "core/web_addresses.h"
 #include "tests/support/fake_ui.h"
@@ -83,6 +89,42 @@ TEST(HelpDocuments, AFifoOrADeviceIsNoDocument) {
     ShowHelpCommand(state, "helpfor.rtf");
     ASSERT_EQ(ui.helpDocuments.size(), 1u);
     EXPECT_EQ(ui.helpDocuments[0].paragraphs.at(0).text(), "shared");
+}
+
+// A help document that is found but cannot be read says so, with its path and the cause, and
+// opens no viewer: one larger than the memory for input (sparse, so it takes no disk room),
+// and one without read permission where the tests do not run as root.
+TEST(HelpDocuments, ADocumentThatCannotBeReadSaysWhy) {
+    test::TempDir dir;
+    const auto huge = dir / "helpfor.rtf";
+    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    ASSERT_GT(memory, static_cast<off_t>(MemoryForInput()));
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, memory), 0);
+    ::close(fd);
+    struct Row {
+        const char* name;
+        int error;
+    };
+    std::vector<Row> rows = {{"helpfor.rtf", ENOMEM}};
+    if (::geteuid() != 0) {
+        test::WriteBytes(dir / "about.rtf", "{\\rtf1 locked}");
+        std::filesystem::permissions(dir / "about.rtf", std::filesystem::perms::none);
+        rows.push_back({"about.rtf", EACCES});
+    }
+    TextBuffer editor;
+    test::FakeUi ui;
+    ProgramState state(editor, ui, Locations::ForProgramDir(dir.path()));
+    for (const auto& r : rows) {
+        ui.notices.clear();
+        ShowHelpCommand(state, r.name);
+        EXPECT_EQ(ui.notices,
+                  std::vector<std::string>{CannotReadMessage((dir / r.name).string(), r.error)})
+            << r.name;
+        EXPECT_TRUE(ui.helpDocuments.empty()) << r.name;
+    }
+    EXPECT_EQ(CannotReadMessage("x", ENOMEM), "Не удалось прочитать файл x: не хватает памяти");
 }
 
 // The text with each address found put in brackets.

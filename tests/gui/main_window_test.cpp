@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app/document_editor.h"
+#include "app/preview_pane.h"
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
@@ -306,6 +307,39 @@ TEST(MainWindow, ASettingsFileThatCannotBeOpenedStartsEmptyAndIsToldAtClose) {
         } else {
             EXPECT_EQ(std::filesystem::read_symlink(file), "/dev/zero");
         }
+    }
+}
+
+// Nor does a window preferences file that is a FIFO or a link to one: the window starts at
+// once with the default preferences, takes changes for this run, and at close writes nothing
+// into the FIFO and leaves the FIFO and the link in place. (No link to a device here: QSettings
+// replaces the target of a link it writes through, and the tests may run as root.)
+TEST(MainWindow, APreferencesFileThatIsNoRegularFileIsNeitherReadNorWritten) {
+    for (const bool linked : {false, true}) {
+        test::TempDir dir;
+        const auto file = dir / "window.conf";
+        const test::UnwrittenFifo fifo(linked ? dir / "fifo" : file);
+        if (linked) std::filesystem::create_symlink(fifo.path(), file);
+        QElapsedTimer started;
+        started.start();
+        {
+            MainWindow window(Locations::ForProgramDir(dir.path()), nullptr,
+                              QString::fromStdString(file.string()));
+            window.show();
+            QApplication::processEvents();
+            EXPECT_LT(started.elapsed(), 3000) << linked;
+            EXPECT_TRUE(window.previewPane()->isHidden()) << linked;
+            window.togglePreviewPane();
+            EXPECT_FALSE(window.previewPane()->isHidden()) << linked;
+            window.close();
+        }
+        EXPECT_LT(started.elapsed(), 3000) << linked;
+        if (linked) {
+            EXPECT_EQ(std::filesystem::read_symlink(file), fifo.path());
+        }
+        EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
+        EXPECT_FALSE(fifo.waited()) << linked;
+        EXPECT_FALSE(fifo.writtenTo()) << linked;
     }
 }
 
