@@ -446,58 +446,39 @@ std::string preformattedPage(std::string_view text, const ConversionSettings& s,
 // ---------------------------------------------------------------------------------------
 // Streaming: the page of a text as a file holds it, written out as it is made.
 
-// Where 64 bytes hold a CR and an LF: bit k for byte k. With kTags also whether they hold
-// a "<".
+// Where 64 bytes hold a CR and an LF: bit k for byte k.
 struct BreakMasks {
     std::uint64_t cr = 0, lf = 0;
-    bool lt = false;
 };
 
-template <bool kTags = false>
 BreakMasks breakMasksOf(const unsigned char* p) {
     BreakMasks m;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const auto mask = [](__m128i eq) { return std::uint64_t(unsigned(_mm_movemask_epi8(eq))); };
-    __m128i lt = _mm_setzero_si128();
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
         m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
-        if constexpr (kTags) lt = _mm_or_si128(lt, _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
     }
-    if constexpr (kTags) m.lt = _mm_movemask_epi8(lt) != 0;
 #else
     for (int k = 0; k < 64; ++k) {
         if (p[k] == '\r') m.cr |= std::uint64_t{1} << k;
         if (p[k] == '\n') m.lf |= std::uint64_t{1} << k;
-        if (kTags && p[k] == '<') m.lt = true;
     }
 #endif
     return m;
 }
-
-// What may follow a "<" to start a META tag once lines are joined: an "m" of either case, or
-// a "-" that joining a divided word drops.
-bool mayStartMeta(unsigned char c) { return (c | 0x20) == 'm' || c == '-'; }
 
 // The line breaks of raw as JoinLinesCrLf finds them: CR LF, a lone CR and a lone LF each end
 // a line. They are found 64 bytes at a time as bit masks and listed a few hundred at a time,
 // so that taking the next one seldom branches on how the lines fall.
 class LineBreaks {
 public:
-    // With watchMeta, the blocks are also looked through for a "<" followed by an "m" of
-    // either case or a "-": joined lines hold a META tag only where raw holds one of those.
-    explicit LineBreaks(std::string_view raw, bool watchMeta = false)
-        : u_(reinterpret_cast<const unsigned char*>(raw.data())),
-          n_(raw.size()),
-          watchMeta_(watchMeta) {}
-
-    // True once a block listed so far holds such a "<": the lines taken so far come from
-    // listed blocks only.
-    bool mayHoldMeta() const { return mayHoldMeta_; }
+    explicit LineBreaks(std::string_view raw)
+        : u_(reinterpret_cast<const unsigned char*>(raw.data())), n_(raw.size()) {}
 
     // The next break: the line's text ends at end and the next line starts at after; lone for
     // a single byte that joining makes CR LF. A last line without a break ends with (n, n,
@@ -533,18 +514,7 @@ private:
                 std::memcpy(last, p, n_ - block);
                 p = last;
             }
-            const BreakMasks m = watchMeta_ ? breakMasksOf<true>(p) : breakMasksOf(p);
-            if (watchMeta_ && m.lt) {
-                // Rare in a text: the bytes after each "<" of the block are looked at.
-                const size_t blockEnd = std::min(block + 64, n_);
-                for (size_t at = block; at < blockEnd; ++at) {
-                    if (u_[at] == '<' && at + 1 < n_ && mayStartMeta(u_[at + 1])) {
-                        mayHoldMeta_ = true;
-                        watchMeta_ = false;
-                        break;
-                    }
-                }
-            }
+            const BreakMasks m = breakMasksOf(p);
             const std::uint64_t lfAfter = (m.lf >> 1) | (lfAfterBlock << 63);
             std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
             // Four places are written whether or not there are as many; most blocks have
@@ -584,8 +554,6 @@ private:
 
     const unsigned char* const u_;
     const size_t n_;
-    bool watchMeta_;
-    bool mayHoldMeta_ = false;
     size_t next_ = 0;  // where the next block starts
     size_t ends_[kListed + 4];
     size_t listed_ = 0, taken_ = 0;
@@ -711,20 +679,9 @@ public:
     }
     void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
     size_t size() const { return sent_ + used_; }
-    // From here on the buffer goes to the sink as holding no META tag: what was put before
-    // is sent first. Until withMeta(), which applies to what is buffered then.
-    void withoutMeta() {
-        flush();
-        withoutMeta_ = true;
-    }
-    void withMeta() { withoutMeta_ = false; }
     void flush() {
         if (used_ == 0) return;
-        const std::string_view piece(buffer_.get(), used_);
-        if (withoutMeta_)
-            sink_->writeWithoutMeta(piece);
-        else
-            sink_->write(piece);
+        sink_->write(std::string_view(buffer_.get(), used_));
         sent_ += used_;
         used_ = 0;
     }
@@ -752,7 +709,6 @@ private:
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
     size_t sent_ = 0;
-    bool withoutMeta_ = false;
 };
 
 // The body of a page in paragraph mode: what walkRawText with a ParagraphConverter writes for
@@ -831,19 +787,10 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
         }
     };
     startPiece(0);
-    // Without the styler the body holds only the lines and the paragraph and heading tags, so
-    // it holds a META tag only where the text has what may start one (see LineBreaks); until
-    // then it goes out as holding none, which spares the sink looking through it.
-    bool withoutMeta = !kToday;
-    if (withoutMeta) out.withoutMeta();
-    LineBreaks breaks(raw, withoutMeta);
+    LineBreaks breaks(raw);
     size_t end, next;
     bool lone;
     while (breaks.next(end, next, lone)) {
-        if (!kToday && withoutMeta && breaks.mayHoldMeta()) {
-            withoutMeta = false;
-            out.withMeta();
-        }
         const bool pieceEnds = next == n || end >= cutAt;
         if (lone) {
             ++lones;
@@ -949,7 +896,6 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
         lineStart = next;
         if (pieceEnds && next < n) startPiece(next);
     }
-    out.withMeta();
     return n + lones + (breakAdded ? 2 : 0);
 }
 

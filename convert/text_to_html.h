@@ -34,8 +34,6 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
 class PageSink {
 public:
     virtual void write(std::string_view piece) = 0;
-    // A piece in which no META tag starts: a sink that looks for them may pass it on unread.
-    virtual void writeWithoutMeta(std::string_view piece) { write(piece); }
 
 protected:
     ~PageSink() = default;

@@ -480,10 +480,9 @@ TEST(TextToHtmlStream, OnlyAnEmptyTextIsRefused) {
 
 TEST(TextToHtmlStream, MetaTagsInTheTextAreDeclaredWhereverTheyStand) {
     // A META tag typed in the text is part of the page, and a page written in a charset names
-    // it in each of its declarations. The body goes out unread only while the text has no
-    // "<" before an "m" or a "-": here the tag stands in the first line, past the first
-    // buffers, right at the end of a 64-byte block, and made by joining a divided word
-    // ("<-" at a line end, the next line's blanks trimmed).
+    // it in each of its declarations, whatever buffers the page goes through: here the tag
+    // stands in the first line, past the first buffers, across a 64-byte block, and made by
+    // joining a divided word ("<-" at a line end, the next line's blanks trimmed).
     const std::string filler = "Plain line of the text.\r\n";
     const std::string tag = "<meta charset=koi8-r>";
     std::vector<std::string> texts = {
