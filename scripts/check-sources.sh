@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Checks the tracked sources before anything is built: every C++ file follows .clang-format,
-# each folder includes only from the layers below it, and every source, script and CMake file
-# carries the SPDX licence line.
+# each folder includes only from the layers below it (scripts/check-layers.sh), and every
+# source, script and CMake file carries the SPDX licence line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,31 +25,4 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   [ "$unlicensed" -eq 0 ] || exit 1
 fi
 
-# The folders each layer may include from; a folder not named here is not checked.
-declare -A allowed=(
-  [core]="core"
-  [settings]="core settings"
-  [convert]="core settings convert markup"
-  [markup]="core settings convert markup"
-  [commands]="core settings convert markup commands"
-  [cli]="core settings convert markup cli"
-  [app]="core settings convert markup commands app"
-)
-
-status=0
-for file in "${sources[@]}"; do
-  layer=${file%%/*}
-  [ -n "${allowed[$layer]:-}" ] || continue
-  while IFS= read -r line; do
-    included=${line#*\"}
-    included=${included%%\"*}
-    folder=${included%%/*}
-    [ "$folder" = "$included" ] && continue  # a file beside it
-    case " ${allowed[$layer]} " in
-      *" $folder "*) ;;
-      *) echo "$file includes $included: $layer/ may include only from ${allowed[$layer]}" >&2
-         status=1 ;;
-    esac
-  done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-done
-exit $status
+scripts/check-layers.sh
