@@ -450,7 +450,7 @@ int runProgram(int argc, char** argv) {
         return verb->run(args);
     } catch (const std::bad_alloc&) {
         // Whatever ran out of memory, the program ends with a message, not an abort.
-        SayError("не хватает памяти");
+        SayError(kOutOfMemoryCause);
         return kFailed;
     }
 }

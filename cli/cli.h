@@ -111,6 +111,10 @@ int SayExtraInput(std::string_view verb, std::string_view name);
 // for any other name.
 std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset);
 
+// The output option of the verbs that write a text (text and recode).
+inline constexpr Option kTextOutputOption{
+    "output", 'o', "ФАЙЛ", "записать текст в ФАЙЛ (-: на стандартный вывод, как и без -o)"};
+
 // The options html and batch share: the settings file, the pages' charset and the switches
 // that turn on the settings for texts of today over what the settings file says. The rows
 // of their option tables:

@@ -46,7 +46,7 @@ const std::string kAbout =
 
 const Option kOptions[] = {
     {"from", 0, "КОДИРОВКА", kFromHelp.c_str()},
-    {"output", 'o', "ФАЙЛ", "записать текст в ФАЙЛ (-: на стандартный вывод, как и без -o)"},
+    kTextOutputOption,
 };
 
 // The bytes as given, line ends untouched.

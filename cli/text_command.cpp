@@ -19,7 +19,7 @@ namespace vantorel::cli {
 namespace {
 
 constexpr Option kOptions[] = {
-    {"output", 'o', "ФАЙЛ", "записать текст в ФАЙЛ (-: на стандартный вывод, как и без -o)"},
+    kTextOutputOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка текста: windows-1251 или utf-8 (без --charset: UTF-8 на терминал, иначе как "
      "в настройках)"},

@@ -664,7 +664,7 @@ std::string_view sharedCause(int error) {
         case EFBIG:
             return "файл слишком большой";
         case ENOMEM:
-            return "не хватает памяти";
+            return kOutOfMemoryCause;
         case EIO:
             return "ошибка ввода-вывода";
         case ELOOP:

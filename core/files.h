@@ -207,6 +207,9 @@ private:
 // Makes the names placed in folder durable.
 WriteResult SyncFolder(const std::filesystem::path& folder);
 
+// The cause of ENOMEM, also said when the program itself runs out of memory.
+inline constexpr std::string_view kOutOfMemoryCause = "не хватает памяти";
+
 // A short Russian text saying why a write failed, for WriteResult::error: "это папка",
 // "нет прав на запись", "нет места на диске" and so on; "ошибка записи (код N)" for an errno
 // without a text of its own.
