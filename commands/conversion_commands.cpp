@@ -17,6 +17,11 @@ namespace {
 
 constexpr std::string_view kProcessingFile = "Обработка файла ";
 
+// The status text of a conversion under way: what and its size in bytes.
+std::string sizedStatus(std::string_view what, size_t size) {
+    return std::string(what) + " размером " + std::to_string(size) + " байт";
+}
+
 // One name of the dialog's list: its status texts, its reading and its page. refusedPage is
 // why its page must not be written (PagesRefusedInBatch), or 0.
 void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last,
@@ -34,8 +39,8 @@ void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bo
         return;
     }
     state.DocumentText = std::move(read.bytes);
-    state.ui.setStatusText(std::string(kProcessingFile) + shown + " размером " +
-                           std::to_string(state.DocumentText.size()) + " байт");
+    state.ui.setStatusText(
+        sizedStatus(std::string(kProcessingFile) + shown, state.DocumentText.size()));
     // A refused text (an empty file) gets no page: an empty file written over the name
     // could replace a page the user already has. The conversion has shown its message.
     if (!ConvertTextToHtml(state)) return;
@@ -94,8 +99,8 @@ void TextToHtmlCommand(ProgramState& state) {
         state.ui.showNotice(kAlreadyHtmlMessage);
         return;
     }
-    state.ui.setStatusText("Обработка текста файла " + state.SourceFileName + " размером " +
-                           std::to_string(state.editor.textLength()) + " байт");
+    state.ui.setStatusText(sizedStatus("Обработка текста файла " + state.SourceFileName,
+                                       static_cast<size_t>(state.editor.textLength())));
     // The engine reads the editor's text where it is; the undo snapshot costs no copy.
     const bool converted = convertToPage(state, state.editor.textView());
     if (!converted) state.DocumentText = state.editor.text();

@@ -121,6 +121,8 @@ constexpr std::string_view kFontNameMenu = "Имя шрифта";
 constexpr std::string_view kFontColorMenu = "Цвет шрифта";
 constexpr std::string_view kAlignmentMenu = "Выравнивание";
 constexpr std::string_view kIndentsMenu = "Отступы";
+// "Вставка" has it twice: hidden in "Фон", and on its own.
+constexpr std::string_view kBackgroundPictureEntry = "Рисунок фона";
 
 // A font name as a style attribute writes it: a name of several words in single quotes.
 std::string inlineFontName(std::string_view name) {
@@ -318,7 +320,7 @@ Entries insertMenu() {
             cmd(c.caption, [color = c.value](ProgramState& st) { SetBodyBgColor(st, color); }));
     backgrounds.push_back(cmd("Выбрать цвет", ChooseBodyBgColor));
     backgrounds.push_back(hidden(sep()));
-    backgrounds.push_back(hidden(cmd("Рисунок фона", SetBackgroundPicture)));
+    backgrounds.push_back(hidden(cmd(kBackgroundPictureEntry, SetBackgroundPicture)));
     return {
         sub("Рисунок", std::move(pictures)),
         sub("Ссылка",
@@ -330,7 +332,7 @@ Entries insertMenu() {
              hidden(inert("4х4")), hidden(inert("Другая"))}),
         sub("Заголовок", headingLevels()),
         sub("Фон", std::move(backgrounds)),
-        cmd("Рисунок фона", SetBackgroundPicture),
+        cmd(kBackgroundPictureEntry, SetBackgroundPicture),
     };
 }
 
