@@ -96,21 +96,6 @@ char* putByte(const RecodeTable& table, char from, char* to) {
 // ---------------------------------------------------------------------------------------
 // Recognition.
 
-// What recognition calls a code page of the registry.
-constexpr TextEncoding encodingOf(CodePage page) {
-    switch (page) {
-        case CodePage::Dos:
-            return TextEncoding::Dos;
-        case CodePage::Koi:
-            return TextEncoding::Koi;
-        case CodePage::Mac:
-            return TextEncoding::Mac;
-        case CodePage::Iso:
-            return TextEncoding::Iso;
-    }
-    return TextEncoding::Unknown;
-}
-
 // Enough text for Enca to be sure; the rest of a long file adds nothing but time.
 constexpr size_t kSampleBytes = 256 * 1024;
 
@@ -148,7 +133,7 @@ public:
         if (cs == ENCA_CS_UNKNOWN) return TextEncoding::Unknown;
         if (cs == win_) return TextEncoding::Windows1251;
         for (const CodePageInfo& row : kCyrillicCodePages)
-            if (cs == pages_[static_cast<size_t>(row.id)]) return encodingOf(row.id);
+            if (cs == pages_[static_cast<size_t>(row.id)]) return row.id;
         if (cs == utf8_) return TextEncoding::Utf8;
         if (cs == ascii_) return TextEncoding::Ascii;
         return TextEncoding::Unknown;
@@ -181,9 +166,8 @@ std::string_view sampleOf(std::string_view text, std::string& buffer) {
 // The code page converted from for what was recognised; nothing for Windows-1251, ASCII, UTF-8
 // (converted on reading by its own rule) and the unrecognised.
 std::optional<CodePage> convertedPageOf(TextEncoding found) {
-    for (const CodePageInfo& row : kCyrillicCodePages)
-        if (encodingOf(row.id) == found) return row.id;
-    return std::nullopt;
+    if (found.kind != TextEncoding::CyrillicPage) return std::nullopt;
+    return found.page;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -56,8 +56,17 @@ void RecodeToWindows1251(std::string& text, CodePage source);
 // The same for text that cannot be changed in place.
 std::string RecodedToWindows1251(std::string_view text, CodePage source);
 
-// What a text's bytes were recognised as.
-enum class TextEncoding { Unknown, Ascii, Windows1251, Dos, Koi, Mac, Iso, Utf8 };
+// What a text's bytes were recognised as: a code page of the registry, which AutoRecode
+// converts from, or one of the kinds the reading rule leaves or treats on its own.
+struct TextEncoding {
+    enum Kind { Unknown, Ascii, Windows1251, Utf8, CyrillicPage };
+    Kind kind = Unknown;
+    CodePage page = {};  // which, when kind is CyrillicPage
+
+    constexpr TextEncoding(Kind k = Unknown) : kind(k) {}
+    constexpr TextEncoding(CodePage p) : kind(CyrillicPage), page(p) {}
+    friend constexpr bool operator==(const TextEncoding&, const TextEncoding&) = default;
+};
 
 // Recognises the code page of Russian text with Enca. Zero bytes are ignored in the sample;
 // only the first part of a long text is looked at.

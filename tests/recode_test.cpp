@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,16 @@
 #include "tests/support/test_support.h"
 
 namespace vantorel {
+
+// How a failed expectation shows what was recognised.
+void PrintTo(const TextEncoding& e, std::ostream* os) {
+    static constexpr const char* kKinds[] = {"Unknown", "Ascii", "Windows1251", "Utf8"};
+    if (e.kind == TextEncoding::CyrillicPage)
+        *os << CodePageInfoFor(e.page).commandLineWord;
+    else
+        *os << kKinds[e.kind];
+}
+
 namespace {
 
 // glibc's iconv is the reference for every code page.
@@ -245,7 +256,7 @@ TEST(Recode, ZeroBytesAreKeptAndIgnoredByRecognition) {
     std::string expected = test::W(text);
     expected.insert(10, 1, '\0');
     expected.insert(40, 1, '\0');
-    EXPECT_EQ(AutoRecode(koi), TextEncoding::Koi);
+    EXPECT_EQ(AutoRecode(koi), CodePage::Koi);
     EXPECT_EQ(koi, expected);
 }
 
@@ -259,9 +270,8 @@ TEST(Recode, TextsWithGuillemetsNumberSignsAndYoAreRecognised) {
         const char* page;
         TextEncoding expected;
     };
-    const Row rows[] = {{"CP1251", TextEncoding::Windows1251},
-                        {"KOI8-R", TextEncoding::Koi},
-                        {"CP866", TextEncoding::Dos}};
+    const Row rows[] = {
+        {"CP1251", TextEncoding::Windows1251}, {"KOI8-R", CodePage::Koi}, {"CP866", CodePage::Dos}};
     for (const auto& r : rows) {
         Iconv encode(std::string(r.page).append("//TRANSLIT").c_str(), "UTF-8");
         const auto bytes = encode(utf8);
@@ -354,9 +364,12 @@ TEST(Recode, RecognitionOfRealRussianText) {
         TextEncoding expected;
     };
     const Target targets[] = {
-        {"CP1251", TextEncoding::Windows1251}, {"CP866", TextEncoding::Dos},
-        {"KOI8-R", TextEncoding::Koi},         {"MAC-CYRILLIC", TextEncoding::Mac},
-        {"ISO-8859-5", TextEncoding::Iso},     {"UTF-8", TextEncoding::Utf8},
+        {"CP1251", TextEncoding::Windows1251},
+        {"CP866", CodePage::Dos},
+        {"KOI8-R", CodePage::Koi},
+        {"MAC-CYRILLIC", CodePage::Mac},
+        {"ISO-8859-5", CodePage::Iso},
+        {"UTF-8", TextEncoding::Utf8},
     };
     for (const size_t length : {size_t{500}, size_t{5000}}) {
         const auto cut = samples(texts, length, length == 500 ? 2000 : 400);
@@ -372,25 +385,10 @@ TEST(Recode, RecognitionOfRealRussianText) {
                 std::string got = bytes;
                 DecodeTextBytes(got, true);
                 std::string expected = bytes;
-                switch (t.expected) {
-                    case TextEncoding::Dos:
-                        RecodeToWindows1251(expected, CodePage::Dos);
-                        break;
-                    case TextEncoding::Koi:
-                        RecodeToWindows1251(expected, CodePage::Koi);
-                        break;
-                    case TextEncoding::Mac:
-                        RecodeToWindows1251(expected, CodePage::Mac);
-                        break;
-                    case TextEncoding::Iso:
-                        RecodeToWindows1251(expected, CodePage::Iso);
-                        break;
-                    case TextEncoding::Utf8:
-                        expected = Utf8TextToCp1251(bytes);
-                        break;
-                    default:
-                        break;
-                }
+                if (t.expected.kind == TextEncoding::CyrillicPage)
+                    RecodeToWindows1251(expected, t.expected.page);
+                else if (t.expected.kind == TextEncoding::Utf8)
+                    expected = Utf8TextToCp1251(bytes);
                 if (got == expected) ++right;
             }
             const double share = static_cast<double>(right) / static_cast<double>(cut.size());
