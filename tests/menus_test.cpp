@@ -64,6 +64,28 @@ TEST(Menus, EveryCommandRunsWithoutAWindow) {
     }
 }
 
+// The entries of both trees that run nothing are the hidden ones the menus keep without a
+// command; every other entry that is not a submenu, a separator or the recent files runs one.
+TEST(Menus, OnlyHiddenEntriesRunNothing) {
+    std::vector<std::string> idle;
+    const std::function<void(const std::vector<MenuEntry>&, const std::string&)> walk =
+        [&](const std::vector<MenuEntry>& tree, const std::string& path) {
+            for (const MenuEntry& e : tree) {
+                const std::string here = path.empty() ? e.caption : path + " > " + e.caption;
+                if (e.isSubmenu()) walk(e.children, here);
+                if (e.kind != MenuEntry::Kind::Action || e.command) continue;
+                idle.push_back(here);
+                EXPECT_FALSE(e.visible) << here << " is shown and runs nothing";
+            }
+        };
+    walk(MainMenuTable(), "");
+    walk(ContextMenuTable(), "");
+    EXPECT_EQ(idle, (std::vector<std::string>{"Редактор >  ", "Вставка > Ссылка > FTP-адрес",
+                                              "Вставка > Ссылка > 2х4", "Вставка > Ссылка > 3х4",
+                                              "Вставка > Ссылка > 4х4", "Вставка > Ссылка > Другая",
+                                              "Обработка"}));
+}
+
 // "Установки" and the three "Справка" entries carry their own commands: the settings dialog
 // runs on the program's settings, and each help entry shows its own document.
 TEST(Menus, SettingsAndHelpEntriesRunTheirCommands) {
