@@ -469,6 +469,15 @@ public:
         }
     }
 
+    // A piece without a META tag of its own goes on unread, unless the last piece ended in
+    // what may start one.
+    void pass(std::string_view s) {
+        if (mode_ == Mode::Text)
+            next_.write(s);
+        else
+            write(s);
+    }
+
     void finish() {
         // A tag the page ends inside is no tag: it goes out as it is.
         if (!held_.empty()) next_.write(held_);
@@ -506,6 +515,13 @@ CharsetWriter::CharsetWriter(PageSink& out, PageCharset charset, DocumentKind ki
 CharsetWriter::~CharsetWriter() = default;
 
 void CharsetWriter::write(std::string_view piece) { first_->write(piece); }
+
+void CharsetWriter::writeWithoutMeta(std::string_view piece) {
+    if (declarations_)
+        declarations_->pass(piece);
+    else
+        first_->write(piece);
+}
 
 void CharsetWriter::finish() {
     if (declarations_) declarations_->finish();

@@ -42,6 +42,7 @@ public:
     ~CharsetWriter();
 
     void write(std::string_view piece) override;
+    void writeWithoutMeta(std::string_view piece) override;
     // Call once, after the last piece.
     void finish();
 

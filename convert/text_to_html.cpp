@@ -2,10 +2,16 @@
 #include "convert/text_to_html.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -477,8 +483,9 @@ BreakMasks breakMasksOf(const unsigned char* p) {
 // so that taking the next one seldom branches on how the lines fall.
 class LineBreaks {
 public:
-    explicit LineBreaks(std::string_view raw)
-        : u_(reinterpret_cast<const unsigned char*>(raw.data())), n_(raw.size()) {}
+    // The breaks from from on, which is where a line starts.
+    explicit LineBreaks(std::string_view raw, size_t from = 0)
+        : u_(reinterpret_cast<const unsigned char*>(raw.data())), n_(raw.size()), next_(from) {}
 
     // The next break: the line's text ends at end and the next line starts at after; lone for
     // a single byte that joining makes CR LF. A last line without a break ends with (n, n,
@@ -554,7 +561,7 @@ private:
 
     const unsigned char* const u_;
     const size_t n_;
-    size_t next_ = 0;  // where the next block starts
+    size_t next_;  // where the next block starts
     size_t ends_[kListed + 4];
     size_t listed_ = 0, taken_ = 0;
     bool done_ = false;
@@ -678,6 +685,17 @@ public:
         return buffer_.get() + used_;
     }
     void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+    // Puts v, sending it to the sink as it stands, after what was put before; withoutMeta
+    // when no META tag starts in it (see PageSink).
+    void putUncopied(std::string_view v, bool withoutMeta) {
+        flush();
+        if (v.empty()) return;
+        if (withoutMeta)
+            sink_->writeWithoutMeta(v);
+        else
+            sink_->write(v);
+        sent_ += v.size();
+    }
     size_t size() const { return sent_ + used_; }
     void flush() {
         if (used_ == 0) return;
@@ -711,15 +729,33 @@ private:
     size_t sent_ = 0;
 };
 
+// What the lines of a page body leave for the line after them: whether a paragraph is to be
+// closed and opened before it, and whether they end with a run of headings. After a line that
+// is not blank these depend on that line alone; blank lines leave them as they are.
+struct ParagraphState {
+    bool pendingOpen = true, pendingClose = false, headingRun = true;
+};
+
+// What the body's walk did over a range of the text.
+struct BodyRange {
+    ParagraphState state;     // what the range leaves
+    size_t lones = 0;         // lone CRs and LFs in it, each a byte more once joined
+    bool breakAdded = false;  // its last line had no break: joining adds CR LF
+    bool sawLine = false;     // it holds a line that is not blank
+    size_t afterLine = 0;     // the size of the output once the first such line was put
+};
+
 // The body of a page in paragraph mode: what walkRawText with a ParagraphConverter writes for
 // raw, made in one loop whose state stays in local variables. An ordinary line is written
 // straight into the buffer's room with few branches, since which lines end a sentence cannot
 // be guessed; its text is copied kCopyBlock bytes at a time where raw goes on far enough.
 // kToday: with the options for texts of today, whose styler writes each line's text.
-// Returns the joined text's length.
+// Walks the lines from first, where a piece starts, to to, where the next one starts or raw
+// ends, beginning with state; with toFirstLine it stops after the first line that is not blank.
 template <bool kToday>
-size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings,
-                        StreamOutput& out) {
+BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, ParagraphState state,
+                           bool toFirstLine, const ConversionSettings& settings,
+                           StreamOutput& out) {
     const char* const text = raw.data();
     const size_t n = raw.size();
     const bool trim = settings.check5;
@@ -729,10 +765,12 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
     const bool styled = kToday && styler.active();
     // What blank lines that end a piece leave: the last of them, unless they are removed.
     const std::string_view blankEnd = settings.check4 ? std::string_view() : LineBreak;
-    bool pendingOpen = true, pendingClose = false, headingRun = true;
+    bool pendingOpen = state.pendingOpen, pendingClose = state.pendingClose,
+         headingRun = state.headingRun;
     int blanks = 0;
-    size_t lineStart = 0, lones = 0, cutAt = 0;
+    size_t lineStart = first, lones = 0, cutAt = 0;
     bool breakAdded = false;
+    BodyRange range;
     const auto startPiece = [&](size_t at) {
         blanks = 0;
         if (blankLines) {
@@ -786,8 +824,8 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
             w.put(' ');
         }
     };
-    startPiece(0);
-    LineBreaks breaks(raw);
+    startPiece(first);
+    LineBreaks breaks(raw, first);
     size_t end, next;
     bool lone;
     while (breaks.next(end, next, lone)) {
@@ -892,11 +930,246 @@ size_t streamParagraphs(std::string_view raw, const ConversionSettings& settings
                 }
             }
             blanks = 0;
+            if (!range.sawLine) {
+                range.sawLine = true;
+                range.afterLine = out.size();
+                if (toFirstLine) break;
+            }
         }
         lineStart = next;
+        if (lineStart >= to) break;
         if (pieceEnds && next < n) startPiece(next);
     }
-    return n + lones + (breakAdded ? 2 : 0);
+    range.state = {pendingOpen, pendingClose, headingRun};
+    range.lones = lones;
+    range.breakAdded = breakAdded;
+    return range;
+}
+
+// The body of a page in paragraph mode, walked in one go. Returns the joined text's length.
+template <bool kToday>
+size_t streamBody(std::string_view raw, const ConversionSettings& s, StreamOutput& out) {
+    const BodyRange r =
+        streamParagraphs<kToday>(raw, 0, raw.size(), ParagraphState{}, false, s, out);
+    return raw.size() + r.lones + (r.breakAdded ? 2 : 0);
+}
+
+// The lone CRs and LFs in each 64-byte block of raw (a CR that no LF follows, an LF that no
+// CR comes before), counted by threads, each over its share of the blocks.
+std::vector<std::uint8_t> loneCounts(std::string_view raw, unsigned threads) {
+    const auto* u = reinterpret_cast<const unsigned char*>(raw.data());
+    const size_t n = raw.size();
+    const size_t blocks = n / 64;  // the bytes after the last whole block are left out
+    std::vector<std::uint8_t> counts(blocks);
+    const auto count = [&](size_t from, size_t to) {
+        for (size_t b = from; b < to; ++b) {
+            const size_t p = 64 * b;
+            const BreakMasks m = breakMasksOf(u + p);
+            const std::uint64_t lfAfter =
+                (m.lf >> 1) | std::uint64_t{p + 64 < n && u[p + 64] == '\n'} << 63;
+            const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{p > 0 && u[p - 1] == '\r'};
+            const std::uint64_t lone = (m.cr & ~lfAfter) | (m.lf & ~crBefore);
+            std::uint64_t x = lone - ((lone >> 1) & 0x5555555555555555u);
+            x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+            x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+            counts[b] = static_cast<std::uint8_t>((x * 0x0101010101010101u) >> 56);
+        }
+    };
+    std::vector<std::jthread> pool;
+    const size_t share = blocks / std::max(threads, 1u) + 1;
+    for (size_t from = share; from < blocks; from += share)
+        pool.emplace_back(count, from, std::min(blocks, from + share));
+    count(0, std::min(blocks, share));
+    return counts;
+}
+
+// Where the body is cut to be made by several threads: the starts of pieces (as
+// streamParagraphs cuts them without blank lines), the first 0 and each at least chunk bytes
+// after the one before, then raw's size. Whole blocks that cannot hold the end of a piece are
+// passed over by their counts of lone breaks; only the blocks where a piece may end are read.
+std::vector<size_t> bodyChunks(std::string_view raw, size_t chunk, unsigned threads) {
+    const auto* u = reinterpret_cast<const unsigned char*>(raw.data());
+    const size_t n = raw.size();
+    const std::vector<std::uint8_t> lones = loneCounts(raw, threads);
+    // The start of the piece after the one that starts at s.
+    const auto pieceAfter = [&](size_t s) {
+        if (n - s <= kPieceThreshold && joinedLengthOf(raw.substr(s)) <= kPieceThreshold) return n;
+        const size_t cutAt = s + kPieceLength;
+        size_t seen = 0;  // lone breaks from s on, passed so far
+        for (size_t p = s / 64 * 64; p < n; p += 64) {
+            const size_t block = p / 64;
+            if (block < lones.size() && p > s && p + 64 < n &&
+                p + 63 + seen + lones[block] < cutAt) {
+                seen += lones[block];
+                continue;
+            }
+            unsigned char last[64];
+            const unsigned char* q = u + p;
+            if (p + 64 > n) {
+                std::memset(last, 0, sizeof last);
+                std::memcpy(last, q, n - p);
+                q = last;
+            }
+            const BreakMasks m = breakMasksOf(q);
+            const std::uint64_t lfAfter =
+                (m.lf >> 1) | std::uint64_t{p + 64 < n && u[p + 64] == '\n'} << 63;
+            const std::uint64_t pairs =
+                m.lf & ((m.cr << 1) | std::uint64_t{p > 0 && u[p - 1] == '\r'});
+            std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
+            if (s > p) ends &= ~std::uint64_t{0} << (s - p);
+            for (; ends != 0; ends &= ends - 1) {
+                const size_t bit = static_cast<size_t>(std::countr_zero(ends));
+                const size_t pair = (pairs >> bit) & 1;
+                const size_t at = p + bit;
+                if (at + 1 == n || at - pair + seen >= cutAt) return at + 1;
+                seen += 1 - pair;
+            }
+        }
+        return n;
+    };
+    std::vector<size_t> starts{0};
+    for (size_t s = 0; s < n;) {
+        s = pieceAfter(s);
+        if (s < n && s - starts.back() >= chunk) starts.push_back(s);
+    }
+    starts.push_back(n);
+    return starts;
+}
+
+// True when a "<" in bytes is followed by an "m" of either case, or ends them: where a META
+// tag may start.
+bool mayStartMetaTag(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    if (bytes.back() == '<') return true;
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size() - 1;  // where a "<" may stand, an "m" after it
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<'), m = _mm_set1_epi8('m'), upper = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 1));
+        const __m128i hit =
+            _mm_and_si128(_mm_cmpeq_epi8(here, lt), _mm_cmpeq_epi8(_mm_or_si128(after, upper), m));
+        if (_mm_movemask_epi8(hit) != 0) return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (u[i] == '<' && (u[i + 1] | 0x20) == 'm') return true;
+    return false;
+}
+
+// Appends what it is given to a string.
+class AppendingSink final : public PageSink {
+public:
+    explicit AppendingSink(std::string& out) : out_(out) {}
+    void write(std::string_view piece) override { out_.append(piece); }
+
+private:
+    std::string& out_;
+};
+
+// The body of a long page in paragraph mode, without the options for texts of today, made by
+// threads a chunk of pieces at a time and put out in order. What a chunk makes depends on the
+// chunk before it only up to its first line that is not blank (see ParagraphState), so a
+// worker makes its chunk from any state and what it made from that line on is put as it
+// stands; the lines up to it are made again here from the state the chunk before left, a few
+// lines as a rule. At most twice as many chunks as threads are held at a time. Returns the
+// joined text's length.
+size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, StreamOutput& out,
+                            const StreamThreads& threads) {
+    const std::vector<size_t> starts =
+        bodyChunks(raw, std::max<size_t>(threads.chunk, 1), threads.threads);
+    const size_t chunks = starts.size() - 1;
+    if (chunks < 2 || threads.threads < 2) return streamBody<false>(raw, s, out);
+    // What the workers make, a slot for each chunk under way; a slot's buffer is used again
+    // for the chunk after next, so its memory is taken once.
+    struct Made {
+        std::string bytes;
+        BodyRange range;
+        bool withoutMeta = false;  // from the first line on
+        bool done = false;
+        size_t chunk = 0;
+    };
+    const size_t ahead = 2 * size_t{threads.threads};
+    std::vector<Made> made(std::min(ahead, chunks));
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t put = 0;        // the chunks put out so far
+    bool stopped = false;  // a worker failed, or the putting did
+    std::exception_ptr failure;
+    std::atomic<size_t> nextChunk{0};
+    const auto stop = [&](std::exception_ptr e) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = e;
+        stopped = true;
+        changed.notify_all();
+    };
+    const auto work = [&] {
+        for (size_t j; (j = nextChunk.fetch_add(1)) < chunks;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return j < put + ahead || stopped; });
+                if (stopped) return;
+            }
+            Made& m = made[j % made.size()];
+            try {
+                m.bytes.clear();
+                m.bytes.reserve((starts[j + 1] - starts[j]) / 4 * 5 + 4096);
+                AppendingSink sink(m.bytes);
+                StreamOutput chunkOut(sink, size_t{64} << 10, true);
+                m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
+                                                  false, s, chunkOut);
+                chunkOut.flush();
+                m.withoutMeta =
+                    !mayStartMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
+            } catch (...) {
+                stop(std::current_exception());
+                return;
+            }
+            std::lock_guard lock(mutex);
+            m.done = true;
+            m.chunk = j;
+            changed.notify_all();
+        }
+    };
+    ParagraphState state;
+    size_t lones = 0;
+    bool breakAdded = false;
+    {
+        std::vector<std::jthread> pool;
+        try {
+            const size_t count = std::min<size_t>(threads.threads, chunks);
+            for (size_t t = 0; t < count; ++t) pool.emplace_back(work);
+            for (size_t j = 0; j < chunks; ++j) {
+                Made& m = made[j % made.size()];
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return (m.done && m.chunk == j) || stopped; });
+                    if (stopped) break;
+                }
+                const BodyRange first =
+                    streamParagraphs<false>(raw, starts[j], starts[j + 1], state, true, s, out);
+                if (m.range.sawLine) {
+                    out.putUncopied(std::string_view(m.bytes).substr(m.range.afterLine),
+                                    m.withoutMeta);
+                    state = m.range.state;
+                } else {
+                    state = first.state;
+                }
+                lones += m.range.lones;
+                breakAdded = m.range.breakAdded;
+                std::lock_guard lock(mutex);
+                m.done = false;
+                ++put;
+                changed.notify_all();
+            }
+        } catch (...) {
+            stop(std::current_exception());
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return raw.size() + lones + (breakAdded ? 2 : 0);
 }
 
 // Puts JoinLinesCrLf(raw) to out: the runs of raw between its lone breaks, each lone CR or LF
@@ -1105,7 +1378,8 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
 namespace vantorel {
 
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
-                                         const PageTemplate& t, PageSink& sink, size_t buffer) {
+                                         const PageTemplate& t, PageSink& sink, size_t buffer,
+                                         const StreamThreads& threads) {
     if (raw.empty()) return std::nullopt;
     // Everything up to the body: the title is known before the body is made.
     std::string head(t.PageHeadStart);
@@ -1157,8 +1431,12 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         out.put("</pre>");
         out.put(LineBreak);
     } else {
-        joined = s.blanklines || styler.active() ? streamParagraphs<true>(raw, s, out)
-                                                 : streamParagraphs<false>(raw, s, out);
+        if (s.blanklines || styler.active())
+            joined = streamBody<true>(raw, s, out);
+        else if (threads.threads > 1 && raw.size() >= 2 * threads.chunk)
+            joined = streamBodyInParallel(raw, s, out, threads);
+        else
+            joined = streamBody<false>(raw, s, out);
         out.put("</p>");
     }
     out.put(t.PageEnd);

@@ -34,6 +34,9 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
 class PageSink {
 public:
     virtual void write(std::string_view piece) = 0;
+    // A piece in which no META tag starts, nor may start at its end: a sink that looks for
+    // them may pass it on unread.
+    virtual void writeWithoutMeta(std::string_view piece) { write(piece); }
 
 protected:
     ~PageSink() = default;
@@ -42,6 +45,14 @@ protected:
 // The size of the buffers StreamTextFilePage writes through, unless told otherwise.
 inline constexpr size_t kPageStreamBuffer = size_t{1} << 20;
 
+// How StreamTextFilePage may share its work: the body of a text of at least twice chunk
+// bytes in paragraph mode, without the options for texts of today, is made by up to threads
+// threads, about chunk bytes of the text each. The page is the same either way.
+struct StreamThreads {
+    unsigned threads = 1;
+    size_t chunk = size_t{4} << 20;
+};
+
 // The page of a text file as it is held on disk, in one pass and without a copy of the text:
 // writes to sink the bytes that TextFileToPage gives for JoinLinesCrLf(raw), the lines of raw
 // ending at CR LF, CR or LF. The title is found by a look through the text first, and the
@@ -49,6 +60,7 @@ inline constexpr size_t kPageStreamBuffer = size_t{1} << 20;
 // length of the joined text; nothing, and nothing written, when raw is empty.
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
                                          const PageTemplate& t, PageSink& sink,
-                                         size_t buffer = kPageStreamBuffer);
+                                         size_t buffer = kPageStreamBuffer,
+                                         const StreamThreads& threads = {});
 
 }  // namespace vantorel

@@ -515,6 +515,77 @@ TEST(TextToHtmlStream, MetaTagsInTheTextAreDeclaredWhereverTheyStand) {
     }
 }
 
+TEST(TextToHtmlStream, ThreadsMakeThePageOneThreadMakes) {
+    // The body made by threads, a chunk of pieces each, is the body one thread makes: chunks
+    // that begin with blank lines, with headings, after a sentence that goes on, inside a long
+    // run of blank lines (chunks of nothing else), with lone CRs and LFs and a last line
+    // without a break; with every setting that changes the body, through small buffers.
+    const std::vector<std::string> parts = {
+        W("Слово за словом идёт строка. "),
+        W("продолжение строки, "),
+        "Sentence ends here.",
+        "divided wo-",
+        "  indented",
+        "          centred heading",
+        "http://x.ru/a ",
+        "\r\n",
+        "\r\n",
+        "\r\n",
+        "\r",
+        "\n",
+        "\r\r\n",
+        "\r\n\r\n",
+        "\r\n\r\nHeading\r\n\r\n",
+        "   ",
+        "<meta charset=koi8-r>",
+        "a<-",
+        "<",
+        "meta charset=koi8-r>",
+    };
+    const std::vector<std::string> runs = {std::string(30000, '\n'), std::string(500, '\r'),
+                                           std::string(13000, 'x') + "\r\n"};
+    const PageTemplate t = BuildPageTemplate();
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::string text = seed % 2 ? "" : "\r\n\r\nTitle\r\n\r\n";
+        unsigned state = seed;
+        while (text.size() < 400000) {
+            state = state * 1103515245u + 12345u;
+            if ((state >> 8) % 997 == 0)
+                text += runs[(state >> 20) % runs.size()];
+            else
+                text += parts[(state >> 16) % parts.size()];
+        }
+        if (seed % 3 == 0) text += "last line without a break";
+        for (const ConversionSettings& s : SettingsToCompare()) {
+            // As it is made, and as it is written in a charset, whose declarations the META
+            // tags in the text get.
+            const auto make = [&](const StreamThreads& threads, bool inCharset) {
+                PageCollector page;
+                CharsetWriter written(page, PageCharset::Windows1251);
+                PageSink& sink = inCharset ? static_cast<PageSink&>(written) : page;
+                const std::optional<size_t> length =
+                    StreamTextFilePage(text, s, t, sink, 4096, threads);
+                written.finish();
+                return std::make_pair(length, page.page);
+            };
+            for (const bool inCharset : {false, true}) {
+                const auto one = make(StreamThreads{}, inCharset);
+                ASSERT_TRUE(one.first);
+                for (const StreamThreads threads :
+                     {StreamThreads{2, 1}, StreamThreads{3, 15000}, StreamThreads{8, 50000}}) {
+                    const auto many = make(threads, inCharset);
+                    ASSERT_EQ(many.first, one.first);
+                    ASSERT_EQ(many.second, one.second)
+                        << "seed " << seed << ", threads " << threads.threads << ", chunk "
+                        << threads.chunk << ", in charset " << inCharset << ", pre " << s.pre
+                        << ", links " << s.check2 << ", breaks " << s.check4 << ", spaces "
+                        << s.check5;
+                }
+            }
+        }
+    }
+}
+
 TEST(TextToHtmlStream, BigTextsWithMixedLineEnds) {
     // Megabytes of words, lines, blank lines, headings and addresses with every kind of line
     // end: many buffers, pieces and blocks of the line-end search go by.

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Text to HTML on any bytes. The first byte chooses the options and the size of the streaming
 // buffers, the second (when the input is longer than two bytes) the options for texts of
-// today; the rest is the text. Checks the frame of every page, that a refused text is
-// exactly one without CR LF, and that the page streamed from the text as a file holds it is
-// the page of the text with its lines joined.
+// today and whether the text is also made, repeated, by threads; the rest is the text. Checks
+// the frame of every page, that a refused text is exactly one without CR LF, and that the page
+// streamed from the text as a file holds it is the page of the text with its lines joined.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +73,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + skip), size - skip);
     constexpr size_t kBuffers[] = {1, 2, 3, 5, 8, 64, 4096, kPageStreamBuffer};
     checkStreamed(text, s, t, kBuffers[data[0] >> 5]);
+    if (size > 2 && (data[1] & 8) && !text.empty()) {
+        // Repeated into a text of many pieces, made by threads a piece or two at a time: the
+        // page one thread makes.
+        std::string many;
+        while (many.size() < 40000) many.append(text);
+        Collector one, threads;
+        const auto length = StreamTextFilePage(many, s, t, one, kBuffers[data[0] >> 5]);
+        check(StreamTextFilePage(many, s, t, threads, kBuffers[data[0] >> 5],
+                                 StreamThreads{3, 1 + (data[1] >> 4) * 1000}) == length);
+        check(threads.page == one.page);
+    }
 
     std::string page;
     int last = -1;
