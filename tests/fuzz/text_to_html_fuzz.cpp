@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Collector one, threads;
         const auto length = StreamTextFilePage(many, s, t, one, kBuffers[data[0] >> 5]);
         check(StreamTextFilePage(many, s, t, threads, kBuffers[data[0] >> 5],
-                                 StreamThreads{3, 1 + (data[1] >> 4) * 1000}) == length);
+                                 StreamThreads{3, 1 + size_t{data[1]} / 16 * 1000}) == length);
         check(threads.page == one.page);
     }
 
