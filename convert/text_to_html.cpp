@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -975,10 +976,17 @@ std::vector<std::uint8_t> loneCounts(std::string_view raw, unsigned threads) {
             counts[b] = static_cast<std::uint8_t>((x * 0x0101010101010101u) >> 56);
         }
     };
+    // A share whose thread cannot be started is counted here.
     std::vector<std::jthread> pool;
     const size_t share = blocks / std::max(threads, 1u) + 1;
-    for (size_t from = share; from < blocks; from += share)
-        pool.emplace_back(count, from, std::min(blocks, from + share));
+    for (size_t from = share; from < blocks; from += share) {
+        const size_t to = std::min(blocks, from + share);
+        try {
+            pool.emplace_back(count, from, to);
+        } catch (const std::system_error&) {
+            count(from, to);
+        }
+    }
     count(0, std::min(blocks, share));
     return counts;
 }
@@ -1137,10 +1145,15 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     size_t lones = 0;
     bool breakAdded = false;
     {
+        // The work goes on with the threads that can be started; with none, on this one.
         std::vector<std::jthread> pool;
         try {
-            const size_t count = std::min<size_t>(threads.threads, chunks);
-            for (size_t t = 0; t < count; ++t) pool.emplace_back(work);
+            for (size_t t = 0; t < std::min<size_t>(threads.threads, chunks); ++t)
+                pool.emplace_back(work);
+        } catch (const std::system_error&) {
+        }
+        if (pool.empty()) return streamBody<false>(raw, s, out);
+        try {
             for (size_t j = 0; j < chunks; ++j) {
                 Made& m = made[j % made.size()];
                 {

@@ -56,5 +56,17 @@ for stack in 8192 700000; do
   grep -q 'Text 300.' many/t300.htm || fail "batch -j 256, stacks of $stack KB: no last page"
 done
 
+# A long text's page is made by several threads; when they cannot be started (some or, with
+# 700 MB stacks, none), the threads there are make the same page.
+for ((i = 0; i < 60000; i++)); do
+  printf 'Line %d of a long text, long enough.\r\nand its end.\r\n\r\n' "$i"
+done >long.txt
+"$bin" html long.txt -o whole.htm || fail "html long.txt: status $?"
+for stack in 8192 700000; do
+  (ulimit -v 600000 -s $stack -c 0; "$bin" html long.txt) >out 2>err; rc=$?
+  [ $rc -eq 0 ] || fail "html long.txt, stacks of $stack KB: status $rc ($(head -c 300 err))"
+  cmp -s out whole.htm || fail "html long.txt, stacks of $stack KB: another page"
+done
+
 [ $fails -eq 0 ] || exit 1
 echo "memory: all passed"
