@@ -1090,8 +1090,8 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
         bodyChunks(raw, std::max<size_t>(threads.chunk, 1), threads.threads);
     const size_t chunks = starts.size() - 1;
     if (chunks < 2 || threads.threads < 2) return streamBody<false>(raw, s, out);
-    // What the workers make, a slot for each chunk under way; a slot's buffer is used again
-    // for the chunk after next, so its memory is taken once.
+    // What the workers make, a slot for each chunk under way: chunk j takes slot j % ahead, and
+    // its buffer, once chunk j - ahead is put out, so the memory is taken once.
     struct Made {
         std::string bytes;
         BodyRange range;
