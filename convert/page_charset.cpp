@@ -516,6 +516,10 @@ CharsetWriter::~CharsetWriter() = default;
 
 void CharsetWriter::write(std::string_view piece) { first_->write(piece); }
 
+bool MayHoldMetaTag(std::string_view bytes) {
+    return nextPossibleMeta(bytes, 0) != std::string_view::npos;
+}
+
 void CharsetWriter::writeWithoutMeta(std::string_view piece) {
     if (declarations_)
         declarations_->pass(piece);
@@ -529,15 +533,6 @@ void CharsetWriter::finish() {
 }
 
 namespace {
-
-class StringSink final : public PageSink {
-public:
-    explicit StringSink(std::string& out) : out_(out) {}
-    void write(std::string_view piece) override { out_.append(piece); }
-
-private:
-    std::string& out_;
-};
 
 // Writes into a staged file; after a failed write it takes nothing more.
 class StagedSink final : public PageSink {
@@ -563,7 +558,7 @@ std::string DocumentInCharset(std::string_view document, PageCharset charset, Do
         for (const char c : document) room += kUtf8Of[static_cast<unsigned char>(c)].size - 1u;
     std::string out;
     out.reserve(room);
-    StringSink sink(out);
+    AppendingSink sink(out);
     CharsetWriter writer(sink, charset, kind, std::min(kPageStreamBuffer, document.size() + 64));
     writer.write(document);
     writer.finish();

@@ -64,6 +64,10 @@ std::string DocumentInCharset(std::string_view document, PageCharset charset,
 WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_view document,
                               PageCharset charset, DocumentKind kind);
 
+// True when a META tag may start in bytes: a "<" followed by an "m" of either case, or one too
+// near the end to tell. Bytes without one may go to a CharsetWriter as writeWithoutMeta.
+bool MayHoldMetaTag(std::string_view bytes);
+
 // The charset a page's first declaration names, as it stands; nothing without one.
 std::optional<std::string_view> DeclaredCharset(std::string_view page);
 

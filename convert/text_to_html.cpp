@@ -19,6 +19,7 @@
 #endif
 
 #include "convert/links.h"
+#include "convert/page_charset.h"
 #include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -479,6 +480,36 @@ BreakMasks breakMasksOf(const unsigned char* p) {
     return m;
 }
 
+// The bits set, counted without a call (the baseline processor has no instruction for it).
+size_t bitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// The line breaks in the 64 bytes of u (n bytes in all) from p on: bit k for byte p + k.
+// A line ends at an LF, or at a CR that no LF follows; pairs are the LFs of CR LF. Bytes past
+// the end read as zero bytes, which are no break.
+struct BlockBreaks {
+    std::uint64_t ends = 0, pairs = 0;
+};
+
+inline BlockBreaks blockBreaksAt(const unsigned char* u, size_t n, size_t p) {
+    const unsigned char* q = u + p;
+    unsigned char last[64];
+    if (p + 64 > n) {
+        std::memset(last, 0, sizeof last);
+        std::memcpy(last, q, n - p);
+        q = last;
+    }
+    const BreakMasks m = breakMasksOf(q);
+    const std::uint64_t lfAfter = (m.lf >> 1) | std::uint64_t{p + 64 < n && u[p + 64] == '\n'}
+                                                    << 63;
+    const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{p > 0 && u[p - 1] == '\r'};
+    return {m.lf | (m.cr & ~lfAfter), m.lf & crBefore};
+}
+
 // The line breaks of raw as JoinLinesCrLf finds them: CR LF, a lone CR and a lone LF each end
 // a line. They are found 64 bytes at a time as bit masks and listed a few hundred at a time,
 // so that taking the next one seldom branches on how the lines fall.
@@ -511,20 +542,7 @@ private:
         while (next_ < n_ && listed_ + 64 <= kListed) {
             const size_t block = next_;
             next_ += 64;
-            const unsigned char* p = u_ + block;
-            std::uint64_t lfAfterBlock = 0;
-            unsigned char last[64];
-            if (block + 64 <= n_) {
-                lfAfterBlock = block + 64 < n_ && u_[block + 64] == '\n';
-            } else {
-                // The last bytes, fewer than 64, padded with zero bytes, which are no break.
-                std::memset(last, 0, sizeof last);
-                std::memcpy(last, p, n_ - block);
-                p = last;
-            }
-            const BreakMasks m = breakMasksOf(p);
-            const std::uint64_t lfAfter = (m.lf >> 1) | (lfAfterBlock << 63);
-            std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
+            std::uint64_t ends = blockBreaksAt(u_, n_, block).ends;
             // Four places are written whether or not there are as many; most blocks have
             // fewer, and the places past the count are written over next.
             const size_t count = bitCount(ends);
@@ -544,13 +562,6 @@ private:
     // The place of the lowest bit set, 63 for none: no test for zero, which would branch.
     static size_t lowestBit(std::uint64_t bits) {
         return static_cast<size_t>(std::countr_zero(bits | std::uint64_t{1} << 63));
-    }
-    // The bits set, counted without a call (the baseline processor has no instruction for it).
-    static size_t bitCount(std::uint64_t x) {
-        x = x - ((x >> 1) & 0x5555555555555555u);
-        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-        return static_cast<size_t>((x * 0x0101010101010101u) >> 56);
     }
     bool lastLine(size_t& end, size_t& after, bool& lone) {
         if (done_ || n_ == 0 || u_[n_ - 1] == '\r' || u_[n_ - 1] == '\n') return false;
@@ -578,6 +589,12 @@ size_t joinedLengthOf(std::string_view raw) {
     return length;
 }
 
+// Whether the text from at on is cut into pieces: when it is longer than kPieceThreshold once
+// joined. Only the last few thousand bytes need counting to know that.
+bool cutIntoPieces(std::string_view raw, size_t at) {
+    return raw.size() - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
+}
+
 // Walks raw as walkText walks JoinLinesCrLf(raw), calling visit with the same lines, bytes
 // after them and blank lines, without the joined text: a lone CR or LF counts as the CR LF it
 // becomes, so the pieces are cut where they are cut in the joined text. Returns the joined
@@ -601,10 +618,7 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool bla
             cutAt = kNone;
             return;
         }
-        // Only the last few thousand bytes need counting to know the joined remainder's length.
-        const bool cut =
-            n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
-        cutAt = cut ? at + kPieceLength : kNone;
+        cutAt = cutIntoPieces(raw, at) ? at + kPieceLength : kNone;
     };
     startPiece(0);
     LineBreaks breaks(raw);
@@ -778,9 +792,7 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
             cutAt = kNone;
             return;
         }
-        const bool cut =
-            n - at > kPieceThreshold || joinedLengthOf(raw.substr(at)) > kPieceThreshold;
-        cutAt = cut ? at + kPieceLength : kNone;
+        cutAt = cutIntoPieces(raw, at) ? at + kPieceLength : kNone;
     };
     const auto close = [](auto& w) {
         w.put("</p>");
@@ -964,16 +976,8 @@ std::vector<std::uint8_t> loneCounts(std::string_view raw, unsigned threads) {
     std::vector<std::uint8_t> counts(blocks);
     const auto count = [&](size_t from, size_t to) {
         for (size_t b = from; b < to; ++b) {
-            const size_t p = 64 * b;
-            const BreakMasks m = breakMasksOf(u + p);
-            const std::uint64_t lfAfter =
-                (m.lf >> 1) | std::uint64_t{p + 64 < n && u[p + 64] == '\n'} << 63;
-            const std::uint64_t crBefore = (m.cr << 1) | std::uint64_t{p > 0 && u[p - 1] == '\r'};
-            const std::uint64_t lone = (m.cr & ~lfAfter) | (m.lf & ~crBefore);
-            std::uint64_t x = lone - ((lone >> 1) & 0x5555555555555555u);
-            x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-            x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-            counts[b] = static_cast<std::uint8_t>((x * 0x0101010101010101u) >> 56);
+            const BlockBreaks breaks = blockBreaksAt(u, n, 64 * b);
+            counts[b] = static_cast<std::uint8_t>(bitCount(breaks.ends & ~breaks.pairs));
         }
     };
     // A share whose thread cannot be started is counted here.
@@ -1001,7 +1005,7 @@ std::vector<size_t> bodyChunks(std::string_view raw, size_t chunk, unsigned thre
     const std::vector<std::uint8_t> lones = loneCounts(raw, threads);
     // The start of the piece after the one that starts at s.
     const auto pieceAfter = [&](size_t s) {
-        if (n - s <= kPieceThreshold && joinedLengthOf(raw.substr(s)) <= kPieceThreshold) return n;
+        if (!cutIntoPieces(raw, s)) return n;
         const size_t cutAt = s + kPieceLength;
         size_t seen = 0;  // lone breaks from s on, passed so far
         for (size_t p = s / 64 * 64; p < n; p += 64) {
@@ -1011,19 +1015,8 @@ std::vector<size_t> bodyChunks(std::string_view raw, size_t chunk, unsigned thre
                 seen += lones[block];
                 continue;
             }
-            unsigned char last[64];
-            const unsigned char* q = u + p;
-            if (p + 64 > n) {
-                std::memset(last, 0, sizeof last);
-                std::memcpy(last, q, n - p);
-                q = last;
-            }
-            const BreakMasks m = breakMasksOf(q);
-            const std::uint64_t lfAfter =
-                (m.lf >> 1) | std::uint64_t{p + 64 < n && u[p + 64] == '\n'} << 63;
-            const std::uint64_t pairs =
-                m.lf & ((m.cr << 1) | std::uint64_t{p > 0 && u[p - 1] == '\r'});
-            std::uint64_t ends = m.lf | (m.cr & ~lfAfter);
+            const auto [blockEnds, pairs] = blockBreaksAt(u, n, p);
+            std::uint64_t ends = blockEnds;
             if (s > p) ends &= ~std::uint64_t{0} << (s - p);
             for (; ends != 0; ends &= ends - 1) {
                 const size_t bit = static_cast<size_t>(std::countr_zero(ends));
@@ -1043,39 +1036,6 @@ std::vector<size_t> bodyChunks(std::string_view raw, size_t chunk, unsigned thre
     starts.push_back(n);
     return starts;
 }
-
-// True when a "<" in bytes is followed by an "m" of either case, or ends them: where a META
-// tag may start.
-bool mayStartMetaTag(std::string_view bytes) {
-    if (bytes.empty()) return false;
-    if (bytes.back() == '<') return true;
-    const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size() - 1;  // where a "<" may stand, an "m" after it
-    size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i lt = _mm_set1_epi8('<'), m = _mm_set1_epi8('m'), upper = _mm_set1_epi8(0x20);
-    for (; i + 16 <= n; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i + 1));
-        const __m128i hit =
-            _mm_and_si128(_mm_cmpeq_epi8(here, lt), _mm_cmpeq_epi8(_mm_or_si128(after, upper), m));
-        if (_mm_movemask_epi8(hit) != 0) return true;
-    }
-#endif
-    for (; i < n; ++i)
-        if (u[i] == '<' && (u[i + 1] | 0x20) == 'm') return true;
-    return false;
-}
-
-// Appends what it is given to a string.
-class AppendingSink final : public PageSink {
-public:
-    explicit AppendingSink(std::string& out) : out_(out) {}
-    void write(std::string_view piece) override { out_.append(piece); }
-
-private:
-    std::string& out_;
-};
 
 // The body of a long page in paragraph mode, without the options for texts of today, made by
 // threads a chunk of pieces at a time and put out in order. What a chunk makes depends on the
@@ -1130,7 +1090,7 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
                                                   false, s, chunkOut);
                 chunkOut.flush();
                 m.withoutMeta =
-                    !mayStartMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
+                    !MayHoldMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
             } catch (...) {
                 stop(std::current_exception());
                 return;

@@ -42,6 +42,16 @@ protected:
     ~PageSink() = default;
 };
 
+// Appends what it is given to a string.
+class AppendingSink final : public PageSink {
+public:
+    explicit AppendingSink(std::string& out) : out_(out) {}
+    void write(std::string_view piece) override { out_.append(piece); }
+
+private:
+    std::string& out_;
+};
+
 // The size of the buffers StreamTextFilePage writes through, unless told otherwise.
 inline constexpr size_t kPageStreamBuffer = size_t{1} << 20;
 
