@@ -346,12 +346,9 @@ int run(const Arguments& args) {
     }
     report.flush();
     const size_t written = report.written(), refused = report.refused(), failed = report.failed();
+    // A report that cannot be written (a full disk, a closed pipe) fails the run: RunProgram
+    // looks at standard output last.
     std::printf("Страниц записано: %zu, отказано: %zu, ошибок: %zu\n", written, refused, failed);
-    // A report that could not be written (a full disk, a closed pipe) is a failure too.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        SayNotWritten("-", errno ? errno : EIO);
-        return kFailed;
-    }
     if (failed > 0) return kFailed;
     return refused > 0 ? kRefused : kDone;
 }

@@ -460,8 +460,8 @@ int runProgram(int argc, char** argv) {
 int RunProgram(int argc, char** argv) {
     const int status = runProgram(argc, argv);
     // What went to standard output through stdio (help, the version, the batch's report) and
-    // could not be written makes the run a failure. A run that failed has said why already.
-    if (status != kFailed && (std::fflush(stdout) != 0 || std::ferror(stdout))) {
+    // could not be written makes the run a failure, and is said whatever else went wrong.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         SayNotWritten("-", errno ? errno : EIO);
         return kFailed;
     }
