@@ -79,11 +79,11 @@ namespace {
 
 // Where the gathered pieces go: a descriptor, or a staged file. After a failed write it takes
 // nothing more; error() is its cause.
-class OutputTarget {
+class OutputTarget final : public PageSink {
 public:
     explicit OutputTarget(int fd) : fd_(fd) {}
     explicit OutputTarget(StagedFile& file) : file_(&file) {}
-    void write(std::string_view bytes) {
+    void write(std::string_view bytes) override {
         if (error_ != 0 || bytes.empty()) return;
         if (file_ != nullptr) {
             error_ = file_->append(bytes).error;
@@ -98,35 +98,6 @@ private:
     int fd_ = -1;
     StagedFile* file_ = nullptr;
     int error_ = 0;
-};
-
-// Gathers small pieces into writes of up to kPageStreamBuffer bytes; a piece of kDirectPiece
-// bytes or more, such as an engine's own full buffer, goes straight through uncopied.
-class GatheringSink final : public PageSink {
-public:
-    static constexpr size_t kDirectPiece = size_t{64} << 10;
-
-    explicit GatheringSink(OutputTarget& target)
-        : target_(target), buffer_(std::make_unique_for_overwrite<char[]>(kPageStreamBuffer)) {}
-    void write(std::string_view piece) override {
-        if (piece.size() >= kDirectPiece) {
-            flush();
-            target_.write(piece);
-            return;
-        }
-        if (piece.size() > kPageStreamBuffer - used_) flush();
-        std::char_traits<char>::copy(buffer_.get() + used_, piece.data(), piece.size());
-        used_ += piece.size();
-    }
-    void flush() {
-        target_.write({buffer_.get(), used_});
-        used_ = 0;
-    }
-
-private:
-    OutputTarget& target_;
-    std::unique_ptr<char[]> buffer_;
-    size_t used_ = 0;
 };
 
 int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce) {

@@ -116,53 +116,25 @@ BatchRead readForBatch(const std::filesystem::path& file, size_t limit) {
     return read;
 }
 
-// Writes a streamed page into a staged file, staged with the first bytes; small pieces are
-// gathered, so that a small page takes one write. After a failed write it takes nothing more.
+// Writes a streamed page into a staged file, staged with the first piece; after a failed
+// write it takes nothing more.
 class StagedPage final : public PageSink {
 public:
     StagedPage(StagedFile& file, const std::filesystem::path& page) : file_(file), page_(page) {}
     void write(std::string_view piece) override {
-        if (!written_.ok()) return;
-        if (gathered_.size() + piece.size() <= kGather) {
-            if (gathered_.capacity() == 0) gathered_.reserve(kGather);
-            gathered_.append(piece);
-            return;
-        }
-        flush();
-        if (piece.size() >= kGather) {
-            put(piece);
-        } else {
-            gathered_.append(piece);
-        }
-    }
-    // Writes what is gathered; the page's last step.
-    WriteResult finish() {
-        flush();
-        return written_;
-    }
-
-private:
-    static constexpr size_t kGather = 64 * 1024;
-
-    void flush() {
-        if (gathered_.empty()) return;
-        put(gathered_);
-        gathered_.clear();
-    }
-    void put(std::string_view bytes) {
-        if (!written_.ok()) return;
         if (!begun_) {
             begun_ = true;
-            written_ = file_.stage(page_, bytes);
-        } else {
-            written_ = file_.append(bytes);
+            written_ = file_.stage(page_, piece);
+        } else if (written_.ok()) {
+            written_ = file_.append(piece);
         }
     }
+    WriteResult written() const { return written_; }
 
+private:
     StagedFile& file_;
     const std::filesystem::path& page_;
     bool begun_ = false;
-    std::string gathered_;
     WriteResult written_;
 };
 
@@ -184,11 +156,14 @@ PageResult StageTextFilePage(const std::filesystem::path& file, const Conversion
         result.outcome = PageOutcome::Refused;
         return result;
     }
+    // A small page goes into the file in one write.
     StagedPage sink(staged, result.page);
-    CharsetWriter page(sink, settings.charset);
+    GatheringSink gathered(sink, GatheringSink::kDirectPiece);
+    CharsetWriter page(gathered, settings.charset);
     result.textBytes = StreamTextFilePage(text, settings, pageTemplate, page).value_or(0);
     page.finish();
-    recordWrite(result, sink.finish());
+    gathered.flush();
+    recordWrite(result, sink.written());
     return result;
 }
 

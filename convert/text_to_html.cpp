@@ -1350,6 +1350,27 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
 
 namespace vantorel {
 
+GatheringSink::GatheringSink(PageSink& next, size_t capacity)
+    : next_(next), capacity_(std::max(capacity, kDirectPiece)) {}
+
+void GatheringSink::write(std::string_view piece) {
+    if (piece.size() >= kDirectPiece) {
+        flush();
+        next_.write(piece);
+        return;
+    }
+    if (piece.size() > capacity_ - used_) flush();
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    std::char_traits<char>::copy(buffer_.get() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+}
+
+void GatheringSink::flush() {
+    if (used_ == 0) return;
+    next_.write({buffer_.get(), used_});
+    used_ = 0;
+}
+
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
                                          const PageTemplate& t, PageSink& sink, size_t buffer,
                                          const StreamThreads& threads) {

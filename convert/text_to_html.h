@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,24 @@ private:
 
 // The size of the buffers StreamTextFilePage writes through, unless told otherwise.
 inline constexpr size_t kPageStreamBuffer = size_t{1} << 20;
+
+// A sink in front of next that gathers small pieces into pieces of up to capacity bytes; a
+// piece of kDirectPiece bytes or more, such as an engine's own full buffer, goes on as it
+// stands. flush() sends what is gathered; call it after the last piece.
+class GatheringSink final : public PageSink {
+public:
+    static constexpr size_t kDirectPiece = size_t{64} << 10;
+
+    explicit GatheringSink(PageSink& next, size_t capacity = kPageStreamBuffer);
+    void write(std::string_view piece) override;
+    void flush();
+
+private:
+    PageSink& next_;
+    const size_t capacity_;
+    std::unique_ptr<char[]> buffer_;  // made with the first piece to gather
+    size_t used_ = 0;
+};
 
 // How StreamTextFilePage may share its work: the body of a text of at least twice chunk
 // bytes in paragraph mode, without the options for texts of today, is made by up to threads
