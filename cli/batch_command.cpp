@@ -100,64 +100,83 @@ PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::strin
     return result;
 }
 
-// What the workers have done, for the main thread to report in order. The name of a page put
-// in place is durable once its folder has been synced after the rename: a worker that puts a
-// page in a folder no one is syncing syncs it, and goes on syncing it while pages keep coming
-// in meanwhile; a worker that finds a sync under way goes on to its next file, the page being
-// covered by the sync after it. So at most one worker syncs a folder at a time, one sync
-// serves every page put in before it began, and no worker waits for another.
+// What the workers have done, for the main thread to report in order, and the putting in
+// place of their pages. Putting a page in place (a link and a rename) locks its folder in the
+// kernel, and workers doing it at once spin on that lock instead of converting. So a worker
+// hands its staged page to its folder's queue, and one worker at a time empties the queue:
+// it puts the pages in place one after another, syncs the folder, which makes their names
+// durable, and goes on while pages keep coming, then returns to its own files. A worker
+// that finds the queue being emptied goes on to its next file. So no worker waits for
+// another (unless many pages are waiting), one sync serves every page put in before it, and
+// at most one page per folder is between its link and its rename at any moment. The old
+// pages put over, and the new pages' descriptors, are let go by the workers coming by later,
+// so that the one putting pages in place spends no time freeing them.
 class Progress {
 public:
-    explicit Progress(size_t files) : done_(files), waits_(files) {}
+    explicit Progress(std::vector<PageResult>& results)
+        : results_(results), done_(results.size()) {}
 
-    // Puts the staged page of file i in place and has its folder synced; its outcome follows
-    // when reported.
-    void place(size_t i, StagedFile& staged, PageResult& r) {
-        markFailed(r, staged.place());
-        if (r.outcome != PageOutcome::Written) return;
+    // File i's page is staged, and results[i] says it is written: has the page put in place
+    // and its folder synced, and then file i done, its result marked failed when a step fails.
+    void place(size_t i, StagedFile staged) {
         const std::filesystem::path folder = staged.folder();
-        std::unique_lock lock(mutex_);
-        Folder& f = folders_[folder];
-        waits_[i] = {&f, ++f.placed};
-        if (f.syncing) return;
-        f.syncing = true;
-        while (f.synced.load() < f.placed) {
-            const std::uint64_t covers = f.placed;
+        HeldFile old(staged.target());
+        Folder& f = folderFor(folder.native());
+        std::vector<HeldFile> letGo;  // outlives the lock below
+        std::unique_lock lock(f.mutex);
+        letGo = std::exchange(f.letGo, {});
+        // Each page waiting holds file descriptors: a worker that finds many waits for fewer.
+        f.roomy.wait(lock, [&] { return f.queue.size() < kMostWaiting; });
+        f.queue.push_back({i, std::move(staged), std::move(old), {}, {}});
+        if (f.busy) return;
+        f.busy = true;
+        std::optional<FolderToSync> synced;  // opened with the first batch
+        std::vector<Waiting> batch;
+        while (!f.queue.empty()) {
+            batch.swap(f.queue);
+            const bool full = batch.size() >= kMostWaiting;
             lock.unlock();
-            const WriteResult result = SyncFolder(folder);
+            if (full) f.roomy.notify_all();
+            bool anyPlaced = false;
+            for (Waiting& w : batch) {
+                w.placing = w.staged.place(&w.page);
+                anyPlaced = anyPlaced || w.placing.ok();
+            }
+            if (anyPlaced && !synced) synced.emplace(folder);
+            const WriteResult sync = anyPlaced ? synced->sync() : WriteResult{};
+            for (const Waiting& w : batch)
+                markFailed(results_[w.file], w.placing.ok() ? sync : w.placing);
+            for (const Waiting& w : batch) finish(w.file);
             lock.lock();
-            f.syncs.emplace_back(covers, result);
-            f.synced.store(covers);
-            if (awaited_.load() != kNone) changed_.notify_one();
+            for (Waiting& w : batch) {
+                f.letGo.push_back(std::move(w.old));
+                f.letGo.push_back(std::move(w.page));
+            }
+            batch.clear();
+            // When no worker comes by (each file takes long), the pages are let go here
+            // rather than held on to.
+            if (f.letGo.size() > 4 * kMostWaiting) {
+                std::vector<HeldFile> held = std::exchange(f.letGo, {});
+                lock.unlock();
+                held.clear();
+                lock.lock();
+            }
         }
-        f.syncing = false;
+        f.busy = false;
     }
 
-    // File i's worker is done with it.
+    // File i is done: its result is final.
     void finish(size_t i) {
-        done_[i].store(true);
-        // The main thread is woken only when it waits for this file.
-        if (awaited_.load() == i) {
-            std::lock_guard lock(mutex_);
-            changed_.notify_one();
-        }
+        done_[i].store(true, std::memory_order_release);
+        done_[i].notify_one();
     }
 
-    // Waits until file i is done, its page's name durable when it was put in place, and marks
-    // it failed when its folder could not be synced. before runs first when there is waiting
-    // to do.
+    // Waits until file i is done; before runs first when there is waiting to do.
     template <class Before>
-    void await(size_t i, PageResult& r, Before&& before) {
-        std::unique_lock lock(mutex_);
-        if (!ready(i)) {
-            lock.unlock();
-            before();
-            lock.lock();
-            awaited_.store(i);
-            changed_.wait(lock, [&] { return ready(i); });
-            awaited_.store(kNone);
-        }
-        if (const Wait& w = waits_[i]; w.folder) markFailed(r, w.folder->resultFor(w.page));
+    void await(size_t i, Before&& before) {
+        if (done_[i].load(std::memory_order_acquire)) return;
+        before();
+        done_[i].wait(false, std::memory_order_acquire);
     }
 
     // Marks a page that was to be written as failed when a step of its writing failed.
@@ -168,53 +187,46 @@ public:
     }
 
 private:
-    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kMostWaiting = 64;
 
+    struct Waiting {
+        size_t file;
+        StagedFile staged;
+        HeldFile old;   // the page it replaces
+        HeldFile page;  // the page, once in place
+        WriteResult placing;
+    };
     struct Folder {
-        std::uint64_t placed = 0;  // pages put in so far
-        bool syncing = false;
-        std::atomic<std::uint64_t> synced{0};  // the pages put in before the last sync began
-        // Each sync done, in order: the count of pages put in before it began, and how it went.
-        std::vector<std::pair<std::uint64_t, WriteResult>> syncs;
-
-        // The result of the first sync that began after page n was put in.
-        WriteResult resultFor(std::uint64_t n) const {
-            const auto s = std::lower_bound(
-                syncs.begin(), syncs.end(), n,
-                [](const auto& sync, std::uint64_t page) { return sync.first < page; });
-            return s->second;
-        }
-    };
-    struct Wait {
-        const Folder* folder = nullptr;  // where the page was put in, if it was
-        std::uint64_t page = 0;
+        std::mutex mutex;
+        std::condition_variable roomy;  // the queue was emptied
+        std::vector<Waiting> queue;     // staged pages to put in place
+        bool busy = false;              // a worker is emptying the queue
+        std::vector<HeldFile> letGo;    // old pages put over and pages put in place
     };
 
-    // Under mutex_: the worker is done with file i and its folder is synced when it needs be.
-    bool ready(size_t i) const {
-        return done_[i].load() &&
-               (!waits_[i].folder || waits_[i].folder->synced.load() >= waits_[i].page);
+    Folder& folderFor(const std::string& path) {
+        std::lock_guard lock(foldersMutex_);
+        return folders_[path];
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::atomic<size_t> awaited_{kNone};  // the file the main thread waits for
+    std::vector<PageResult>& results_;
     std::vector<std::atomic<bool>> done_;
-    std::vector<Wait> waits_;
-    std::map<std::filesystem::path, Folder> folders_;  // never moves a Folder
+    std::mutex foldersMutex_;
+    std::map<std::string, Folder> folders_;  // by path; never moves a Folder
 };
 
 // One file of a batch on a worker: converted within the budget into its staged page, which
-// is synced and put in place.
-PageResult convertOne(MemoryBudget& budget, size_t inputLimit, Progress& progress, size_t i,
-                      const std::string& file, const ConversionSettings& settings,
-                      const PageTemplate& pageTemplate) {
+// is synced and handed over to be put in place; file i is done when it is.
+void convertOne(MemoryBudget& budget, size_t inputLimit, Progress& progress, size_t i,
+                const std::string& file, const ConversionSettings& settings,
+                const PageTemplate& pageTemplate, PageResult& r) {
     StagedFile staged;
-    PageResult r = stageWithin(budget, inputLimit, file, settings, pageTemplate, staged);
-    if (!staged.staged()) return r;
-    Progress::markFailed(r, staged.sync());
-    if (r.outcome == PageOutcome::Written) progress.place(i, staged, r);
-    return r;
+    r = stageWithin(budget, inputLimit, file, settings, pageTemplate, staged);
+    if (staged.staged()) {
+        Progress::markFailed(r, staged.sync());
+        if (r.outcome == PageOutcome::Written) return progress.place(i, std::move(staged));
+    }
+    progress.finish(i);
 }
 
 // The report of a batch, in the order the files were given: the lines of written pages go to
@@ -308,7 +320,7 @@ int run(const Arguments& args) {
     // share no page, so the order the pages are put in does not matter. The main thread
     // reports each file in turn once its worker is done with it.
     std::vector<PageResult> results(files.size());
-    Progress progress(files.size());
+    Progress progress(results);
     std::atomic<size_t> next{0};
     const auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {
@@ -317,10 +329,10 @@ int run(const Arguments& args) {
                 r.outcome = PageOutcome::WriteFailed;
                 r.page = PageFileNameFor(files[i]);
                 r.writeError = refusedPages[i];
+                progress.finish(i);
             } else {
-                r = convertOne(budget, inputLimit, progress, i, files[i], settings, pageTemplate);
+                convertOne(budget, inputLimit, progress, i, files[i], settings, pageTemplate, r);
             }
-            progress.finish(i);
         }
     };
     Report report;
@@ -340,7 +352,7 @@ int run(const Arguments& args) {
         if (pool.empty()) work();
         for (size_t i = 0; i < files.size(); ++i) {
             // The lines so far go out while the next file is still under way.
-            progress.await(i, results[i], [&report] { report.flush(); });
+            progress.await(i, [&report] { report.flush(); });
             report.add(files[i], results[i]);
         }
     }

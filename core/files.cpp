@@ -574,7 +574,7 @@ WriteResult StagedFile::sync() {
     return {error};
 }
 
-WriteResult StagedFile::place() {
+WriteResult StagedFile::place(HeldFile* keep) {
     if (fd_ < 0) return {EBADF};
     int error = 0;
     if (!temp_.empty()) {
@@ -615,7 +615,10 @@ WriteResult StagedFile::place() {
             forgetTemp(slot);
         }
     }
-    ::close(std::exchange(fd_, -1));
+    if (keep)
+        *keep = HeldFile(std::exchange(fd_, -1));
+    else
+        ::close(std::exchange(fd_, -1));
     return {error};
 }
 
@@ -629,14 +632,38 @@ void StagedFile::discard() {
     ::close(std::exchange(fd_, -1));
 }
 
-WriteResult SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {errno};
+HeldFile::HeldFile(const std::filesystem::path& path)
+    : fd_(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+HeldFile::~HeldFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+WriteResult SyncFolder(const std::filesystem::path& folder) { return FolderToSync(folder).sync(); }
+
+FolderToSync::FolderToSync(const std::filesystem::path& folder)
+    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+      openError_(fd_ < 0 ? errno : 0) {}
+
+FolderToSync::~FolderToSync() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+WriteResult FolderToSync::sync() const {
+    if (fd_ < 0) return {openError_};
     // A file system that cannot sync a folder says EINVAL; its names are as durable as it
     // makes them.
-    const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    return {error};
+    return {::fsync(fd_) == 0 || errno == EINVAL ? 0 : errno};
 }
 
 namespace {

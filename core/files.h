@@ -163,6 +163,27 @@ enum class NonRegularTarget {
 WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
                       NonRegularTarget nonRegular = NonRegularTarget::Refuse);
 
+// Holds on to a file without reading or writing it: while it is held, a name put over it
+// does not free its storage, nor does closing it elsewhere; that work is done when it is let
+// go, on the thread that lets it go. A batch that puts many pages over old ones one after
+// another so leaves that work to its other threads. Holds nothing where there is no file.
+class HeldFile {
+public:
+    HeldFile() = default;
+    // The file at path itself (a symbolic link there is held, not what it names).
+    explicit HeldFile(const std::filesystem::path& path);
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile();
+
+private:
+    friend class StagedFile;
+    explicit HeldFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
 // WriteFile in steps, for many files at once: stage() writes the bytes to the temporary
 // file, sync() makes them durable, place() puts the file at its target. Syncing a run of
 // staged files together costs far less than syncing each right after its own write, and
@@ -185,7 +206,9 @@ public:
     // write discards the file.
     WriteResult append(std::string_view bytes);
     WriteResult sync();
-    WriteResult place();
+    // With keep, the file's descriptor goes to keep instead of being closed, and the work of
+    // closing it is done where keep is let go.
+    WriteResult place(HeldFile* keep = nullptr);
     void discard();
 
     // True between a successful stage() and place() or a failure.
@@ -206,6 +229,22 @@ private:
 
 // Makes the names placed in folder durable.
 WriteResult SyncFolder(const std::filesystem::path& folder);
+
+// A folder kept open to make the names placed in it durable, again and again.
+class FolderToSync {
+public:
+    explicit FolderToSync(const std::filesystem::path& folder);
+    FolderToSync(const FolderToSync&) = delete;
+    FolderToSync& operator=(const FolderToSync&) = delete;
+    ~FolderToSync();
+
+    // As SyncFolder(folder).
+    WriteResult sync() const;
+
+private:
+    int fd_;
+    int openError_;
+};
 
 // The cause of ENOMEM, also said when the program itself runs out of memory.
 inline constexpr std::string_view kOutOfMemoryCause = "не хватает памяти";

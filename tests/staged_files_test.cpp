@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/files.h"
 #include "tests/support/test_support.h"
@@ -74,6 +77,45 @@ TEST(StagedFiles, StagedBytesReachTheTargetOnlyWhenPlaced) {
     ASSERT_TRUE(first.sync().ok() && first.place().ok());
     EXPECT_EQ(test::ReadBytes(dir / "moved.htm"), "moved");
     EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+// What this process holds open in folder, as /proc/self/fd names it.
+std::vector<std::string> heldIn(const fs::path& folder) {
+    std::vector<std::string> held;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string name = fs::read_symlink(e.path(), ec).string();
+        if (name.starts_with(folder.string() + "/"))
+            held.push_back(name.substr(folder.string().size() + 1));
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+TEST(StagedFiles, HeldFilesKeepTheReplacedPageAndThePlacedOneUntilLetGo) {
+    test::TempDir dir;
+    const fs::path page = dir / "page.htm";
+    test::WriteBytes(page, "old");
+    HeldFile old(page);
+    HeldFile placed;
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.stage(page, "new page").ok());
+        ASSERT_TRUE(staged.place(&placed).ok());
+        EXPECT_FALSE(staged.staged());
+    }
+    EXPECT_EQ(test::ReadBytes(page), "new page");
+    EXPECT_EQ(entries(dir.path()), 1u);
+    // The old page is gone from the folder but still held, and so is the new one.
+    const std::vector<std::string> held = heldIn(dir.path());
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_NE(std::find(held.begin(), held.end(), "page.htm (deleted)"), held.end());
+    old = HeldFile();
+    placed = HeldFile();
+    EXPECT_TRUE(heldIn(dir.path()).empty());
+    // Nothing there, nothing held.
+    HeldFile none(dir / "missing.htm");
+    EXPECT_TRUE(heldIn(dir.path()).empty());
 }
 
 TEST(StagedFiles, WrittenInPieces) {

@@ -162,6 +162,37 @@ for settings in recode.ini plain.ini; do
   done
 done
 
+# Many files in three folders, given in turn, over old pages and new names, with files that
+# cannot be read among them: the pages are those one worker makes, each old page replaced,
+# and the report lists the files in the order given.
+mkdir -p many/a many/b many/c
+list=() expected=()
+for i in $(seq 1 150); do
+  for folder in a b c; do
+    name="many/$folder/t$i.txt"
+    list+=("$name")
+    if [ $((i % 50)) -eq 0 ]; then
+      expected+=("missing $name")
+      continue
+    fi
+    printf 'Text %s %d\r\n\r\n%s\r\n' "$folder" "$i" "$(head -c $((i * 37)) /dev/zero | tr '\0' x)" >"$name"
+    [ $((i % 2)) -eq 0 ] && echo 'an old page' >"many/$folder/t$i.htm"
+    expected+=("$name -> many/$folder/t$i.htm")
+  done
+done
+cp -r many many1
+set +e; "$bin" batch -j 8 "${list[@]}" >out 2>err; rc=$?; set -e
+[ $rc -eq 2 ] || fail "many files: status $rc"
+[ "$(grep -c 'файл не найден' err)" -eq 9 ] || fail "many files: $(head -3 err)"
+grep -- ' -> ' out >lines
+[ "$(wc -l <lines)" -eq 441 ] || fail "many files: $(wc -l <lines) lines"
+printf '%s\n' "${expected[@]}" | grep -v '^missing ' | cmp -s - lines || fail "many files: the report is out of order"
+"$bin" batch -j 1 "${list[@]/#many/many1}" >/dev/null 2>&1 || true
+diff -r many many1 >/dev/null || fail "many files: pages differ from one worker's"
+grep -rl 'an old page' many >/dev/null && fail "many files: an old page was not replaced"
+"$bin" html many/b/t77.txt -o html.t77
+cmp -s html.t77 many/b/t77.htm || fail "many files: html and batch differ"
+
 # Bad usage.
 set +e
 "$bin" batch >/dev/null 2>&1; [ $? -eq 2 ] || fail "no files"
