@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/window_preferences.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include "core/files.h"
 
 namespace vantorel {
 
@@ -15,10 +15,8 @@ QString WindowPreferences::DefaultFile() {
 }
 
 WindowPreferences::WindowPreferences(const QString& file) {
-    struct stat named {};
-    const bool noFile = ::stat(QFile::encodeName(file).constData(), &named) == 0 &&
-                        !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode);
-    if (!noFile) settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (!NamesNoRegularFile(QFile::encodeName(file).constData()))
+        settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 QVariant WindowPreferences::value(const QString& key, const QVariant& fallback) const {

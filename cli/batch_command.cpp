@@ -13,7 +13,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "convert/text_to_html.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "core/threads.h"
 
 namespace vantorel::cli {
 namespace {
@@ -337,18 +337,9 @@ int run(const Arguments& args) {
     };
     Report report;
     {
-        const size_t threads = std::min<size_t>(workers, files.size());
-        std::vector<std::jthread> pool;
-        pool.reserve(threads);
-        // A thread the system cannot start (no memory for its stack) is done without: the
-        // files go to the workers there are, or to this thread when there is none.
-        for (size_t t = 0; t < threads; ++t) {
-            try {
-                pool.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+        // The files go to the workers that could be started, or to this thread when none.
+        const std::vector<std::jthread> pool =
+            StartThreads(std::min<size_t>(workers, files.size()), work);
         if (pool.empty()) work();
         for (size_t i = 0; i < files.size(); ++i) {
             // The lines so far go out while the next file is still under way.

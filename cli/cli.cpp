@@ -130,9 +130,7 @@ int StreamOutput(const std::string& output, const std::function<void(PageSink&)>
     OutputTarget out(staged);
     result = {streamTo(out, produce)};
     DiscardOnLostInput(nullptr);
-    if (result.ok()) result = staged.sync();
-    if (result.ok()) result = staged.place();
-    if (result.ok()) result = SyncFolder(staged.folder());
+    if (result.ok()) result = staged.commit();
     return result.error;
 }
 

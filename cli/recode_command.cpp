@@ -70,7 +70,7 @@ int run(const Arguments& args) {
     std::optional<Source> source;
     std::string input, output;
     for (const auto& [option, value, written] : args.options) {
-        if (option == &kOptions[1]) {
+        if (std::string_view(option->name) == "output") {
             output = value;
         } else if (!(source = sourceNamed(value))) {
             return SayBadValue(written, value, kWords);

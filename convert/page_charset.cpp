@@ -577,10 +577,7 @@ WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_vie
     writer.write(document);
     writer.finish();
     result = sink.written();
-    if (result.ok()) result = staged.sync();
-    if (result.ok()) result = staged.place();
-    if (result.ok()) result = SyncFolder(staged.folder());
-    return result;
+    return result.ok() ? staged.commit() : result;
 }
 
 std::optional<std::string_view> DeclaredCharset(std::string_view page) {

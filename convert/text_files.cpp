@@ -9,8 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -19,6 +17,7 @@
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
+#include "core/threads.h"
 
 namespace vantorel {
 
@@ -224,15 +223,9 @@ std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& f
         for (size_t i; (i = next.fetch_add(1)) < files.size();) seen[i] = lookAt(files[i]);
     };
     {
-        std::vector<std::jthread> pool;
-        // Fewer threads when the system cannot start more: this one looks at files too.
-        for (size_t t = 1; t < std::min<size_t>(threads, files.size()); ++t) {
-            try {
-                pool.emplace_back(look);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+        // This thread looks at files too.
+        const size_t lookers = std::clamp<size_t>(threads, 1, std::max<size_t>(files.size(), 1));
+        const std::vector<std::jthread> pool = StartThreads(lookers - 1, look);
         look();
     }
     std::unordered_set<std::string> inputs;

@@ -10,8 +10,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,6 +23,7 @@
 #include "core/cp1251.h"
 #include "core/files.h"
 #include "core/text.h"
+#include "core/threads.h"
 
 namespace vantorel {
 namespace {
@@ -579,6 +578,13 @@ private:
     bool done_ = false;
 };
 
+// The length of raw once its lines are joined, from what a walk over all of it found: its
+// lone CRs and LFs, each a byte more, and whether its last line had no break, which joining
+// adds.
+size_t joinedLength(std::string_view raw, size_t lones, bool breakAdded) {
+    return raw.size() + lones + (breakAdded ? 2 : 0);
+}
+
 // JoinLinesCrLf(raw).size(), without the joined text.
 size_t joinedLengthOf(std::string_view raw) {
     size_t length = raw.size();
@@ -655,7 +661,7 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool bla
         lineStart = next;
         if (pieceEnds && next < n) startPiece(next);
     }
-    return n + lones + (breakAdded ? 2 : 0);
+    return joinedLength(raw, lones, breakAdded);
 }
 
 // A buffer in front of a sink: the sink gets what is put a buffer at a time. When passLarge,
@@ -964,7 +970,7 @@ template <bool kToday>
 size_t streamBody(std::string_view raw, const ConversionSettings& s, StreamOutput& out) {
     const BodyRange r =
         streamParagraphs<kToday>(raw, 0, raw.size(), ParagraphState{}, false, s, out);
-    return raw.size() + r.lones + (r.breakAdded ? 2 : 0);
+    return joinedLength(raw, r.lones, r.breakAdded);
 }
 
 // The lone CRs and LFs in each 64-byte block of raw (a CR that no LF follows, an LF that no
@@ -980,18 +986,16 @@ std::vector<std::uint8_t> loneCounts(std::string_view raw, unsigned threads) {
             counts[b] = static_cast<std::uint8_t>(bitCount(breaks.ends & ~breaks.pairs));
         }
     };
-    // A share whose thread cannot be started is counted here.
-    std::vector<std::jthread> pool;
     const size_t share = blocks / std::max(threads, 1u) + 1;
-    for (size_t from = share; from < blocks; from += share) {
-        const size_t to = std::min(blocks, from + share);
-        try {
-            pool.emplace_back(count, from, to);
-        } catch (const std::system_error&) {
-            count(from, to);
-        }
+    std::atomic<size_t> next{0};
+    const auto countShares = [&] {
+        for (size_t from; (from = next.fetch_add(share)) < blocks;)
+            count(from, std::min(blocks, from + share));
+    };
+    {
+        const std::vector<std::jthread> pool = StartThreads(std::max(threads, 1u) - 1, countShares);
+        countShares();
     }
-    count(0, std::min(blocks, share));
     return counts;
 }
 
@@ -1106,12 +1110,8 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     bool breakAdded = false;
     {
         // The work goes on with the threads that can be started; with none, on this one.
-        std::vector<std::jthread> pool;
-        try {
-            for (size_t t = 0; t < std::min<size_t>(threads.threads, chunks); ++t)
-                pool.emplace_back(work);
-        } catch (const std::system_error&) {
-        }
+        const std::vector<std::jthread> pool =
+            StartThreads(std::min<size_t>(threads.threads, chunks), work);
         if (pool.empty()) return streamBody<false>(raw, s, out);
         try {
             for (size_t j = 0; j < chunks; ++j) {
@@ -1142,7 +1142,7 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
         }
     }
     if (failure) std::rethrow_exception(failure);
-    return raw.size() + lones + (breakAdded ? 2 : 0);
+    return joinedLength(raw, lones, breakAdded);
 }
 
 // Puts JoinLinesCrLf(raw) to out: the runs of raw between its lone breaks, each lone CR or LF

@@ -330,9 +330,7 @@ FileToRead OpenFileToRead(const std::filesystem::path& path) {
     };
     // A name that stands for no regular file is refused before it is opened: opening some
     // devices does something of itself (a tape rewinds, a watchdog starts).
-    struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
-        return fail(ReadStatus::Unreadable, kNotRegularFile);
+    if (NamesNoRegularFile(path)) return fail(ReadStatus::Unreadable, kNotRegularFile);
     // Opening does not wait either: should the name have become a FIFO without a writer, or a
     // device that would block, since it was looked at, it opens at once and is then refused
     // by what the open file is. O_NOCTTY keeps a terminal from becoming the program's own.
@@ -483,10 +481,7 @@ WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
     WriteResult result = staged.stage(path, bytes);
     if (result.error == kNotRegularFile && nonRegular == NonRegularTarget::WriteInto)
         return {writeInto(path, bytes)};
-    if (result.ok()) result = staged.sync();
-    if (result.ok()) result = staged.place();
-    if (result.ok()) result = SyncFolder(staged.folder());
-    return result;
+    return result.ok() ? staged.commit() : result;
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
@@ -622,6 +617,13 @@ WriteResult StagedFile::place(HeldFile* keep) {
     return {error};
 }
 
+WriteResult StagedFile::commit() {
+    WriteResult result = sync();
+    if (result.ok()) result = place();
+    if (result.ok()) result = SyncFolder(folderOf(target_));
+    return result;
+}
+
 void StagedFile::discard() {
     if (fd_ < 0) return;
     if (!temp_.empty()) {
@@ -745,6 +747,11 @@ bool IsExistingFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto st = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+bool NamesNoRegularFile(const std::filesystem::path& path) {
+    struct stat named {};
+    return ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode);
 }
 
 }  // namespace vantorel

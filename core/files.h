@@ -209,6 +209,8 @@ public:
     // With keep, the file's descriptor goes to keep instead of being closed, and the work of
     // closing it is done where keep is let go.
     WriteResult place(HeldFile* keep = nullptr);
+    // For a file written alone: sync(), place() and the folder synced, as WriteFile does.
+    WriteResult commit();
     void discard();
 
     // True between a successful stage() and place() or a failure.
@@ -267,5 +269,10 @@ std::string CannotWriteMessage(std::string_view file, int error);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);
+
+// True when path, its links followed, stands for something that is neither a regular file
+// nor a folder: a device, a FIFO, a socket. Such a name is best not opened, since opening
+// some devices does something of itself or waits.
+bool NamesNoRegularFile(const std::filesystem::path& path);
 
 }  // namespace vantorel

@@ -44,6 +44,11 @@ struct FoldedNeedle {
 
     bool empty() const { return folded.empty(); }
     bool at(const char* p) const { return equalFolded(p, folded); }
+    // The needle stands at p, its first byte looked at first.
+    bool startsAt(const char* p) const {
+        const auto c = static_cast<unsigned char>(*p);
+        return (c == first || c == other) && at(p);
+    }
 
     Pos from, to = -1;
     unsigned char first = 0;
@@ -58,44 +63,33 @@ struct FoldedNeedle {
 Pos FindIgnoreCase(std::string_view hay, std::string_view needle, Pos from, Pos to) {
     const FoldedNeedle nf(hay, needle, from, to);
     if (nf.empty()) return -1;
-    const unsigned char first = nf.first;
-    const int other = nf.other;
-    from = nf.from;
-    to = nf.to;
-
     const char* base = hay.data();
-    if (other < 0) {
-        const char* p = base + from;
-        const char* end = base + to + 1;
+    if (nf.other < 0) {
+        const char* p = base + nf.from;
+        const char* end = base + nf.to + 1;
         while (p < end) {
-            p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+            p = static_cast<const char*>(std::memchr(p, nf.first, static_cast<size_t>(end - p)));
             if (!p) return -1;
             if (nf.at(p)) return p - base;
             ++p;
         }
         return -1;
     }
-    for (Pos i = from; i <= to; ++i) {
-        const auto c = static_cast<unsigned char>(base[i]);
-        if ((c == first || c == other) && nf.at(base + i)) return i;
-    }
+    for (Pos i = nf.from; i <= nf.to; ++i)
+        if (nf.startsAt(base + i)) return i;
     return -1;
 }
 
 Pos FindLastIgnoreCase(std::string_view hay, std::string_view needle, Pos from, Pos to) {
     const FoldedNeedle nf(hay, needle, from, to);
     if (nf.empty()) return -1;
-    const unsigned char first = nf.first;
-    const int other = nf.other;
-    from = nf.from;
-    to = nf.to;
-
     const char* base = hay.data();
-    if (other < 0) {
-        // Backwards from to: memrchr over [from, end).
-        size_t end = static_cast<size_t>(to) + 1;
-        while (end > static_cast<size_t>(from)) {
-            const void* hit = ::memrchr(base + from, first, end - static_cast<size_t>(from));
+    if (nf.other < 0) {
+        // Backwards from the last start: memrchr over [start, end).
+        const size_t start = static_cast<size_t>(nf.from);
+        size_t end = static_cast<size_t>(nf.to) + 1;
+        while (end > start) {
+            const void* hit = ::memrchr(base + start, nf.first, end - start);
             if (!hit) return -1;
             const char* p = static_cast<const char*>(hit);
             if (nf.at(p)) return p - base;
@@ -103,10 +97,8 @@ Pos FindLastIgnoreCase(std::string_view hay, std::string_view needle, Pos from, 
         }
         return -1;
     }
-    for (Pos i = to; i >= from; --i) {
-        const auto c = static_cast<unsigned char>(base[i]);
-        if ((c == first || c == other) && nf.at(base + i)) return i;
-    }
+    for (Pos i = nf.to; i >= nf.from; --i)
+        if (nf.startsAt(base + i)) return i;
     return -1;
 }
 
