@@ -10,6 +10,7 @@
 #include "commands/program_state.h"
 #include "convert/page_charset.h"
 #include "core/files.h"
+#include "core/memory.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
@@ -105,14 +106,8 @@ TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
     }
     EXPECT_FALSE(fifo.waited());
 
-    // A file larger than the program may hold (sparse: it takes no room on the disk). As
-    // large as the machine's memory, so that it stays above the limit, which is a part of it.
-    const int fd = ::open((f.dir / "huge.htm").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(
-        ::ftruncate(fd, static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE)),
-        0);
-    ::close(fd);
+    // A file larger than the program may hold.
+    ASSERT_GT(test::MakeMemorySizedFile(f.dir / "huge.htm"), MemoryForInput());
     f.ui.notices.clear();
     f.chooseFile(f.path("huge.htm"));
     OpenHtmlFileCommand(f.state);

@@ -142,16 +142,9 @@ TEST(Files, ReadFileBytesReadsRegularFilesOnly) {
 
 TEST(Files, ReadFileBytesRefusesAFileLargerThanTheMemoryForInput) {
     test::TempDir dir;
-    // Sparse: it takes no room on the disk. As large as the machine's memory, so that it stays
-    // above the limit however much memory other tests free meanwhile (the limit is a quarter
-    // of what is available, at least 64 MiB).
+    // The limit is a quarter of what is available, at least 64 MiB.
     const auto file = dir / "huge.txt";
-    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
-    ASSERT_GT(memory, static_cast<off_t>(MemoryForInput()));
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, memory), 0);
-    ::close(fd);
+    ASSERT_GT(test::MakeMemorySizedFile(file), MemoryForInput());
     for (const auto read : {ReadFileBytes, ReadTextFile}) {
         const ReadResult result = read(file);
         EXPECT_EQ(result.status, ReadStatus::Unreadable);

@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/help_documents.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,13 +94,7 @@ TEST(HelpDocuments, AFifoOrADeviceIsNoDocument) {
 // and one without read permission where the tests do not run as root.
 TEST(HelpDocuments, ADocumentThatCannotBeReadSaysWhy) {
     test::TempDir dir;
-    const auto huge = dir / "helpfor.rtf";
-    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
-    ASSERT_GT(memory, static_cast<off_t>(MemoryForInput()));
-    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, memory), 0);
-    ::close(fd);
+    ASSERT_GT(test::MakeMemorySizedFile(dir / "helpfor.rtf"), MemoryForInput());
     struct Row {
         const char* name;
         int error;

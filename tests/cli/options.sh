@@ -22,6 +22,18 @@ check() {
   if [ "$want" -ne 0 ] && [ -s out ]; then fail "$*: wrote to standard output"; fi
 }
 
+# same_output: for each row OUTPUT|WANT|ARGS of standard input, ARGS succeed, say nothing and
+# write OUTPUT with the bytes of WANT.
+same_output() {
+  local output want args
+  while IFS='|' read -r output want args; do
+    rm -f "$output"
+    # shellcheck disable=SC2086
+    check 0 "" $args
+    cmp -s "$output" "$want" || fail "$args: not the same as $want"
+  done
+}
+
 printf 'Первая строка текста.\r\nВторая строка.\r\n' | iconv -f UTF-8 -t CP1251 >in.txt
 "$convert" html in.txt -o page.htm || fail "no page to start from"
 printf 'fontsize=20\n' >settings.ini
@@ -57,12 +69,7 @@ fi
 "$convert" text page.htm -o want.txt
 printf '\xe4\xee' >koi.txt
 "$convert" recode --from koi koi.txt -o want.koi
-while IFS='|' read -r output want args; do
-  rm -f "$output"
-  # shellcheck disable=SC2086
-  check 0 "" $args
-  cmp -s "$output" "$want" || fail "$args: not the same as $want"
-done <<'ROWS'
+same_output <<'ROWS'
 got.htm|want.htm|html --settings=settings.ini in.txt --output=got.htm
 got.htm|want.htm|html --output got.htm --settings settings.ini in.txt
 got.htm|want.htm|html -ogot.htm in.txt --settings=settings.ini
@@ -86,12 +93,7 @@ cp in.txt ./-o
 cp in.txt ./-in.txt
 cp page.htm ./-page.htm
 cp koi.txt ./-koi.txt
-while IFS='|' read -r output want args; do
-  rm -f "$output"
-  # shellcheck disable=SC2086
-  check 0 "" $args
-  cmp -s "$output" "$want" || fail "$args: not the same as $want"
-done <<'ROWS'
+same_output <<'ROWS'
 got.htm|page.htm|html -o got.htm -- -in.txt
 got.htm|page.htm|html -o got.htm -- -o
 got.txt|want.txt|text -o got.txt -- -page.htm

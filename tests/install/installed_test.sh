@@ -53,13 +53,8 @@ xdotool windowfocus --sync "$window"
 xdotool key alt
 sleep 0.3
 xdotool key Left Down Return
-viewer=
-for _ in $(seq 1 50); do
-  viewer=$(xdotool search --name '^Form4$' 2>/dev/null | head -n 1 || true)
-  [ -n "$viewer" ] && break
-  sleep 0.1
-done
-[ -n "$viewer" ] || fail "the help document did not open (a message that it is missing?)"
+await_window '^Form4$' 50 "$pid" vantorel
+[ -n "$window" ] || fail "the help document did not open (a message that it is missing?)"
 
 end_by_sigterm "$pid" vantorel
 pid=

@@ -78,4 +78,13 @@ std::string ReadBytes(const std::filesystem::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::uintmax_t MakeMemorySizedFile(const std::filesystem::path& file) {
+    const auto memory = static_cast<off_t>(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return 0;
+    const bool sized = ::ftruncate(fd, memory) == 0;
+    ::close(fd);
+    return sized ? static_cast<std::uintmax_t>(memory) : 0;
+}
+
 }  // namespace vantorel::test

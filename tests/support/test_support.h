@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -64,5 +65,9 @@ private:
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
 // The bytes of a file; empty when it cannot be read.
 std::string ReadBytes(const std::filesystem::path& file);
+// Makes file as large as the machine's memory, sparse so that it takes no room on the disk:
+// above the program's limit on input however much memory other tests free meanwhile.
+// Returns its size, 0 when it cannot be made.
+std::uintmax_t MakeMemorySizedFile(const std::filesystem::path& file);
 
 }  // namespace vantorel::test
