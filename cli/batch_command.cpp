@@ -29,6 +29,11 @@ namespace vantorel::cli {
 namespace {
 
 constexpr unsigned kMaxWorkers = 256;
+// Descriptors left for the rest of the program (standard streams, settings, the library).
+constexpr size_t kReservedDescriptors = 32;
+// Pages held between the workers at most: enough that the one putting pages in place seldom
+// finds its queue empty while others convert.
+constexpr size_t kMostPagesHeld = 192;
 
 constexpr Option kOptions[] = {
     {"jobs", 'j', "N", "преобразовывать в N потоков, от 1 до 256 (без -j: по числу ядер)"},
@@ -107,36 +112,46 @@ PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::strin
 // it puts the pages in place one after another, syncs the folder, which makes their names
 // durable, and goes on while pages keep coming, then returns to its own files. A worker
 // that finds the queue being emptied goes on to its next file. So no worker waits for
-// another (unless many pages are waiting), one sync serves every page put in before it, and
+// another (unless many pages are held), one sync serves every page put in before it, and
 // at most one page per folder is between its link and its rename at any moment. The old
 // pages put over, and the new pages' descriptors, are let go by the workers coming by later,
 // so that the one putting pages in place spends no time freeing them.
 class Progress {
 public:
-    explicit Progress(std::vector<PageResult>& results)
-        : results_(results), done_(results.size()) {}
+    // At most mostHeld pages are held at once, waiting or put in place and not yet let go:
+    // each holds two file descriptors.
+    Progress(std::vector<PageResult>& results, size_t mostHeld)
+        : results_(results), done_(results.size()), mostHeld_(std::max<size_t>(mostHeld, 1)) {}
 
     // File i's page is staged, and results[i] says it is written: has the page put in place
     // and its folder synced, and then file i done, its result marked failed when a step fails.
     void place(size_t i, StagedFile staged) {
         const std::filesystem::path folder = staged.folder();
-        HeldFile old(staged.target());
-        Folder& f = folderFor(folder.native());
-        std::vector<HeldFile> letGo;  // outlives the lock below
-        std::unique_lock lock(f.mutex);
-        letGo = std::exchange(f.letGo, {});
-        // Each page waiting holds file descriptors: a worker that finds many waits for fewer.
-        f.roomy.wait(lock, [&] { return f.queue.size() < kMostWaiting; });
+        HeldFile old(staged.target(), kMostBytesHeld);
+        std::unique_lock lock(mutex_);
+        Folder& f = folders_[folder.native()];
+        letGoHeld(lock);
+        // A worker that finds many pages held waits for fewer, letting go those put in place
+        // meanwhile. Whoever makes room wakes one waiting worker, and each woken worker wakes
+        // the next while there is room, so that waking them costs the one placing one call.
+        if (held_ >= mostHeld_) {
+            ++waiting_;
+            while (held_ >= mostHeld_) {
+                roomy_.wait(lock, [&] { return held_ < mostHeld_ || !letGo_.empty(); });
+                letGoHeld(lock);
+            }
+            --waiting_;
+        }
+        ++held_;
         f.queue.push_back({i, std::move(staged), std::move(old), {}, {}});
+        if (waiting_ > 0 && held_ < mostHeld_) roomy_.notify_one();
         if (f.busy) return;
         f.busy = true;
         std::optional<FolderToSync> synced;  // opened with the first batch
         std::vector<Waiting> batch;
         while (!f.queue.empty()) {
             batch.swap(f.queue);
-            const bool full = batch.size() >= kMostWaiting;
             lock.unlock();
-            if (full) f.roomy.notify_all();
             bool anyPlaced = false;
             for (Waiting& w : batch) {
                 w.placing = w.staged.place(&w.page);
@@ -148,19 +163,9 @@ public:
                 markFailed(results_[w.file], w.placing.ok() ? sync : w.placing);
             for (const Waiting& w : batch) finish(w.file);
             lock.lock();
-            for (Waiting& w : batch) {
-                f.letGo.push_back(std::move(w.old));
-                f.letGo.push_back(std::move(w.page));
-            }
+            for (Waiting& w : batch) letGo_.push_back({std::move(w.old), std::move(w.page)});
             batch.clear();
-            // When no worker comes by (each file takes long), the pages are let go here
-            // rather than held on to.
-            if (f.letGo.size() > 4 * kMostWaiting) {
-                std::vector<HeldFile> held = std::exchange(f.letGo, {});
-                lock.unlock();
-                held.clear();
-                lock.lock();
-            }
+            if (waiting_ > 0) roomy_.notify_one();
         }
         f.busy = false;
     }
@@ -187,7 +192,9 @@ public:
     }
 
 private:
-    static constexpr size_t kMostWaiting = 64;
+    // Old pages larger than this are freed as they are replaced, so that holding them does
+    // not keep much storage from a file system that may be short of it.
+    static constexpr size_t kMostBytesHeld = size_t{256} << 10;
 
     struct Waiting {
         size_t file;
@@ -196,23 +203,33 @@ private:
         HeldFile page;  // the page, once in place
         WriteResult placing;
     };
+    struct Placed {
+        HeldFile old, page;
+    };
     struct Folder {
-        std::mutex mutex;
-        std::condition_variable roomy;  // the queue was emptied
-        std::vector<Waiting> queue;     // staged pages to put in place
-        bool busy = false;              // a worker is emptying the queue
-        std::vector<HeldFile> letGo;    // old pages put over and pages put in place
+        std::vector<Waiting> queue;  // staged pages to put in place
+        bool busy = false;           // a worker is emptying the queue
     };
 
-    Folder& folderFor(const std::string& path) {
-        std::lock_guard lock(foldersMutex_);
-        return folders_[path];
+    // Lets go the pages put in place so far, outside the lock.
+    void letGoHeld(std::unique_lock<std::mutex>& lock) {
+        if (letGo_.empty()) return;
+        std::vector<Placed> placed = std::exchange(letGo_, {});
+        held_ -= placed.size();
+        lock.unlock();
+        placed.clear();
+        lock.lock();
     }
 
     std::vector<PageResult>& results_;
     std::vector<std::atomic<bool>> done_;
-    std::mutex foldersMutex_;
-    std::map<std::string, Folder> folders_;  // by path; never moves a Folder
+    const size_t mostHeld_;
+    std::mutex mutex_;
+    std::condition_variable roomy_;          // fewer pages are held, or some may be let go
+    size_t held_ = 0;                        // pages waiting, being put in place or in letGo_
+    size_t waiting_ = 0;                     // workers waiting for fewer
+    std::vector<Placed> letGo_;              // old pages put over and pages put in place
+    std::map<std::string, Folder> folders_;  // by path
 };
 
 // One file of a batch on a worker: converted within the budget into its staged page, which
@@ -309,6 +326,14 @@ int run(const Arguments& args) {
     if (!named) return kFailed;
     const ConversionSettings& settings = *named;
     const PageTemplate pageTemplate = BuildPageTemplate();
+    // The descriptors the batch holds: three at most on each worker (a text or its page, the
+    // page it replaces, a folder being synced) and two for each page held between the
+    // workers; the table is grown for them before any thread starts.
+    const size_t ownDescriptors = kReservedDescriptors + 3 * size_t{workers};
+    const size_t limit = DescriptorLimit();
+    const size_t pagesHeld =
+        std::min(kMostPagesHeld, limit > ownDescriptors ? (limit - ownDescriptors) / 2 : 0);
+    ReserveDescriptors(ownDescriptors + 2 * pagesHeld);
     MemoryBudget budget(std::clamp(AvailableMemory() / 4, kLeastBudget, kMostBudget));
     // What one file may hold, as a read of one file alone allows it now.
     const size_t inputLimit = MemoryForInput();
@@ -320,7 +345,7 @@ int run(const Arguments& args) {
     // share no page, so the order the pages are put in does not matter. The main thread
     // reports each file in turn once its worker is done with it.
     std::vector<PageResult> results(files.size());
-    Progress progress(results);
+    Progress progress(results, pagesHeld);
     std::atomic<size_t> next{0};
     const auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -634,8 +635,29 @@ void StagedFile::discard() {
     ::close(std::exchange(fd_, -1));
 }
 
-HeldFile::HeldFile(const std::filesystem::path& path)
-    : fd_(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {}
+size_t DescriptorLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    return limit.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<size_t>(limit.rlim_cur);
+}
+
+void ReserveDescriptors(size_t count) {
+    count = std::min({count, DescriptorLimit() - 1, size_t{INT_MAX}});
+    const int probe = ::open("/", O_PATH | O_CLOEXEC);
+    if (probe < 0) return;
+    // The lowest free descriptor from count up: the table grows to take it in.
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(count));
+    if (high >= 0) ::close(high);
+    ::close(probe);
+}
+
+HeldFile::HeldFile(const std::filesystem::path& path, size_t mostBytes)
+    : fd_(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)) {
+    struct stat st {};
+    if (fd_ >= 0 && mostBytes != SIZE_MAX &&
+        (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) > mostBytes))
+        ::close(std::exchange(fd_, -1));
+}
 
 HeldFile::HeldFile(HeldFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -163,6 +164,14 @@ enum class NonRegularTarget {
 WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
                       NonRegularTarget nonRegular = NonRegularTarget::Refuse);
 
+// How many file descriptors this process may have open at once (its soft limit).
+size_t DescriptorLimit();
+
+// Grows this process's table of file descriptors to hold count of them, before threads are
+// started. Growing it while other threads run makes the kernel wait for a grace period
+// (milliseconds), and every thread opening a file waits with it.
+void ReserveDescriptors(size_t count);
+
 // Holds on to a file without reading or writing it: while it is held, a name put over it
 // does not free its storage, nor does closing it elsewhere; that work is done when it is let
 // go, on the thread that lets it go. A batch that puts many pages over old ones one after
@@ -170,8 +179,9 @@ WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
 class HeldFile {
 public:
     HeldFile() = default;
-    // The file at path itself (a symbolic link there is held, not what it names).
-    explicit HeldFile(const std::filesystem::path& path);
+    // The file at path itself (a symbolic link there is held, not what it names), when it
+    // is at most mostBytes long: a large file's storage is better freed when it is replaced.
+    explicit HeldFile(const std::filesystem::path& path, size_t mostBytes = SIZE_MAX);
     HeldFile(HeldFile&& other) noexcept;
     HeldFile& operator=(HeldFile&& other) noexcept;
     HeldFile(const HeldFile&) = delete;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,30 @@ TEST(StagedFiles, HeldFilesKeepTheReplacedPageAndThePlacedOneUntilLetGo) {
     // Nothing there, nothing held.
     HeldFile none(dir / "missing.htm");
     EXPECT_TRUE(heldIn(dir.path()).empty());
+    // A file longer than the most asked for is not held either.
+    HeldFile large(page, 3);
+    EXPECT_TRUE(heldIn(dir.path()).empty());
+    HeldFile small(page, 8);
+    EXPECT_EQ(heldIn(dir.path()).size(), 1u);
+}
+
+TEST(StagedFiles, ReservingDescriptorsGrowsTheTableAndLeavesNothingOpen) {
+    // FDSize in /proc/self/status is the size of the table of descriptors.
+    const auto tableAndOpen = [] {
+        std::ifstream status("/proc/self/status");
+        size_t table = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("FDSize:", 0) == 0) table = std::stoul(line.substr(7));
+        const auto open = std::distance(fs::directory_iterator("/proc/self/fd"), {});
+        return std::pair(table, open);
+    };
+    const auto [tableBefore, openBefore] = tableAndOpen();
+    const size_t wanted = std::max<size_t>(tableBefore, 64) * 4;
+    if (DescriptorLimit() <= wanted) GTEST_SKIP() << "a limit of open files below " << wanted;
+    ReserveDescriptors(wanted);
+    const auto [table, open] = tableAndOpen();
+    EXPECT_GT(table, wanted);
+    EXPECT_EQ(open, openBefore);
 }
 
 TEST(StagedFiles, WrittenInPieces) {

@@ -193,6 +193,20 @@ grep -rl 'an old page' many >/dev/null && fail "many files: an old page was not 
 "$bin" html many/b/t77.txt -o html.t77
 cmp -s html.t77 many/b/t77.htm || fail "many files: html and batch differ"
 
+# A text in each of many folders, over old pages, under a low limit of open files: what the
+# batch holds open stays within the limit however many folders it has been through, so
+# every page is written.
+list=()
+for folder in $(seq 1 300); do
+  mkdir "held$folder"
+  printf 'Text %d\r\n' "$folder" >"held$folder/t.txt"
+  echo 'an old page' >"held$folder/t.htm"
+  list+=("held$folder/t.txt")
+done
+(ulimit -n 256 && "$bin" batch -j 4 "${list[@]}" >out 2>err) || fail "open files: status $?, $(head -2 err)"
+tail -n 1 out | grep -q ' 300, .*0, .*0$' || fail "open files: $(tail -n 1 out)"
+grep -rl 'an old page' held* >/dev/null && fail "open files: an old page was not replaced"
+
 # Bad usage.
 set +e
 "$bin" batch >/dev/null 2>&1; [ $? -eq 2 ] || fail "no files"
