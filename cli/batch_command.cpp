@@ -338,16 +338,31 @@ int run(const Arguments& args) {
     // What one file may hold, as a read of one file alone allows it now.
     const size_t inputLimit = MemoryForInput();
     // A page that would replace one of the inputs, or that two inputs would write, is not
-    // written at all: the file is reported and the rest of the batch goes on.
-    const std::vector<int> refusedPages = PagesRefusedInBatch(
-        std::vector<std::filesystem::path>(files.begin(), files.end()), workers);
-    // Each worker takes the next file and sees it through, page put in place; the files
-    // share no page, so the order the pages are put in does not matter. The main thread
-    // reports each file in turn once its worker is done with it.
+    // written at all: the file is reported and the rest of the batch goes on. So the workers
+    // first look at every file (this thread too), this thread works out the refusals, and
+    // then the workers convert. Each takes the next file and sees it through, page put in
+    // place; the files share no page, so the order the pages are put in does not matter.
+    // This thread reports each file in turn once its worker is done with it.
+    BatchRefusals refusals(files.size());
+    std::vector<int> refusedPages;
+    std::atomic<size_t> nextLook{0}, looked{0};
+    std::atomic<bool> lookFailed{false};
+    enum Phase : int { kLooking, kConverting, kGivenUp };
+    std::atomic<int> phase{kLooking};
+    const auto look = [&] {
+        for (size_t i; (i = nextLook.fetch_add(1)) < files.size();) {
+            try {
+                refusals.lookAt(i, files[i]);
+            } catch (const std::bad_alloc&) {
+                lookFailed = true;
+            }
+            if (looked.fetch_add(1) + 1 == files.size()) looked.notify_all();
+        }
+    };
     std::vector<PageResult> results(files.size());
     Progress progress(results, pagesHeld);
     std::atomic<size_t> next{0};
-    const auto work = [&] {
+    const auto convert = [&] {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) {
             PageResult& r = results[i];
             if (refusedPages[i] != 0) {
@@ -360,12 +375,29 @@ int run(const Arguments& args) {
             }
         }
     };
+    const auto work = [&] {
+        look();
+        phase.wait(kLooking);
+        if (phase.load() == kConverting) convert();
+    };
     Report report;
     {
         // The files go to the workers that could be started, or to this thread when none.
         const std::vector<std::jthread> pool =
             StartThreads(std::min<size_t>(workers, files.size()), work);
-        if (pool.empty()) work();
+        look();
+        for (size_t n; (n = looked.load()) < files.size();) looked.wait(n);
+        try {
+            if (lookFailed) throw std::bad_alloc();
+            refusedPages = refusals.refusals();
+        } catch (...) {
+            phase = kGivenUp;
+            phase.notify_all();
+            throw;
+        }
+        phase = kConverting;
+        phase.notify_all();
+        if (pool.empty()) convert();
         for (size_t i = 0; i < files.size(); ++i) {
             // The lines so far go out while the next file is still under way.
             progress.await(i, [&report] { report.flush(); });

@@ -197,30 +197,42 @@ std::string identityOf(const std::filesystem::path& name, struct stat& st) {
     return "p" + (ec ? std::filesystem::absolute(name, ec) : full).string();
 }
 
-// What the refusals of a batch need to know of one of its files.
-struct BatchFile {
-    std::string input, page;
-    bool pageWritableByNoOne = false;
-};
+}  // namespace
 
-BatchFile lookAt(const std::filesystem::path& file) {
-    BatchFile f;
+void BatchRefusals::lookAt(size_t i, const std::filesystem::path& file) {
+    Seen& f = seen_[i];
     struct stat st {};
     f.input = identityOf(file, st);
     f.page = identityOf(PageFileNameFor(file.string()), st);
     f.pageWritableByNoOne = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
-    return f;
 }
 
-}  // namespace
+std::vector<int> BatchRefusals::refusals() const {
+    std::unordered_set<std::string_view> inputs;
+    std::unordered_map<std::string_view, int> writers;
+    for (const Seen& f : seen_) {
+        inputs.insert(f.input);
+        ++writers[f.page];
+    }
+    std::vector<int> refused(seen_.size(), 0);
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        if (inputs.contains(seen_[i].page))
+            refused[i] = kPageIsInput;
+        else if (writers[seen_[i].page] > 1)
+            refused[i] = kPageShared;
+        else if (seen_[i].pageWritableByNoOne)
+            refused[i] = EACCES;
+    }
+    return refused;
+}
 
 std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
                                      unsigned threads) {
     // The files are looked at by the threads in turn; the rest is done in memory.
-    std::vector<BatchFile> seen(files.size());
+    BatchRefusals refusals(files.size());
     std::atomic<size_t> next{0};
     const auto look = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();) seen[i] = lookAt(files[i]);
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) refusals.lookAt(i, files[i]);
     };
     {
         // This thread looks at files too.
@@ -228,22 +240,7 @@ std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& f
         const std::vector<std::jthread> pool = StartThreads(lookers - 1, look);
         look();
     }
-    std::unordered_set<std::string> inputs;
-    std::unordered_map<std::string, int> writers;
-    for (const BatchFile& f : seen) {
-        inputs.insert(f.input);
-        ++writers[f.page];
-    }
-    std::vector<int> refused(files.size(), 0);
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (inputs.contains(seen[i].page))
-            refused[i] = kPageIsInput;
-        else if (writers[seen[i].page] > 1)
-            refused[i] = kPageShared;
-        else if (seen[i].pageWritableByNoOne)
-            refused[i] = EACCES;
-    }
-    return refused;
+    return refusals.refusals();
 }
 
 std::string PageNotWrittenMessage(std::string_view page, int error) {

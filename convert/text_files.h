@@ -67,6 +67,26 @@ inline constexpr int kPageShared = -3;
 std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
                                      unsigned threads = 1);
 
+// PagesRefusedInBatch in two steps, for a batch that shares out the looking at its files
+// among its own threads: each file is looked at once, on any thread, and then refusals()
+// gives what PagesRefusedInBatch would.
+class BatchRefusals {
+public:
+    explicit BatchRefusals(size_t files) : seen_(files) {}
+
+    // Looks at file, the i-th of the batch.
+    void lookAt(size_t i, const std::filesystem::path& file);
+    // Once every file has been looked at.
+    std::vector<int> refusals() const;
+
+private:
+    struct Seen {
+        std::string input, page;  // what makes two names one file
+        bool pageWritableByNoOne = false;
+    };
+    std::vector<Seen> seen_;
+};
+
 // The message for a page that was not written: "Не удалось записать файл " + page + ": " + the
 // cause, which for the two causes above is "это один из входных файлов" and "в этот файл
 // пишется и страница другого файла".
