@@ -10,7 +10,9 @@
 #   memory: the peak of html and text on a text of BIG_MB (default 1024; 0 leaves it out),
 #         made by make_russian_text.py (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
-#         N the number of cores up to 15 (target: at least 0.35 N times faster).
+#         N the number of cores up to 15 (target: at least 0.35 N times faster), and for
+#         reference N processes of -j 1 at once on the texts split among N folders: what the
+#         machine gives the work with nothing shared.
 # Each time is the best of ROUNDS runs; the machine may be shared, so run it a few times.
 # The conversions use the built-in settings, the batch also all the options on. OPTIONS are
 # given to every html and batch run: "--blank-lines --typography --escape" measures the options
@@ -168,3 +170,32 @@ for settings in "" "$shm/options.ini"; do
     printf "batch, %s: -j 1 %.3f s, -j %d %.3f s: %.2f times faster (target >= %.2f: %s)\n",
       l, o, n, m, o / m, 0.35 * n, (o / m >= 0.35 * n ? "met" : "MISSED") }'
 done
+# For reference, what this machine gives the same work with nothing shared: the texts split
+# among N folders, and N processes of -j 1 at once, one on each folder, against one process
+# of -j 1 over all of them. On a machine whose N cores share their hardware (hyperthreads,
+# a host's other guests) this is well below N, and the batch above cannot do better.
+python3 - "$rounds" "$n" "$convert" "$shm" "${options[@]}" <<'EOF'
+import glob, os, shutil, sys, time
+rounds, n, convert, shm, options = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
+texts = sorted(glob.glob(os.path.join(shm, "texts", "*.txt")))
+parts = [[] for _ in range(n)]
+for i, text in enumerate(texts):
+    folder = os.path.join(shm, "split%d" % (i % n))
+    os.makedirs(folder, exist_ok=True)
+    parts[i % n].append(shutil.copy(text, folder))
+def run(lists):
+    null = os.open(os.devnull, os.O_WRONLY)
+    actions = [(os.POSIX_SPAWN_DUP2, null, 1)]
+    start = time.perf_counter()
+    pids = [os.posix_spawn(convert, [convert, "batch", *options, "-j", "1", *files], os.environ,
+                           file_actions=actions) for files in lists]
+    for pid in pids:
+        os.waitpid(pid, 0)
+    os.close(null)
+    return time.perf_counter() - start
+run(parts)  # the pages are there from now on
+one = min(run([[f for files in parts for f in files]]) for _ in range(rounds))
+many = min(run(parts) for _ in range(rounds))
+print("reference, nothing shared: %d processes of -j 1 on %d folders at once %.3f s, one over them all %.3f s: %.2f times faster"
+      % (n, n, many, one, one / many))
+EOF
