@@ -31,8 +31,8 @@ namespace {
 constexpr unsigned kMaxWorkers = 256;
 // Descriptors left for the rest of the program (standard streams, settings, the library).
 constexpr size_t kReservedDescriptors = 32;
-// Pages held between the workers at most: enough that the one putting pages in place seldom
-// finds its queue empty while others convert.
+// Pages held between the workers at most, unless the limit of open files allows fewer: enough
+// that the workers seldom wait while the one putting pages in place works through a batch.
 constexpr size_t kMostPagesHeld = 192;
 
 constexpr Option kOptions[] = {
