@@ -107,15 +107,16 @@ PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::strin
 
 // What the workers have done, for the main thread to report in order, and the putting in
 // place of their pages. Putting a page in place (a link and a rename) locks its folder in the
-// kernel, and workers doing it at once spin on that lock instead of converting. So a worker
-// hands its staged page to its folder's queue, and one worker at a time empties the queue:
-// it puts the pages in place one after another, syncs the folder, which makes their names
-// durable, and goes on while pages keep coming, then returns to its own files. A worker
-// that finds the queue being emptied goes on to its next file. So no worker waits for
-// another (unless many pages are held), one sync serves every page put in before it, and
-// at most one page per folder is between its link and its rename at any moment. The old
+// kernel, and many workers doing it at once spin on that lock instead of converting. So a
+// worker hands its staged page to its folder's queue, and one worker empties the queue: it
+// puts the pages in place one after another, syncs the folder, which makes their names
+// durable, and goes on while pages keep coming, then returns to its own files. While many
+// pages are waiting a second worker joins it (two overlap the parts of their calls that the
+// lock does not cover); any other worker goes on to its next file. So no worker waits for
+// another (unless many pages are held), one sync serves every page put in before it, and at
+// most two pages per folder are between their link and their rename at any moment. The old
 // pages put over, and the new pages' descriptors, are let go by the workers coming by later,
-// so that the one putting pages in place spends no time freeing them.
+// so that those putting pages in place spend no time freeing them.
 class Progress {
 public:
     // At most mostHeld pages are held at once, waiting or put in place and not yet let go:
@@ -145,8 +146,9 @@ public:
         ++held_;
         f.queue.push_back({i, std::move(staged), std::move(old), {}, {}});
         if (waiting_ > 0 && held_ < mostHeld_) roomy_.notify_one();
-        if (f.busy) return;
-        f.busy = true;
+        if (f.placers == kMostPlacers || (f.placers > 0 && f.queue.size() < kSecondPlacerAt))
+            return;
+        ++f.placers;
         std::optional<FolderToSync> synced;  // opened with the first batch
         std::vector<Waiting> batch;
         while (!f.queue.empty()) {
@@ -167,7 +169,7 @@ public:
             batch.clear();
             if (waiting_ > 0) roomy_.notify_one();
         }
-        f.busy = false;
+        --f.placers;
     }
 
     // File i is done: its result is final.
@@ -195,6 +197,10 @@ private:
     // Old pages larger than this are freed as they are replaced, so that holding them does
     // not keep much storage from a file system that may be short of it.
     static constexpr size_t kMostBytesHeld = size_t{256} << 10;
+    // Workers putting one folder's pages in place at once at most, and the pages waiting for
+    // a second one to join the first.
+    static constexpr size_t kMostPlacers = 2;
+    static constexpr size_t kSecondPlacerAt = 8;
 
     struct Waiting {
         size_t file;
@@ -208,7 +214,7 @@ private:
     };
     struct Folder {
         std::vector<Waiting> queue;  // staged pages to put in place
-        bool busy = false;           // a worker is emptying the queue
+        size_t placers = 0;          // workers emptying the queue
     };
 
     // Lets go the pages put in place so far, outside the lock.

@@ -7,9 +7,9 @@
 # system without O_TMPFILE), which the program removes before it ends.
 #
 # One name can outlive a kill -9: the one an unnamed file gets just before it is renamed
-# over an old page, when the kill lands in that call; in a batch too, one at most, as one
-# worker at a time puts a folder's pages in place. Such a name holds a whole new page; it is
-# counted and removed, and anything else left fails the test.
+# over an old page, when the kill lands in that call; in a batch two at most, as no more
+# than two workers at a time put a folder's pages in place. Such a name holds a whole new
+# page; it is counted and removed, and anything else left fails the test.
 set -u
 convert=$(realpath "$1")
 work=$(mktemp -d)
@@ -108,7 +108,7 @@ for trial in $(seq 1 10); do
     cmp -s "texts/t$i.htm" old.htm || cmp -s "texts/t$i.htm" "ref/t$i.htm" \
       || fail "batch, kill -9, trial $trial: t$i.htm is neither old nor new"
   done
-  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, kill -9, trial $trial" 1 ref/*.htm
+  check_left texts 't[0-9]*\.\(txt\|htm\)' "batch, kill -9, trial $trial" 2 ref/*.htm
 done
 echo "kill -9: 30 runs, $window_names left the name of the rename"
 
