@@ -145,7 +145,7 @@ public:
         }
         ++held_;
         f.queue.push_back({i, std::move(staged), std::move(old), {}, {}});
-        if (waiting_ > 0 && held_ < mostHeld_) roomy_.notify_one();
+        if (waiting_ > 0 && held_ < mostHeld_) wakeOthers();
         if (f.placers == kMostPlacers || (f.placers > 0 && f.queue.size() < kSecondPlacerAt))
             return;
         ++f.placers;
@@ -163,11 +163,14 @@ public:
             const WriteResult sync = anyPlaced ? synced->sync() : WriteResult{};
             for (const Waiting& w : batch)
                 markFailed(results_[w.file], w.placing.ok() ? sync : w.placing);
-            for (const Waiting& w : batch) finish(w.file);
+            // The pages to let go first, so that they are there when the last file is done.
             lock.lock();
             for (Waiting& w : batch) letGo_.push_back({std::move(w.old), std::move(w.page)});
+            if (waiting_ > 0 || helping_ > 0) wakeOthers();
+            lock.unlock();
+            for (const Waiting& w : batch) finish(w.file);
             batch.clear();
-            if (waiting_ > 0) roomy_.notify_one();
+            lock.lock();
         }
         --f.placers;
     }
@@ -176,6 +179,33 @@ public:
     void finish(size_t i) {
         done_[i].store(true, std::memory_order_release);
         done_[i].notify_one();
+        if (finished_.fetch_add(1) + 1 == results_.size()) {
+            std::lock_guard lock(mutex_);
+            roomy_.notify_all();
+        }
+    }
+
+    // For a worker with no file left: lets go, with the other such workers, the pages put in
+    // place until every file is done, so that letting them go does not wait for the end.
+    void helpLetGo() {
+        std::unique_lock lock(mutex_);
+        ++helping_;
+        for (;;) {
+            roomy_.wait(lock, [&] { return !letGo_.empty() || finished_ == results_.size(); });
+            if (letGo_.empty()) break;
+            // A few at a time, so that the others take their share.
+            const size_t n = std::min(letGo_.size(), kLetGoAtOnce);
+            std::vector<Placed> placed(std::make_move_iterator(letGo_.end() - n),
+                                       std::make_move_iterator(letGo_.end()));
+            letGo_.resize(letGo_.size() - n);
+            if (!letGo_.empty()) wakeOthers();
+            lock.unlock();
+            placed.clear();
+            lock.lock();
+            held_ -= n;
+            if (waiting_ > 0) wakeOthers();
+        }
+        --helping_;
     }
 
     // Waits until file i is done; before runs first when there is waiting to do.
@@ -201,6 +231,7 @@ private:
     // a second one to join the first.
     static constexpr size_t kMostPlacers = 2;
     static constexpr size_t kSecondPlacerAt = 8;
+    static constexpr size_t kLetGoAtOnce = 16;
 
     struct Waiting {
         size_t file;
@@ -217,23 +248,38 @@ private:
         size_t placers = 0;          // workers emptying the queue
     };
 
-    // Lets go the pages put in place so far, outside the lock.
+    // Wakes a worker waiting for fewer pages held, or all the waiting ones when some of them
+    // have no file left: the two kinds wait alike, and waking one of the wrong kind would
+    // leave the other asleep.
+    void wakeOthers() {
+        if (helping_ > 0)
+            roomy_.notify_all();
+        else
+            roomy_.notify_one();
+    }
+
+    // Lets go the pages put in place so far, outside the lock. They count as held until
+    // their descriptors are closed.
     void letGoHeld(std::unique_lock<std::mutex>& lock) {
         if (letGo_.empty()) return;
         std::vector<Placed> placed = std::exchange(letGo_, {});
-        held_ -= placed.size();
+        const size_t n = placed.size();
         lock.unlock();
         placed.clear();
         lock.lock();
+        held_ -= n;
     }
 
     std::vector<PageResult>& results_;
     std::vector<std::atomic<bool>> done_;
     const size_t mostHeld_;
     std::mutex mutex_;
-    std::condition_variable roomy_;          // fewer pages are held, or some may be let go
+    std::condition_variable roomy_;          // fewer pages are held, some may be let go, or
+                                             // every file is done
     size_t held_ = 0;                        // pages waiting, being put in place or in letGo_
     size_t waiting_ = 0;                     // workers waiting for fewer
+    size_t helping_ = 0;                     // workers with no file left, letting go
+    std::atomic<size_t> finished_{0};        // files done
     std::vector<Placed> letGo_;              // old pages put over and pages put in place
     std::map<std::string, Folder> folders_;  // by path
 };
@@ -384,7 +430,9 @@ int run(const Arguments& args) {
     const auto work = [&] {
         look();
         phase.wait(kLooking);
-        if (phase.load() == kConverting) convert();
+        if (phase.load() != kConverting) return;
+        convert();
+        progress.helpLetGo();
     };
     Report report;
     {

@@ -206,6 +206,23 @@ done
 (ulimit -n 256 && "$bin" batch -j 4 "${list[@]}" >out 2>err) || fail "open files: status $?, $(head -2 err)"
 tail -n 1 out | grep -q ' 300, .*0, .*0$' || fail "open files: $(tail -n 1 out)"
 grep -rl 'an old page' held* >/dev/null && fail "open files: an old page was not replaced"
+# Many texts in a few folders, many workers, the limit little above what the workers hold
+# themselves: the pages held while others are let go stay within it. A few runs, on a
+# memory file system where there is one, as the workers' timing decides when they meet.
+fast=$(mktemp -d /dev/shm/vantorel-batch.XXXXXX 2>/dev/null) || fast=$(mktemp -d)
+list=()
+for folder in 1 2 3; do
+  mkdir "$fast/$folder"
+  for i in $(seq 1 300); do
+    printf 'Text %d\r\n' "$i" >"$fast/$folder/t$i.txt"
+    list+=("$fast/$folder/t$i.txt")
+  done
+done
+for run in $(seq 1 10); do
+  (ulimit -n 200 && "$bin" batch -j 15 "${list[@]}" >out 2>err) ||
+    { rm -rf "$fast"; fail "tight limit, run $run: $(head -1 err)"; }
+done
+rm -rf "$fast"
 
 # Bad usage.
 set +e
