@@ -13,6 +13,11 @@ namespace vantorel {
 // address-space limit (ulimit -v). A very large number when none can be read.
 std::size_t AvailableMemory();
 
+// How many of wanted threads to start: all of them, but under an address-space limit
+// (ulimit -v) no more than leave half of the room for the work, each thread taking its stack
+// and a heap of its own.
+std::size_t ThreadsThatFit(std::size_t wanted);
+
 // The most bytes one input may hold: a quarter of AvailableMemory(), since a conversion holds
 // its input, a joined copy and a page of about twice its size. Never below 64 MiB, so a small
 // machine still reads ordinary texts.

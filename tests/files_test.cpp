@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -153,6 +155,27 @@ TEST(Files, ReadFileBytesRefusesAFileLargerThanTheMemoryForInput) {
     }
     EXPECT_EQ(CannotReadMessage("huge.txt", ENOMEM),
               "Не удалось прочитать файл huge.txt: не хватает памяти");
+}
+
+TEST(Files, ThreadsUnderAnAddressSpaceLimitLeaveHalfOfItForTheWork) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &saved), 0);
+    if (saved.rlim_cur != RLIM_INFINITY) GTEST_SKIP() << "the tests run under ulimit -v";
+    EXPECT_EQ(ThreadsThatFit(256), 256u);
+    // 1 GiB more than the process takes: half of it for threads of 8 MiB stacks and 64 MiB
+    // heaps, so 7 at most, and at least one.
+    size_t taken = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) taken = std::stoul(line.substr(7)) * 1024;
+    ASSERT_GT(taken, 0u);
+    rlimit tight = saved;
+    tight.rlim_cur = taken + (size_t{1} << 30);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &tight), 0);
+    const size_t fit = ThreadsThatFit(256);
+    ::setrlimit(RLIMIT_AS, &saved);
+    EXPECT_GE(fit, 1u);
+    EXPECT_LE(fit, 7u);
 }
 
 // Writes pieces through a BufferedWriter of the given capacity into a file and reads it back.
