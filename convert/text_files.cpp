@@ -210,6 +210,8 @@ void BatchRefusals::lookAt(size_t i, const std::filesystem::path& file) {
 std::vector<int> BatchRefusals::refusals() const {
     std::unordered_set<std::string_view> inputs;
     std::unordered_map<std::string_view, int> writers;
+    inputs.reserve(seen_.size());
+    writers.reserve(seen_.size());
     for (const Seen& f : seen_) {
         inputs.insert(f.input);
         ++writers[f.page];
