@@ -116,7 +116,8 @@ PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::strin
 // another (unless many pages are held), one sync serves every page put in before it, and at
 // most two pages per folder are between their link and their rename at any moment. The old
 // pages put over, and the new pages' descriptors, are let go by the workers coming by later,
-// so that those putting pages in place spend no time freeing them.
+// and at the end by those with no file left, so that those putting pages in place spend no
+// time freeing them.
 class Progress {
 public:
     // At most mostHeld pages are held at once, waiting or put in place and not yet let go:
