@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
@@ -195,15 +196,7 @@ public:
             roomy_.wait(lock, [&] { return !letGo_.empty() || finished_ == results_.size(); });
             if (letGo_.empty()) break;
             // A few at a time, so that the others take their share.
-            const size_t n = std::min(letGo_.size(), kLetGoAtOnce);
-            std::vector<Placed> placed(std::make_move_iterator(letGo_.end() - n),
-                                       std::make_move_iterator(letGo_.end()));
-            letGo_.resize(letGo_.size() - n);
-            if (!letGo_.empty()) wakeOthers();
-            lock.unlock();
-            placed.clear();
-            lock.lock();
-            held_ -= n;
+            letGoHeld(lock, kLetGoAtOnce);
             if (waiting_ > 0) wakeOthers();
         }
         --helping_;
@@ -259,12 +252,15 @@ private:
             roomy_.notify_one();
     }
 
-    // Lets go the pages put in place so far, outside the lock. They count as held until
-    // their descriptors are closed.
-    void letGoHeld(std::unique_lock<std::mutex>& lock) {
+    // Lets go of up to most of the pages put in place, outside the lock; any left wake
+    // another worker to let go of them. They count as held until their descriptors are closed.
+    void letGoHeld(std::unique_lock<std::mutex>& lock, size_t most = SIZE_MAX) {
         if (letGo_.empty()) return;
-        std::vector<Placed> placed = std::exchange(letGo_, {});
-        const size_t n = placed.size();
+        const size_t n = std::min(letGo_.size(), most);
+        std::vector<Placed> placed(std::make_move_iterator(letGo_.end() - n),
+                                   std::make_move_iterator(letGo_.end()));
+        letGo_.resize(letGo_.size() - n);
+        if (!letGo_.empty()) wakeOthers();
         lock.unlock();
         placed.clear();
         lock.lock();

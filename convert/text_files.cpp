@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
@@ -17,7 +15,6 @@
 #include "convert/recode.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
-#include "core/threads.h"
 
 namespace vantorel {
 
@@ -228,20 +225,9 @@ std::vector<int> BatchRefusals::refusals() const {
     return refused;
 }
 
-std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
-                                     unsigned threads) {
-    // The files are looked at by the threads in turn; the rest is done in memory.
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files) {
     BatchRefusals refusals(files.size());
-    std::atomic<size_t> next{0};
-    const auto look = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();) refusals.lookAt(i, files[i]);
-    };
-    {
-        // This thread looks at files too.
-        const size_t lookers = std::clamp<size_t>(threads, 1, std::max<size_t>(files.size(), 1));
-        const std::vector<std::jthread> pool = StartThreads(lookers - 1, look);
-        look();
-    }
+    for (size_t i = 0; i < files.size(); ++i) refusals.lookAt(i, files[i]);
     return refusals.refusals();
 }
 

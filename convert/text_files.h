@@ -63,13 +63,12 @@ inline constexpr int kPageShared = -3;
 // ("x.txt" and "x.text"), for each of them; EACCES when the page exists with no write
 // permission at all, which even root does not replace. Files are the same when they are one
 // file on disk, links followed; names of files not there yet are the same when they are one
-// name in one folder. The files are looked at on as many as threads threads at once.
-std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files,
-                                     unsigned threads = 1);
+// name in one folder.
+std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files);
 
 // PagesRefusedInBatch in two steps, for a batch that shares out the looking at its files
-// among its own threads: each file is looked at once, on any thread, and then refusals()
-// gives what PagesRefusedInBatch would.
+// among its threads: each file is looked at once, on any thread, and then refusals() gives
+// what PagesRefusedInBatch would.
 class BatchRefusals {
 public:
     explicit BatchRefusals(size_t files) : seen_(files) {}
