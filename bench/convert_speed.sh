@@ -14,6 +14,7 @@
 #         reference N processes of -j 1 at once on the texts split among N folders: what the
 #         machine gives the work with nothing shared.
 # Each time is the best of ROUNDS runs; the machine may be shared, so run it a few times.
+# The batch's -j 1 and -j N runs take turns.
 # The conversions use the built-in settings, the batch also all the options on. OPTIONS are
 # given to every html and batch run: "--blank-lines --typography --escape" measures the options
 # for texts of today.
@@ -164,8 +165,14 @@ for settings in "" "$shm/options.ini"; do
     label="all options on"
   fi
   "$convert" batch "${args[@]}" "${texts[@]}" >/dev/null  # the pages are there from now on
-  read -r one _ < <(measure "$convert" batch "${args[@]}" -j 1 "${texts[@]}")
-  read -r many _ < <(measure "$convert" batch "${args[@]}" -j "$n" "${texts[@]}")
+  # The rounds of -j 1 and -j N take turns, so that both meet the machine as it is meanwhile.
+  one=1e9 many=1e9
+  for ((round = 0; round < rounds; round++)); do
+    read -r t _ < <(python3 "$here/measure.py" 1 - - "$convert" batch "${args[@]}" -j 1 "${texts[@]}")
+    one=$(awk -v a="$one" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+    read -r t _ < <(python3 "$here/measure.py" 1 - - "$convert" batch "${args[@]}" -j "$n" "${texts[@]}")
+    many=$(awk -v a="$many" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
+  done
   awk -v l="$label" -v o="$one" -v m="$many" -v n="$n" 'BEGIN {
     printf "batch, %s: -j 1 %.3f s, -j %d %.3f s: %.2f times faster (target >= %.2f: %s)\n",
       l, o, n, m, o / m, 0.35 * n, (o / m >= 0.35 * n ? "met" : "MISSED") }'
@@ -194,8 +201,10 @@ def run(lists):
     os.close(null)
     return time.perf_counter() - start
 run(parts)  # the pages are there from now on
-one = min(run([[f for files in parts for f in files]]) for _ in range(rounds))
-many = min(run(parts) for _ in range(rounds))
+one = many = float("inf")
+for _ in range(rounds):  # taking turns, as above
+    one = min(one, run([[f for files in parts for f in files]]))
+    many = min(many, run(parts))
 print("reference, nothing shared: %d processes of -j 1 on %d folders at once %.3f s, one over them all %.3f s: %.2f times faster"
       % (n, n, many, one, one / many))
 EOF
