@@ -11,8 +11,9 @@
 #         made by make_russian_text.py (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
 #         N the number of cores up to 15 (target: at least 0.35 N times faster), and for
-#         reference N processes of -j 1 at once on the texts split among N folders: what the
-#         machine gives the work with nothing shared.
+#         reference N processes of -j 1 at once on the texts split among N folders (what the
+#         machine gives the work with nothing shared) and -j N over those folders (what the
+#         one folder costs).
 # Each time is the best of ROUNDS runs; the machine may be shared, so run it a few times.
 # The batch's -j 1 and -j N runs take turns.
 # The conversions use the built-in settings, the batch also all the options on. OPTIONS are
@@ -185,26 +186,32 @@ python3 - "$rounds" "$n" "$convert" "$shm" "${options[@]}" <<'EOF'
 import glob, os, shutil, sys, time
 rounds, n, convert, shm, options = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
 texts = sorted(glob.glob(os.path.join(shm, "texts", "*.txt")))
-parts = [[] for _ in range(n)]
+parts, copies = [[] for _ in range(n)], []
 for i, text in enumerate(texts):
     folder = os.path.join(shm, "split%d" % (i % n))
     os.makedirs(folder, exist_ok=True)
-    parts[i % n].append(shutil.copy(text, folder))
-def run(lists):
+    copies.append(shutil.copy(text, folder))
+    parts[i % n].append(copies[-1])
+def run(lists, jobs=1):
     null = os.open(os.devnull, os.O_WRONLY)
     actions = [(os.POSIX_SPAWN_DUP2, null, 1)]
     start = time.perf_counter()
-    pids = [os.posix_spawn(convert, [convert, "batch", *options, "-j", "1", *files], os.environ,
-                           file_actions=actions) for files in lists]
+    pids = [os.posix_spawn(convert, [convert, "batch", *options, "-j", str(jobs), *files],
+                           os.environ, file_actions=actions) for files in lists]
     for pid in pids:
         os.waitpid(pid, 0)
     os.close(null)
     return time.perf_counter() - start
 run(parts)  # the pages are there from now on
-one = many = float("inf")
+one = many = folders = float("inf")
 for _ in range(rounds):  # taking turns, as above
-    one = min(one, run([[f for files in parts for f in files]]))
+    one = min(one, run([copies]))
     many = min(many, run(parts))
+    folders = min(folders, run([copies], n))
 print("reference, nothing shared: %d processes of -j 1 on %d folders at once %.3f s, one over them all %.3f s: %.2f times faster"
       % (n, n, many, one, one / many))
+# And the batch itself over those folders, the files given in turn from each: what sharing
+# one folder costs it.
+print("reference, %d folders: -j %d over them %.3f s: %.2f times faster than -j 1"
+      % (n, n, folders, one / folders))
 EOF
