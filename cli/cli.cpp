@@ -5,11 +5,13 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "cli/input.h"
@@ -108,6 +110,10 @@ int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce
 }
 
 }  // namespace
+
+StreamThreads ConversionThreads() {
+    return {std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size_t{1} << 20};
+}
 
 int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce) {
     if (isStandard(output)) {

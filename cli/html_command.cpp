@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert html: a text file made into a page, as the batch conversion makes one, in
 // one pass over the text as it is read and streamed to the output.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "cli/cli.h"
 #include "cli/input.h"
@@ -48,12 +46,6 @@ std::optional<int> parse(const Arguments& args, Options& o) {
     return OneInput("html", args, o.input);
 }
 
-// A long text's body is made by up to eight threads, a megabyte of text at a time; more
-// gain little, the page being written out by one.
-StreamThreads bodyThreads() {
-    return {std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size_t{1} << 20};
-}
-
 int runHtml(const Arguments& args) {
     Options o;
     if (const auto code = parse(args, o)) return *code;
@@ -77,7 +69,7 @@ int runHtml(const Arguments& args) {
     // The page goes out in the settings' charset, converted as it is made.
     const auto produce = [&](PageSink& sink) {
         CharsetWriter written(sink, settings->charset);
-        StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer, bodyThreads());
+        StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer, ConversionThreads());
         written.finish();
     };
     if (const int error = StreamOutput(o.output, produce)) {

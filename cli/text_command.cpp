@@ -69,7 +69,7 @@ int runText(const Arguments& args) {
     // held whole.
     const auto produce = [page, charset](PageSink& sink) {
         CharsetWriter text(sink, charset, DocumentKind::Text);
-        ForEachTextSpanJoiningLines(page, [&text](std::string_view piece) { text.write(piece); });
+        WriteTextJoiningLines(page, text, ConversionThreads());
         text.finish();
     };
     if (const int error = StreamOutput(a.output, produce)) {

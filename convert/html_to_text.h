@@ -89,46 +89,35 @@ inline BlockMasks BlockMasksOf(const unsigned char* p) {
 #endif
 }
 
-}  // namespace html_to_text_detail
+// Where the last ">" of source is, 0 when there is none: a "<" opens a tag only before it.
+inline size_t LastTagEnd(std::string_view source) {
+    const void* hit = memrchr(source.data(), '>', source.size());
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - source.data()) : 0;
+}
 
-// The text of a page as a file holds it: what HtmlToText keeps of the page read as an HTML
-// file is read (JoinLinesCrLf: a line ends at CR LF, at a lone CR and at a lone LF, each
-// written CR LF, and a last line without a break gets one). Done in one pass over raw, the
-// joined page never built. Calls sink(std::string_view) with each piece in order, every piece
-// a non-empty part of raw or the break "\r\n".
-//
-// Joining and stripping commute piece by piece: "<" and ">" are no line break, so the tags
-// and the "<body" found in raw are those of the joined page, and a break is never split by a
-// tag; a line break inside a tag goes with it. What joining does to a break depends only on
-// its neighbour bytes in raw: "\r<b>\n" is two breaks.
+// ForEachTextSpanJoiningLines's walk over s[begin, end), begun out of a tag and after no CR:
+// at the start of the text or right after a ">", as the tag or text before ends there.
+// lastGt is the text's LastTagEnd. Gives sink the pieces of the range, its text up to end
+// included; a CR at end - 1 is lone.
 template <class Sink>
-void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
-    if (raw.empty()) return;
+void JoinLinesOutsideTags(const char* s, size_t begin, size_t end, size_t lastGt, Sink& sink) {
     constexpr std::string_view kBreak = "\r\n";
-    const std::string_view source = HtmlTextSource(raw);
-    const char* const s = source.data();
     const auto* const u = reinterpret_cast<const unsigned char*>(s);
-    const size_t n = source.size();
-    // A "<" opens a tag only when a ">" follows it: every "<" after the last ">" is text.
-    const void* lastGtHit = memrchr(s, '>', n);
-    const size_t lastGt =
-        lastGtHit ? static_cast<size_t>(static_cast<const char*>(lastGtHit) - s) : 0;
-
-    size_t runStart = 0;  // where the text not yet given to sink begins
+    size_t runStart = begin;  // where the text not yet given to sink begins
     bool inTag = false;
     std::uint64_t carry = 0;  // a CR at the last byte of the block before
     unsigned char last[64];
-    for (size_t base = 0;; base += 64) {
+    for (size_t base = begin;; base += 64) {
         // The last bytes, fewer than 64, are read padded with zero bytes, which are no byte
-        // of interest; a CR at the very end so shows as lone at place n.
-        const bool full = base + 64 <= n;
+        // of interest; a CR at the very end so shows as lone at place end.
+        const bool full = base + 64 <= end;
         const unsigned char* p = u + base;
         if (!full) {
             std::memset(last, 0, sizeof last);
-            std::memcpy(last, p, n - base);
+            std::memcpy(last, p, end - base);
             p = last;
         }
-        const html_to_text_detail::BlockMasks m = html_to_text_detail::BlockMasksOf(p);
+        const BlockMasks m = BlockMasksOf(p);
         // Place k is lone when a CR is not followed by an LF there or an LF does not follow a
         // CR: a lone LF at k, or, when the byte before is a CR (afterCr), a lone CR at k - 1.
         const std::uint64_t afterCr = (m.cr << 1) | carry;
@@ -166,10 +155,38 @@ void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
         }
         if (!full) break;
     }
-    // Every tag has closed by lastGt.
-    if (n > runStart) sink(std::string_view(s + runStart, n - runStart));
-    if (raw.back() != '\r' && raw.back() != '\n') sink(kBreak);
+    // Every tag has closed by end: by lastGt, or at the ">" the next range begins after.
+    if (end > runStart) sink(std::string_view(s + runStart, end - runStart));
 }
+
+}  // namespace html_to_text_detail
+
+// The text of a page as a file holds it: what HtmlToText keeps of the page read as an HTML
+// file is read (JoinLinesCrLf: a line ends at CR LF, at a lone CR and at a lone LF, each
+// written CR LF, and a last line without a break gets one). Done in one pass over raw, the
+// joined page never built. Calls sink(std::string_view) with each piece in order, every piece
+// a non-empty part of raw or the break "\r\n".
+//
+// Joining and stripping commute piece by piece: "<" and ">" are no line break, so the tags
+// and the "<body" found in raw are those of the joined page, and a break is never split by a
+// tag; a line break inside a tag goes with it. What joining does to a break depends only on
+// its neighbour bytes in raw: "\r<b>\n" is two breaks.
+template <class Sink>
+void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
+    if (raw.empty()) return;
+    const std::string_view source = HtmlTextSource(raw);
+    html_to_text_detail::JoinLinesOutsideTags(source.data(), 0, source.size(),
+                                              html_to_text_detail::LastTagEnd(source), sink);
+    if (raw.back() != '\r' && raw.back() != '\n') sink(std::string_view("\r\n"));
+}
+
+class PageSink;
+struct StreamThreads;
+
+// The pieces of ForEachTextSpanJoiningLines written to out. A page of at least twice
+// threads.chunk bytes is cut after a ">" every chunk bytes or so; up to threads.threads threads
+// make the text of a piece each, put out in order. The bytes are the same either way.
+void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads);
 
 // Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first character
 // of text: the test of a document being a page.

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1054,94 +1051,39 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
         bodyChunks(raw, std::max<size_t>(threads.chunk, 1), threads.threads);
     const size_t chunks = starts.size() - 1;
     if (chunks < 2 || threads.threads < 2) return streamBody<false>(raw, s, out);
-    // What the workers make, a slot for each chunk under way: chunk j takes slot j % ahead, and
-    // its buffer, once chunk j - ahead is put out, so the memory is taken once.
+    // What a worker makes of a chunk, from a fresh state.
     struct Made {
         std::string bytes;
         BodyRange range;
         bool withoutMeta = false;  // from the first line on
-        bool done = false;
-        size_t chunk = 0;
-    };
-    const size_t ahead = 2 * size_t{threads.threads};
-    std::vector<Made> made(std::min(ahead, chunks));
-    std::mutex mutex;
-    std::condition_variable changed;
-    size_t put = 0;        // the chunks put out so far
-    bool stopped = false;  // a worker failed, or the putting did
-    std::exception_ptr failure;
-    std::atomic<size_t> nextChunk{0};
-    const auto stop = [&](std::exception_ptr e) {
-        std::lock_guard lock(mutex);
-        if (!failure) failure = e;
-        stopped = true;
-        changed.notify_all();
-    };
-    const auto work = [&] {
-        for (size_t j; (j = nextChunk.fetch_add(1)) < chunks;) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return j < put + ahead || stopped; });
-                if (stopped) return;
-            }
-            Made& m = made[j % made.size()];
-            try {
-                m.bytes.clear();
-                m.bytes.reserve((starts[j + 1] - starts[j]) / 4 * 5 + 4096);
-                AppendingSink sink(m.bytes);
-                StreamOutput chunkOut(sink, size_t{64} << 10, true);
-                m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
-                                                  false, s, chunkOut);
-                chunkOut.flush();
-                m.withoutMeta =
-                    !MayHoldMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
-            } catch (...) {
-                stop(std::current_exception());
-                return;
-            }
-            std::lock_guard lock(mutex);
-            m.done = true;
-            m.chunk = j;
-            changed.notify_all();
-        }
     };
     ParagraphState state;
     size_t lones = 0;
     bool breakAdded = false;
-    {
-        // The work goes on with the threads that can be started; with none, on this one.
-        const std::vector<std::jthread> pool =
-            StartThreads(std::min<size_t>(threads.threads, chunks), work);
-        if (pool.empty()) return streamBody<false>(raw, s, out);
-        try {
-            for (size_t j = 0; j < chunks; ++j) {
-                Made& m = made[j % made.size()];
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return (m.done && m.chunk == j) || stopped; });
-                    if (stopped) break;
-                }
-                const BodyRange first =
-                    streamParagraphs<false>(raw, starts[j], starts[j + 1], state, true, s, out);
-                if (m.range.sawLine) {
-                    out.putUncopied(std::string_view(m.bytes).substr(m.range.afterLine),
-                                    m.withoutMeta);
-                    state = m.range.state;
-                } else {
-                    state = first.state;
-                }
-                lones += m.range.lones;
-                breakAdded = m.range.breakAdded;
-                std::lock_guard lock(mutex);
-                m.done = false;
-                ++put;
-                changed.notify_all();
+    MakeInOrder<Made>(
+        chunks, threads.threads,
+        [&](size_t j, Made& m) {
+            m.bytes.clear();
+            m.bytes.reserve((starts[j + 1] - starts[j]) / 4 * 5 + 4096);
+            AppendingSink sink(m.bytes);
+            StreamOutput chunkOut(sink, size_t{64} << 10, true);
+            m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
+                                              false, s, chunkOut);
+            chunkOut.flush();
+            m.withoutMeta = !MayHoldMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
+        },
+        [&](size_t j, const Made& m) {
+            const BodyRange first =
+                streamParagraphs<false>(raw, starts[j], starts[j + 1], state, true, s, out);
+            if (m.range.sawLine) {
+                out.putUncopied(std::string_view(m.bytes).substr(m.range.afterLine), m.withoutMeta);
+                state = m.range.state;
+            } else {
+                state = first.state;
             }
-        } catch (...) {
-            stop(std::current_exception());
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
+            lones += m.range.lones;
+            breakAdded = m.range.breakAdded;
+        });
     return joinedLength(raw, lones, breakAdded);
 }
 

@@ -2,7 +2,11 @@
 // Worker threads for work that can be shared out.
 #pragma once
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +32,81 @@ std::vector<std::jthread> StartThreads(size_t count, const Work& work) {
         }
     }
     return pool;
+}
+
+// Makes count chunks on up to threads threads and puts them out in order on this one:
+// make(j, slot) fills a slot with chunk j, put(j, slot) puts it out. At most twice as many
+// chunks as threads are made and not yet put, each in a slot that the chunk as many places
+// later takes over, so that their memory is taken once. An exception from make or put stops
+// the work and is thrown here once the threads are joined. With no thread to be had, each
+// chunk is made here just before it is put.
+template <class Slot, class Make, class Put>
+void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& put) {
+    const size_t ahead = 2 * size_t{std::max(threads, 1u)};
+    struct Made {
+        Slot slot{};
+        bool done = false;
+        size_t chunk = 0;
+    };
+    std::vector<Made> made(std::min(ahead, count));
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t putSoFar = 0;
+    bool stopped = false;  // a worker failed, or the putting did
+    std::exception_ptr failure;
+    size_t nextChunk = 0;
+    const auto stop = [&](std::exception_ptr e) {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = e;
+        stopped = true;
+        changed.notify_all();
+    };
+    const auto work = [&] {
+        for (;;) {
+            size_t j;
+            {
+                std::unique_lock lock(mutex);
+                if (nextChunk == count || stopped) return;
+                j = nextChunk++;
+                changed.wait(lock, [&] { return j < putSoFar + ahead || stopped; });
+                if (stopped) return;
+            }
+            Made& m = made[j % made.size()];
+            try {
+                make(j, m.slot);
+            } catch (...) {
+                stop(std::current_exception());
+                return;
+            }
+            std::lock_guard lock(mutex);
+            m.done = true;
+            m.chunk = j;
+            changed.notify_all();
+        }
+    };
+    {
+        const std::vector<std::jthread> pool = StartThreads(std::min<size_t>(threads, count), work);
+        try {
+            for (size_t j = 0; j < count; ++j) {
+                Made& m = made[j % made.size()];
+                if (pool.empty()) {
+                    make(j, m.slot);
+                } else {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return (m.done && m.chunk == j) || stopped; });
+                    if (stopped) break;
+                }
+                put(j, m.slot);
+                std::lock_guard lock(mutex);
+                m.done = false;
+                ++putSoFar;
+                changed.notify_all();
+            }
+        } catch (...) {
+            stop(std::current_exception());
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace vantorel

@@ -11,6 +11,7 @@
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "convert/text_to_html.h"
 #include "core/files.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
@@ -112,6 +113,42 @@ TEST(HtmlToTextJoiningLines, GivesTheTextOfTheJoinedPage) {
     }
 }
 
+// The text of raw through WriteTextJoiningLines, shared among threads a chunk bytes at a time.
+std::string TextInChunksOf(std::string_view raw, size_t chunk, unsigned threads = 3) {
+    std::string text;
+    AppendingSink sink(text);
+    WriteTextJoiningLines(raw, sink, {threads, chunk});
+    return text;
+}
+
+TEST(HtmlToTextJoiningLines, ThreadsGiveTheSameTextWhereverThePageIsCut) {
+    // A page is cut only right after a ">": inside a tag, between a CR and its LF or after a
+    // lone CR the text would come out otherwise.
+    const Row rows[] = {
+        {"tags, text and both kinds of lone break", "x<body>a<b>c\rd<i\r\n>e\nf</i>g\r\n",
+         "ac\r\nde\r\nfg\r\n"},
+        {"a \">\" in the text, then a CR LF", "x<body>a>b>\r\nc>d", "a>b>\r\nc>d\r\n"},
+        {"a \"<\" inside a tag", "x<body>a<b<c>d>e", "ad>e\r\n"},
+        {"a \"<\" after the last \">\"", "x<body>a>b<c\rd<e", "a>b<c\r\nd<e\r\n"},
+        {"a page ending with a lone CR", "x<body>a>\r", "a>\r\n"},
+        {"a page ending with a tag", "x<body>a<b>", "a\r\n"},
+        {"no \">\" at all", "x<body a\rb\nc", "<body a\r\nb\r\nc\r\n"},
+        {"breaks right after a \">\"", "x<body>>\r\n>\r>\n>\r\r\n", ">\r\n>\r\n>\r\n>\r\n\r\n"},
+    };
+    for (const Row& r : rows) {
+        for (const size_t chunk : {1, 2, 3, 5, 64}) {
+            EXPECT_EQ(TextInChunksOf(r.page, chunk), r.text) << r.what << ", chunk " << chunk;
+        }
+        EXPECT_EQ(TextInChunksOf(r.page, 1, 1), r.text) << r.what << ", one thread";
+    }
+    // Long enough to cross many blocks of 64 bytes in each piece, with a body found late.
+    std::string page = "x<html>" + std::string(300, '\r') + "<body>";
+    for (int i = 0; i < 3000; ++i)
+        page += std::string(i % 97, 'a' + i % 26) + (i % 3 ? "<p>" : i % 5 ? "\r\n" : "\r");
+    for (const size_t chunk : {1, 100, 4096})
+        EXPECT_EQ(TextInChunksOf(page, chunk, 8), JoinedTextOf(page)) << "chunk " << chunk;
+}
+
 TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
     // Short pieces of the bytes that matter, so that breaks, tags and "<body" meet in every
     // way, and pages long enough to cross several blocks of 64 bytes.
@@ -138,6 +175,10 @@ TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
         std::string raw;
         for (size_t k = 0; k < count; ++k) raw += pieces[rng() % pieces.size()];
         ASSERT_EQ(JoinedTextOf(raw), HtmlToText(JoinLinesCrLf(raw))) << testing::PrintToString(raw);
+        if (round % 2 == 0) {
+            ASSERT_EQ(TextInChunksOf(raw, 1 + round % 9), JoinedTextOf(raw))
+                << testing::PrintToString(raw);
+        }
         // Whether the page is HTML comes out the same before and after joining.
         const std::string html = (rng() % 2 ? "<html>" : "<HEAD>") + raw;
         for (const std::string& page : {raw, "\n" + html, "x" + html})
