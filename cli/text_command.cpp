@@ -65,11 +65,14 @@ int runText(const Arguments& args) {
         SayRefused(a.input, kNotHtmlMessage);
         return kRefused;
     }
-    // The text is written as it is found, piece by piece through one buffer, so it is never
-    // held whole.
+    // The text is written as it is found, piece by piece, so it is never held whole; a long
+    // page's is made by threads a quarter of a megabyte at a time, as the pieces under way
+    // then take few fresh pages of memory (more cost more than sharing the work saves).
     const auto produce = [page, charset](PageSink& sink) {
         CharsetWriter text(sink, charset, DocumentKind::Text);
-        WriteTextJoiningLines(page, text, ConversionThreads());
+        StreamThreads threads = ConversionThreads();
+        threads.chunk = size_t{256} << 10;
+        WriteTextJoiningLines(page, text, threads);
         text.finish();
     };
     if (const int error = StreamOutput(a.output, produce)) {

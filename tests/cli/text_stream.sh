@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert text on pages whose text is several megabytes: what goes to standard
-# output (a file or a pipe) is byte for byte what -o writes, with CR LF and LF lines.
+# output (a file or a pipe) is byte for byte what -o writes, with CR LF and LF lines, and
+# a page made by threads is made as one made whole.
 set -u
 convert=$1
 dir=$(mktemp -d)
@@ -35,6 +36,22 @@ for page in page.htm lf.htm; do
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "$page to a pipe: exit ${PIPESTATUS[0]}"
   cmp -s "$dir/pipe.txt" "$dir/file.txt" || fail "$page: the pipe got other bytes than -o"
 done
+
+# A page made of one piece over and over, long enough to be shared among threads and cut
+# after a ">" here and there: inside the piece a ">" in the text, a lone CR, a lone LF, CR LF
+# between tags and a tag over two lines. Its text is that of the piece as often, byte for byte.
+unit='<p>a>b\rc\nd\xe9</p>\r\n<br\r\nx=1><i>e</i>'
+{
+  printf '<HTML><HEAD></HEAD><body>'
+  for _ in $(seq 1 40000); do printf "$unit"; done
+  printf '</body></html>'
+} >"$dir/same.htm"
+{
+  for _ in $(seq 1 40000); do printf 'a>b\r\nc\r\nd\xe9\r\ne'; done
+  printf '\r\n'
+} >"$dir/same.txt"
+"$convert" text --charset windows-1251 "$dir/same.htm" -o "$dir/out.txt" || fail "same.htm: exit $?"
+cmp -s "$dir/out.txt" "$dir/same.txt" || fail "same.htm: not the piece's text 40000 times"
 
 if [ -w /dev/full ]; then
   "$convert" text "$dir/page.htm" >/dev/full 2>"$dir/err"
