@@ -63,13 +63,15 @@ bool unnamedFilesRefused() {
 // names made here are ever listed, so a temporary file of another run is never touched.
 // A slot's count is odd while the slot holds a name; the handler copies the name and uses
 // it only when the count has not changed meanwhile, so a name being replaced is skipped.
+// The list is zero to begin with, so that it takes no page of memory until a slot is used:
+// it is over 2 MB, and touching each slot as the program starts cost every run a millisecond.
 constexpr size_t kTempSlots = 512;
 struct TempSlot {
     std::atomic<bool> taken{false};
     std::atomic<unsigned> count{0};
-    char name[PATH_MAX];
+    char name[PATH_MAX]{};
 };
-TempSlot tempSlots[kTempSlots];
+constinit TempSlot tempSlots[kTempSlots];
 
 std::atomic<bool> endingBySignal{false};
 std::atomic<int> namingStepsUnderWay{0};
