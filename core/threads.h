@@ -39,7 +39,7 @@ std::vector<std::jthread> StartThreads(size_t count, const Work& work) {
 // chunks as threads are made and not yet put, each in a slot that the chunk as many places
 // later takes over, so that their memory is taken once. An exception from make or put stops
 // the work and is thrown here once the threads are joined. With no thread to be had, each
-// chunk is made here just before it is put.
+// chunk is made here just before it is put, all in one slot.
 template <class Slot, class Make, class Put>
 void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& put) {
     const size_t ahead = 2 * size_t{std::max(threads, 1u)};
@@ -88,7 +88,8 @@ void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& pu
         const std::vector<std::jthread> pool = StartThreads(std::min<size_t>(threads, count), work);
         try {
             for (size_t j = 0; j < count; ++j) {
-                Made& m = made[j % made.size()];
+                // Alone, this thread needs one slot.
+                Made& m = made[pool.empty() ? 0 : j % made.size()];
                 if (pool.empty()) {
                     make(j, m.slot);
                 } else {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@ namespace vantorel {
 namespace {
 
 TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostTwiceTheThreadsAhead) {
+    // Ahead, and in slots: this thread alone needs one.
     struct Row {
         size_t count;
         unsigned threads;
@@ -22,11 +25,15 @@ TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostTwiceTheThreadsAhead) {
         size_t put = 0;
         size_t mostAhead = 0;
         std::vector<size_t> order;
+        std::mutex mutex;
+        std::set<const std::string*> slots;
         MakeInOrder<std::string>(
             r.count, r.threads,
             [&](size_t j, std::string& slot) {
                 slot = std::to_string(j);
                 made.fetch_add(1);
+                const std::lock_guard lock(mutex);
+                slots.insert(&slot);
             },
             [&](size_t j, const std::string& slot) {
                 EXPECT_EQ(slot, std::to_string(j));
@@ -38,6 +45,8 @@ TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostTwiceTheThreadsAhead) {
         for (size_t j = 0; j < r.count; ++j) expected[j] = j;
         EXPECT_EQ(order, expected) << r.count << " chunks, " << r.threads << " threads";
         EXPECT_LE(mostAhead, 2 * size_t{std::max(r.threads, 1u)}) << r.threads << " threads";
+        EXPECT_LE(slots.size(), r.threads == 0 ? 1 : 2 * size_t{r.threads})
+            << r.threads << " threads";
     }
 }
 
