@@ -111,8 +111,8 @@ int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce
 
 }  // namespace
 
-StreamThreads ConversionThreads() {
-    return {std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size_t{1} << 20};
+StreamThreads ConversionThreads(size_t chunk) {
+    return {std::clamp(std::thread::hardware_concurrency(), 1u, 8u), chunk};
 }
 
 int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce) {

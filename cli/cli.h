@@ -92,9 +92,9 @@ bool WriteOutput(std::string_view file, std::string_view bytes);
 // they are gathered into large writes. Returns 0 or the cause of the failure; says nothing.
 int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce);
 
-// How html and text share the work of a long text or page: up to eight threads, a megabyte
+// How html and text share the work of a long text or page: up to eight threads, chunk bytes
 // at a time; more gain little, the output being written by one.
-StreamThreads ConversionThreads();
+StreamThreads ConversionThreads(size_t chunk);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
 // or the defaults. A file given on the command line must be read: one that cannot be (not

@@ -66,10 +66,12 @@ int runHtml(const Arguments& args) {
         return kRefused;
     }
     const PageTemplate page = BuildPageTemplate();
-    // The page goes out in the settings' charset, converted as it is made.
+    // The page goes out in the settings' charset, converted as it is made; a long text's body
+    // is made a megabyte of text at a time.
     const auto produce = [&](PageSink& sink) {
         CharsetWriter written(sink, settings->charset);
-        StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer, ConversionThreads());
+        StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer,
+                           ConversionThreads(size_t{1} << 20));
         written.finish();
     };
     if (const int error = StreamOutput(o.output, produce)) {

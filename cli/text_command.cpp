@@ -65,14 +65,12 @@ int runText(const Arguments& args) {
         SayRefused(a.input, kNotHtmlMessage);
         return kRefused;
     }
-    // The text is written as it is found, piece by piece, so it is never held whole; a long
-    // page's is made by threads a quarter of a megabyte at a time, as the pieces under way
-    // then take few fresh pages of memory (more cost more than sharing the work saves).
+    // The text is written as it is found, piece by piece, so it is never held whole. A long
+    // page's is made a quarter of a megabyte at a time: the pieces under way then take few
+    // fresh pages of memory, whose cost would eat up what sharing the work saves.
     const auto produce = [page, charset](PageSink& sink) {
         CharsetWriter text(sink, charset, DocumentKind::Text);
-        StreamThreads threads = ConversionThreads();
-        threads.chunk = size_t{256} << 10;
-        WriteTextJoiningLines(page, text, threads);
+        WriteTextJoiningLines(page, text, ConversionThreads(size_t{256} << 10));
         text.finish();
     };
     if (const int error = StreamOutput(a.output, produce)) {

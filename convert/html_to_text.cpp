@@ -65,7 +65,7 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
         [&out](size_t, const std::string& text) {
             if (!text.empty()) out.write(text);
         });
-    if (raw.back() != '\r' && raw.back() != '\n') out.write("\r\n");
+    if (html_to_text_detail::LacksFinalBreak(raw)) out.write("\r\n");
 }
 
 }  // namespace vantorel

@@ -89,6 +89,11 @@ inline BlockMasks BlockMasksOf(const unsigned char* p) {
 #endif
 }
 
+// Yes when raw, not empty, ends its last line without a break: joining gives it one.
+inline bool LacksFinalBreak(std::string_view raw) {
+    return raw.back() != '\r' && raw.back() != '\n';
+}
+
 // Where the last ">" of source is, 0 when there is none: a "<" opens a tag only before it.
 inline size_t LastTagEnd(std::string_view source) {
     const void* hit = memrchr(source.data(), '>', source.size());
@@ -177,7 +182,7 @@ void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
     const std::string_view source = HtmlTextSource(raw);
     html_to_text_detail::JoinLinesOutsideTags(source.data(), 0, source.size(),
                                               html_to_text_detail::LastTagEnd(source), sink);
-    if (raw.back() != '\r' && raw.back() != '\n') sink(std::string_view("\r\n"));
+    if (html_to_text_detail::LacksFinalBreak(raw)) sink(std::string_view("\r\n"));
 }
 
 class PageSink;

@@ -74,9 +74,10 @@ private:
     size_t used_ = 0;
 };
 
-// How StreamTextFilePage may share its work: the body of a text of at least twice chunk
-// bytes in paragraph mode, without the options for texts of today, is made by up to threads
-// threads, about chunk bytes of the text each. The page is the same either way.
+// How a conversion may share its work among up to threads threads, about chunk bytes each:
+// for StreamTextFilePage the body of a text of at least twice chunk bytes in paragraph mode,
+// without the options for texts of today (WriteTextJoiningLines says its own). The result
+// is the same either way.
 struct StreamThreads {
     unsigned threads = 1;
     size_t chunk = size_t{4} << 20;

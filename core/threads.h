@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -45,8 +46,7 @@ void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& pu
     const size_t ahead = 2 * size_t{std::max(threads, 1u)};
     struct Made {
         Slot slot{};
-        bool done = false;
-        size_t chunk = 0;
+        size_t chunk = SIZE_MAX;  // the chunk made in it last
     };
     std::vector<Made> made(std::min(ahead, count));
     std::mutex mutex;
@@ -79,7 +79,6 @@ void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& pu
                 return;
             }
             std::lock_guard lock(mutex);
-            m.done = true;
             m.chunk = j;
             changed.notify_all();
         }
@@ -94,12 +93,11 @@ void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& pu
                     make(j, m.slot);
                 } else {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return (m.done && m.chunk == j) || stopped; });
+                    changed.wait(lock, [&] { return m.chunk == j || stopped; });
                     if (stopped) break;
                 }
                 put(j, m.slot);
                 std::lock_guard lock(mutex);
-                m.done = false;
                 ++putSoFar;
                 changed.notify_all();
             }
