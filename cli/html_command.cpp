@@ -67,11 +67,11 @@ int runHtml(const Arguments& args) {
     }
     const PageTemplate page = BuildPageTemplate();
     // The page goes out in the settings' charset, converted as it is made; a long text's body
-    // is made a megabyte of text at a time.
+    // is made a quarter of a megabyte of text at a time, as text makes a page's text.
     const auto produce = [&](PageSink& sink) {
         CharsetWriter written(sink, settings->charset);
         StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer,
-                           ConversionThreads(size_t{1} << 20));
+                           ConversionThreads(size_t{256} << 10));
         written.finish();
     };
     if (const int error = StreamOutput(o.output, produce)) {

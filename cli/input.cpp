@@ -88,7 +88,9 @@ std::optional<Input> Input::Open(std::string_view name) {
         at <= sb.st_size) {
         const auto length = static_cast<size_t>(sb.st_size);
         guardMapping(standardInput ? "-" : name);
-        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        // Its pages are mapped as they are first read, not all here: the threads that share a
+        // long text then each bring in their own part.
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             in.map_ = map;
             in.mapLength_ = length;

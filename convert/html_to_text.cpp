@@ -2,6 +2,8 @@
 #include "convert/html_to_text.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "convert/text_to_html.h"
@@ -54,16 +56,41 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
         starts.push_back(after);
     }
     starts.push_back(n);
-    MakeInOrder<std::string>(
-        starts.size() - 1, threads.threads,
-        [&](size_t j, std::string& text) {
-            text.clear();
-            text.reserve(starts[j + 1] - starts[j]);  // more only for lone breaks
-            const auto append = [&text](std::string_view piece) { text.append(piece); };
-            html_to_text_detail::JoinLinesOutsideTags(s, starts[j], starts[j + 1], lastGt, append);
+    const size_t pieces = starts.size() - 1;
+    size_t longest = 0;
+    for (size_t j = 0; j < pieces; ++j) longest = std::max(longest, starts[j + 1] - starts[j]);
+    // A piece's text is its bytes or fewer, with a lone CR or LF made two: so much room in
+    // one block for every slot. A piece far longer than most (a long run of text without a
+    // tag) is made here when its turn comes, written as it is found, so that the slots stay
+    // small.
+    const size_t fits = std::min(longest, 2 * chunk);
+    struct Text {
+        char* at = nullptr;
+        size_t size = 0;
+        bool tooLong = false;  // left to be made when put
+    };
+    std::vector<Text> slots(SlotsToMakeInOrder(pieces, threads.threads));
+    const std::unique_ptr<char[]> block(new char[slots.size() * 2 * fits]);
+    for (size_t k = 0; k < slots.size(); ++k) slots[k].at = block.get() + k * 2 * fits;
+    const auto textOf = [&](size_t j, auto&& sink) {
+        html_to_text_detail::JoinLinesOutsideTags(s, starts[j], starts[j + 1], lastGt, sink);
+    };
+    MakeInOrder<Text>(
+        pieces, threads.threads, slots,
+        [&](size_t j, Text& text) {
+            text.size = 0;
+            text.tooLong = starts[j + 1] - starts[j] > fits;
+            if (text.tooLong) return;
+            textOf(j, [&text](std::string_view piece) {
+                std::memcpy(text.at + text.size, piece.data(), piece.size());
+                text.size += piece.size();
+            });
         },
-        [&out](size_t, const std::string& text) {
-            if (!text.empty()) out.write(text);
+        [&](size_t j, const Text& text) {
+            if (text.tooLong)
+                textOf(j, write);
+            else if (text.size > 0)
+                out.write(std::string_view(text.at, text.size));
         });
     if (html_to_text_detail::LacksFinalBreak(raw)) out.write("\r\n");
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -669,7 +670,11 @@ public:
         : sink_(&sink),
           capacity_(std::max<size_t>(capacity, 1)),
           passLarge_(passLarge),
-          buffer_(new char[capacity_]) {}
+          owned_(new char[capacity_]),
+          buffer_(owned_.get()) {}
+    // The same in front of the caller's buffer, which outlives it.
+    StreamOutput(PageSink& sink, std::span<char> buffer, bool passLarge)
+        : sink_(&sink), capacity_(buffer.size()), passLarge_(passLarge), buffer_(buffer.data()) {}
     StreamOutput(const StreamOutput&) = delete;
     StreamOutput& operator=(const StreamOutput&) = delete;
 
@@ -683,7 +688,7 @@ public:
     }
     void put(std::string_view v) {
         if (v.size() <= capacity_ - used_) {
-            if (!v.empty()) std::memcpy(buffer_.get() + used_, v.data(), v.size());
+            if (!v.empty()) std::memcpy(buffer_ + used_, v.data(), v.size());
             used_ += v.size();
         } else {
             putLong(v);
@@ -700,9 +705,9 @@ public:
             if (n > capacity_) return nullptr;
             flush();
         }
-        return buffer_.get() + used_;
+        return buffer_ + used_;
     }
-    void commit(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+    void commit(char* end) { used_ = static_cast<size_t>(end - buffer_); }
     // Puts v, sending it to the sink as it stands, after what was put before; withoutMeta
     // when no META tag starts in it (see PageSink).
     void putUncopied(std::string_view v, bool withoutMeta) {
@@ -717,7 +722,7 @@ public:
     size_t size() const { return sent_ + used_; }
     void flush() {
         if (used_ == 0) return;
-        sink_->write(std::string_view(buffer_.get(), used_));
+        sink_->write(std::string_view(buffer_, used_));
         sent_ += used_;
         used_ = 0;
     }
@@ -733,7 +738,7 @@ private:
         while (!v.empty()) {
             if (used_ == capacity_) flush();
             const size_t n = std::min(v.size(), capacity_ - used_);
-            std::memcpy(buffer_.get() + used_, v.data(), n);
+            std::memcpy(buffer_ + used_, v.data(), n);
             used_ += n;
             v.remove_prefix(n);
         }
@@ -742,7 +747,8 @@ private:
     PageSink* sink_;
     const size_t capacity_;
     const bool passLarge_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> owned_;
+    char* buffer_;
     size_t used_ = 0;
     size_t sent_ = 0;
 };
@@ -1054,19 +1060,30 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     // What a worker makes of a chunk, from a fresh state.
     struct Made {
         std::string bytes;
+        std::vector<char> buffer;  // in front of bytes
         BodyRange range;
         bool withoutMeta = false;  // from the first line on
     };
     ParagraphState state;
     size_t lones = 0;
     bool breakAdded = false;
+    // The room a chunk's bytes take as a rule, taken here for every slot; a chunk that needs
+    // more (a long line) takes it as it is made.
+    const auto roomFor = [](size_t length) { return length / 4 * 5 + 4096; };
+    size_t longest = 0;
+    for (size_t j = 0; j < chunks; ++j) longest = std::max(longest, starts[j + 1] - starts[j]);
+    std::vector<Made> slots(SlotsToMakeInOrder(chunks, threads.threads));
+    for (Made& m : slots) {
+        m.bytes.reserve(roomFor(std::min(longest, 2 * threads.chunk)));
+        m.buffer.resize(size_t{64} << 10);
+    }
     MakeInOrder<Made>(
-        chunks, threads.threads,
+        chunks, threads.threads, slots,
         [&](size_t j, Made& m) {
             m.bytes.clear();
-            m.bytes.reserve((starts[j + 1] - starts[j]) / 4 * 5 + 4096);
+            m.bytes.reserve(roomFor(starts[j + 1] - starts[j]));
             AppendingSink sink(m.bytes);
-            StreamOutput chunkOut(sink, size_t{64} << 10, true);
+            StreamOutput chunkOut(sink, m.buffer, true);
             m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
                                               false, s, chunkOut);
             chunkOut.flush();

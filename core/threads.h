@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -35,31 +36,43 @@ std::vector<std::jthread> StartThreads(size_t count, const Work& work) {
     return pool;
 }
 
+// How many slots MakeInOrder is best given for count chunks on threads threads: twice as
+// many as threads, so that a worker finds one free while the chunks before are put out.
+inline size_t SlotsToMakeInOrder(size_t count, unsigned threads) {
+    return std::min(count, 2 * size_t{std::max(threads, 1u)});
+}
+
 // Makes count chunks on up to threads threads and puts them out in order on this one:
-// make(j, slot) fills a slot with chunk j, put(j, slot) puts it out. At most twice as many
-// chunks as threads are made and not yet put, each in a slot that the chunk as many places
-// later takes over, so that their memory is taken once. An exception from make or put stops
+// make(j, slot) fills a slot with chunk j, put(j, slot) puts it out. The caller gives the
+// slots with the memory they need already taken: threads that take memory at the same time
+// wait on each other for the process's memory map. Chunk j is made in slots[j % size], so at
+// most as many chunks as slots are made and not yet put. An exception from make or put stops
 // the work and is thrown here once the threads are joined. With no thread to be had, each
-// chunk is made here just before it is put, all in one slot.
+// chunk is made here just before it is put, all in the first slot. There is a slot unless
+// there is no chunk.
 template <class Slot, class Make, class Put>
-void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& put) {
-    const size_t ahead = 2 * size_t{std::max(threads, 1u)};
-    struct Made {
-        Slot slot{};
-        size_t chunk = SIZE_MAX;  // the chunk made in it last
-    };
-    std::vector<Made> made(std::min(ahead, count));
+void MakeInOrder(size_t count, unsigned threads, std::span<Slot> slots, const Make& make,
+                 const Put& put) {
+    const size_t n = slots.size();
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable madeOne;           // this thread waits for the chunk to put next
+    std::condition_variable roomMade;          // workers wait for their chunk's slot to be put
+    std::vector<size_t> chunkIn(n, SIZE_MAX);  // the chunk made in each slot last
+    size_t nextChunk = 0;
     size_t putSoFar = 0;
+    size_t waitedFor = SIZE_MAX;  // the chunk this thread waits for
+    size_t waitingForRoom = 0;
     bool stopped = false;  // a worker failed, or the putting did
     std::exception_ptr failure;
-    size_t nextChunk = 0;
+    // Each side wakes the other only when it waits, and after letting go of the lock.
     const auto stop = [&](std::exception_ptr e) {
-        std::lock_guard lock(mutex);
-        if (!failure) failure = e;
-        stopped = true;
-        changed.notify_all();
+        {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = e;
+            stopped = true;
+        }
+        madeOne.notify_all();
+        roomMade.notify_all();
     };
     const auto work = [&] {
         for (;;) {
@@ -68,38 +81,50 @@ void MakeInOrder(size_t count, unsigned threads, const Make& make, const Put& pu
                 std::unique_lock lock(mutex);
                 if (nextChunk == count || stopped) return;
                 j = nextChunk++;
-                changed.wait(lock, [&] { return j < putSoFar + ahead || stopped; });
+                if (j >= putSoFar + n) {
+                    ++waitingForRoom;
+                    roomMade.wait(lock, [&] { return j < putSoFar + n || stopped; });
+                    --waitingForRoom;
+                }
                 if (stopped) return;
             }
-            Made& m = made[j % made.size()];
             try {
-                make(j, m.slot);
+                make(j, slots[j % n]);
             } catch (...) {
                 stop(std::current_exception());
                 return;
             }
-            std::lock_guard lock(mutex);
-            m.chunk = j;
-            changed.notify_all();
+            bool awaited;
+            {
+                std::lock_guard lock(mutex);
+                chunkIn[j % n] = j;
+                awaited = waitedFor == j;
+            }
+            if (awaited) madeOne.notify_one();
         }
     };
     {
         const std::vector<std::jthread> pool = StartThreads(std::min<size_t>(threads, count), work);
         try {
             for (size_t j = 0; j < count; ++j) {
-                // Alone, this thread needs one slot.
-                Made& m = made[pool.empty() ? 0 : j % made.size()];
+                Slot& slot = slots[pool.empty() ? 0 : j % n];
                 if (pool.empty()) {
-                    make(j, m.slot);
+                    make(j, slot);
                 } else {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return m.chunk == j || stopped; });
+                    waitedFor = j;
+                    madeOne.wait(lock, [&] { return chunkIn[j % n] == j || stopped; });
+                    waitedFor = SIZE_MAX;
                     if (stopped) break;
                 }
-                put(j, m.slot);
-                std::lock_guard lock(mutex);
-                ++putSoFar;
-                changed.notify_all();
+                put(j, slot);
+                bool awaited;
+                {
+                    std::lock_guard lock(mutex);
+                    ++putSoFar;
+                    awaited = waitingForRoom > 0;
+                }
+                if (awaited) roomMade.notify_all();
             }
         } catch (...) {
             stop(std::current_exception());

@@ -141,6 +141,16 @@ TEST(HtmlToTextJoiningLines, ThreadsGiveTheSameTextWhereverThePageIsCut) {
         }
         EXPECT_EQ(TextInChunksOf(r.page, 1, 1), r.text) << r.what << ", one thread";
     }
+    // Pieces of lone breaks alone, whose text is twice as long as they are: the most room a
+    // piece's text can take. Those much longer than the chunk are made as they are put.
+    for (const size_t length : {1, 7, 64, 100, 1000}) {
+        std::string page = "x<body>";
+        for (int i = 0; i < 10; ++i) page += std::string(length, '\n') + ">";
+        page += std::string(length, '\r');
+        for (const size_t chunk : {1, 64, 4096})
+            EXPECT_EQ(TextInChunksOf(page, chunk, 8), JoinedTextOf(page))
+                << length << " lone breaks, chunk " << chunk;
+    }
     // Long enough to cross many blocks of 64 bytes in each piece, with a body found late.
     std::string page = "x<html>" + std::string(300, '\r') + "<body>";
     for (int i = 0; i < 3000; ++i)

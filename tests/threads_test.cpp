@@ -13,27 +13,30 @@
 namespace vantorel {
 namespace {
 
-TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostTwiceTheThreadsAhead) {
-    // Ahead, and in slots: this thread alone needs one.
+TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostAsManyAheadAsSlots) {
+    // The slots given, as many as SlotsToMakeInOrder says or fewer; this thread alone uses one.
     struct Row {
         size_t count;
         unsigned threads;
+        size_t slots;
     };
-    const Row rows[] = {{0, 4}, {1, 4}, {5, 0}, {5, 1}, {300, 3}, {300, 8}};
+    const Row rows[] = {{0, 4, 0},   {1, 4, 1},    {5, 0, 2},   {5, 1, 2},
+                        {300, 3, 6}, {300, 8, 16}, {300, 8, 1}, {300, 8, 3}};
     for (const Row& r : rows) {
         std::atomic<size_t> made{0};
         size_t put = 0;
         size_t mostAhead = 0;
         std::vector<size_t> order;
         std::mutex mutex;
-        std::set<const std::string*> slots;
+        std::set<const std::string*> used;
+        std::vector<std::string> slots(r.slots);
         MakeInOrder<std::string>(
-            r.count, r.threads,
+            r.count, r.threads, slots,
             [&](size_t j, std::string& slot) {
                 slot = std::to_string(j);
                 made.fetch_add(1);
                 const std::lock_guard lock(mutex);
-                slots.insert(&slot);
+                used.insert(&slot);
             },
             [&](size_t j, const std::string& slot) {
                 EXPECT_EQ(slot, std::to_string(j));
@@ -43,19 +46,28 @@ TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostTwiceTheThreadsAhead) {
             });
         std::vector<size_t> expected(r.count);
         for (size_t j = 0; j < r.count; ++j) expected[j] = j;
-        EXPECT_EQ(order, expected) << r.count << " chunks, " << r.threads << " threads";
-        EXPECT_LE(mostAhead, 2 * size_t{std::max(r.threads, 1u)}) << r.threads << " threads";
-        EXPECT_LE(slots.size(), r.threads == 0 ? 1 : 2 * size_t{r.threads})
-            << r.threads << " threads";
+        const std::string row =
+            std::to_string(r.threads) + " threads, " + std::to_string(r.slots) + " slots";
+        EXPECT_EQ(order, expected) << r.count << " chunks, " << row;
+        EXPECT_LE(mostAhead, r.slots) << row;
+        for (const std::string* slot : used)
+            EXPECT_TRUE(slot >= slots.data() && slot < slots.data() + slots.size()) << row;
+        if (r.threads == 0) {
+            EXPECT_LE(used.size(), 1u) << row;
+        }
     }
+    EXPECT_EQ(SlotsToMakeInOrder(300, 8), 16u);
+    EXPECT_EQ(SlotsToMakeInOrder(5, 8), 5u);
+    EXPECT_EQ(SlotsToMakeInOrder(300, 0), 2u);
 }
 
 TEST(MakeInOrder, AFailureInMakingOrPuttingStopsTheWorkAndIsThrownHere) {
     for (const unsigned threads : {0u, 4u}) {
         std::atomic<size_t> made{0};
         size_t put = 0;
+        std::vector<int> slots(SlotsToMakeInOrder(1000, threads));
         EXPECT_THROW(MakeInOrder<int>(
-                         1000, threads,
+                         1000, threads, slots,
                          [&](size_t j, int&) {
                              if (j == 10) throw std::runtime_error("make");
                              made.fetch_add(1);
@@ -67,7 +79,7 @@ TEST(MakeInOrder, AFailureInMakingOrPuttingStopsTheWorkAndIsThrownHere) {
 
         made = 0;
         EXPECT_THROW(MakeInOrder<int>(
-                         1000, threads, [&](size_t, int&) { made.fetch_add(1); },
+                         1000, threads, slots, [&](size_t, int&) { made.fetch_add(1); },
                          [&](size_t j, int&) {
                              if (j == 3) throw std::runtime_error("put");
                          }),
