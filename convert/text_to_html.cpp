@@ -1060,7 +1060,7 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     // What a worker makes of a chunk, from a fresh state.
     struct Made {
         std::string bytes;
-        std::vector<char> buffer;  // in front of bytes
+        std::unique_ptr<char[]> buffer;  // what is made goes through it to bytes
         BodyRange range;
         bool withoutMeta = false;  // from the first line on
     };
@@ -1072,10 +1072,11 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     const auto roomFor = [](size_t length) { return length / 4 * 5 + 4096; };
     size_t longest = 0;
     for (size_t j = 0; j < chunks; ++j) longest = std::max(longest, starts[j + 1] - starts[j]);
+    constexpr size_t kBuffer = size_t{64} << 10;
     std::vector<Made> slots(SlotsToMakeInOrder(chunks, threads.threads));
     for (Made& m : slots) {
         m.bytes.reserve(roomFor(std::min(longest, 2 * threads.chunk)));
-        m.buffer.resize(size_t{64} << 10);
+        m.buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
     }
     MakeInOrder<Made>(
         chunks, threads.threads, slots,
@@ -1083,7 +1084,7 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
             m.bytes.clear();
             m.bytes.reserve(roomFor(starts[j + 1] - starts[j]));
             AppendingSink sink(m.bytes);
-            StreamOutput chunkOut(sink, m.buffer, true);
+            StreamOutput chunkOut(sink, {m.buffer.get(), kBuffer}, true);
             m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
                                               false, s, chunkOut);
             chunkOut.flush();
