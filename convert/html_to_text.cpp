@@ -57,13 +57,10 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     }
     starts.push_back(n);
     const size_t pieces = starts.size() - 1;
-    size_t longest = 0;
-    for (size_t j = 0; j < pieces; ++j) longest = std::max(longest, starts[j + 1] - starts[j]);
     // A piece's text is its bytes or fewer, with a lone CR or LF made two: so much room in
-    // one block for every slot. A piece of more than twice the chunk (a long run of text
-    // without a tag) is made here when its turn comes, written as it is found, so that the
-    // slots stay small.
-    const size_t fits = std::min(longest, 2 * chunk);
+    // one block for every slot. A longer piece than the slots are made for (a long run of
+    // text without a tag) is made here when its turn comes, written as it is found.
+    const size_t fits = SlotChunkLength(starts, chunk);
     struct Text {
         char* at = nullptr;
         size_t size = 0;

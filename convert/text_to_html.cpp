@@ -1070,12 +1070,11 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     // The room a chunk's bytes take as a rule, taken here for every slot; a chunk that needs
     // more (a long line) takes it as it is made.
     const auto roomFor = [](size_t length) { return length / 4 * 5 + 4096; };
-    size_t longest = 0;
-    for (size_t j = 0; j < chunks; ++j) longest = std::max(longest, starts[j + 1] - starts[j]);
+    const size_t room = roomFor(SlotChunkLength(starts, threads.chunk));
     constexpr size_t kBuffer = size_t{64} << 10;
     std::vector<Made> slots(SlotsToMakeInOrder(chunks, threads.threads));
     for (Made& m : slots) {
-        m.bytes.reserve(roomFor(std::min(longest, 2 * threads.chunk)));
+        m.bytes.reserve(room);
         m.buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
     }
     MakeInOrder<Made>(

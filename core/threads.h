@@ -42,6 +42,17 @@ inline size_t SlotsToMakeInOrder(size_t count, unsigned threads) {
     return std::min(count, 2 * size_t{std::max(threads, 1u)});
 }
 
+// The length of chunk a slot is made ready for, the chunks lying between starts (the first
+// chunk's start, each next one's, and the end): that of the longest, but no more than twice
+// the chunk aimed at. A rare longer one (a long line, a long run of text) is not worth that
+// room in every slot; the caller deals with it as it comes.
+inline size_t SlotChunkLength(std::span<const size_t> starts, size_t chunk) {
+    size_t longest = 0;
+    for (size_t j = 1; j < starts.size(); ++j)
+        longest = std::max(longest, starts[j] - starts[j - 1]);
+    return std::min(longest, 2 * chunk);
+}
+
 // Makes count chunks on up to threads threads and puts them out in order on this one:
 // make(j, slot) fills a slot with chunk j, put(j, slot) puts it out. The caller gives the
 // slots with the memory they need already taken: threads that take memory at the same time
