@@ -434,8 +434,7 @@ int run(const Arguments& args) {
     Report report;
     {
         // The files go to the workers that could be started, or to this thread when none.
-        const std::vector<std::jthread> pool =
-            StartThreads(std::min<size_t>(workers, files.size()), work);
+        const Threads pool = StartThreads(std::min<size_t>(workers, files.size()), work);
         look();
         for (size_t n; (n = looked.load()) < files.size();) looked.wait(n);
         try {

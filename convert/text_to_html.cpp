@@ -996,7 +996,7 @@ std::vector<std::uint8_t> loneCounts(std::string_view raw, unsigned threads) {
             count(from, std::min(blocks, from + share));
     };
     {
-        const std::vector<std::jthread> pool = StartThreads(std::max(threads, 1u) - 1, countShares);
+        const Threads pool = StartThreads(std::max(threads, 1u) - 1, countShares);
         countShares();
     }
     return counts;

@@ -7,34 +7,40 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "core/memory.h"
-
 namespace vantorel {
+
+// Threads started by StartThreads, all running one piece of work; joined when let go.
+class Threads {
+public:
+    Threads();
+    Threads(Threads&& other) noexcept;
+    Threads& operator=(Threads&& other) noexcept;
+    ~Threads();
+
+    bool empty() const { return size() == 0; }
+    size_t size() const;
+
+    struct State;  // the work, the stacks and the threads' ids
+
+private:
+    friend Threads StartThreads(size_t count, std::function<void()> work);
+    std::unique_ptr<State> state_;
+};
 
 // Starts up to count threads, each running work, and gives them back to be joined. Under an
 // address-space limit only as many as leave room for the work are started (ThreadsThatFit),
 // and a thread the system cannot start (no memory for its stack) is done without: fewer are
-// started, perhaps none, and the caller's own thread does the work that is left.
-template <class Work>
-std::vector<std::jthread> StartThreads(size_t count, const Work& work) {
-    count = ThreadsThatFit(count);
-    std::vector<std::jthread> pool;
-    pool.reserve(count);
-    for (size_t t = 0; t < count; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    return pool;
-}
+// started, perhaps none, and the caller's own thread does the work that is left. The stacks
+// are made ready before the first thread starts: made one by one as each thread starts, they
+// wait for the process's memory map behind the threads already running (on a
+// virtual machine, starting 15 threads took 3 ms instead of under 1).
+Threads StartThreads(size_t count, std::function<void()> work);
 
 // How many slots MakeInOrder is best given for count chunks on threads threads: twice as
 // many as threads, so that a worker finds one free while the chunks before are put out.
@@ -115,7 +121,7 @@ void MakeInOrder(size_t count, unsigned threads, std::span<Slot> slots, const Ma
         }
     };
     {
-        const std::vector<std::jthread> pool = StartThreads(std::min<size_t>(threads, count), work);
+        const Threads pool = StartThreads(std::min<size_t>(threads, count), work);
         try {
             for (size_t j = 0; j < count; ++j) {
                 Slot& slot = slots[pool.empty() ? 0 : j % n];

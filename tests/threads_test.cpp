@@ -2,16 +2,81 @@
 #include "core/threads.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
 namespace {
+
+// The permissions of the mapping that holds address, as /proc/self/maps gives them ("rw-p").
+std::string permissionsAt(uintptr_t address) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        uintptr_t from = 0, to = 0;
+        char dash = 0;
+        std::string permissions;
+        fields >> std::hex >> from >> dash >> to >> permissions;
+        if (from <= address && address < to) return permissions;
+    }
+    return "unmapped";
+}
+
+TEST(StartThreads, RunsTheWorkOnEveryThreadEachOnItsOwnStackAboveAGuardPage) {
+    constexpr size_t kThreads = 4;
+    std::mutex mutex;
+    std::vector<std::pair<uintptr_t, size_t>> stacks;  // the lowest address and the size
+    std::atomic<size_t> started{0}, ended{0};
+    std::atomic<bool> letGo{false};
+    {
+        const Threads threads = StartThreads(kThreads, [&] {
+            pthread_attr_t attributes;
+            void* address = nullptr;
+            size_t size = 0;
+            if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+                ::pthread_attr_getstack(&attributes, &address, &size);
+                ::pthread_attr_destroy(&attributes);
+            }
+            {
+                std::lock_guard lock(mutex);
+                stacks.emplace_back(reinterpret_cast<uintptr_t>(address), size);
+            }
+            started.fetch_add(1);
+            started.notify_all();
+            letGo.wait(false);
+            ended.fetch_add(1);
+        });
+        ASSERT_EQ(threads.size(), kThreads);
+        for (size_t n; (n = started.load()) < kThreads;) started.wait(n);
+        // Looked at while every thread still runs, so that every stack is mapped.
+        const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        std::set<std::pair<uintptr_t, size_t>> distinct(stacks.begin(), stacks.end());
+        EXPECT_EQ(distinct.size(), kThreads);
+        uintptr_t end = 0;
+        for (const auto& [low, size] : distinct) {
+            EXPECT_GE(low, end) << "stacks overlap";
+            EXPECT_GE(size, size_t{64} << 10);
+            EXPECT_EQ(permissionsAt(low), "rw-p");
+            EXPECT_EQ(permissionsAt(low + size - 1), "rw-p");
+            EXPECT_EQ(permissionsAt(low - page), "---p") << "no guard page below a stack";
+            end = low + size;
+        }
+        letGo = true;
+        letGo.notify_all();
+    }
+    EXPECT_EQ(ended.load(), kThreads) << "the threads were not joined";
+}
 
 TEST(MakeInOrder, PutsEveryChunkInOrderWithAtMostAsManyAheadAsSlots) {
     // The slots given, as many as SlotsToMakeInOrder says or fewer; this thread alone uses one.
