@@ -36,10 +36,11 @@ private:
 // Starts up to count threads, each running work, and gives them back to be joined. Under an
 // address-space limit only as many as leave room for the work are started (ThreadsThatFit),
 // and a thread the system cannot start (no memory for its stack) is done without: fewer are
-// started, perhaps none, and the caller's own thread does the work that is left. The stacks
-// are made ready before the first thread starts: made one by one as each thread starts, they
-// wait for the process's memory map behind the threads already running (on a
-// virtual machine, starting 15 threads took 3 ms instead of under 1).
+// started, perhaps none, and the caller's own thread does the work that is left. Every
+// thread calls the one work at once. The stacks are made ready before the first thread
+// starts: made one by one as each thread starts, they wait for the process's memory map
+// behind the threads already running (on a virtual machine, starting 15 threads took 3 ms
+// instead of under 1).
 Threads StartThreads(size_t count, std::function<void()> work);
 
 // How many slots MakeInOrder is best given for count chunks on threads threads: twice as
