@@ -71,17 +71,21 @@ std::size_t AvailableMemory() {
                      addressSpaceAvailable()});
 }
 
-std::size_t ThreadsThatFit(std::size_t wanted) {
-    const std::size_t room = addressSpaceAvailable();
-    if (room == kUnknown) return wanted;
+std::size_t DefaultThreadStack() {
     std::size_t stack = std::size_t{8} << 20;
     pthread_attr_t attributes;
     if (::pthread_getattr_default_np(&attributes) == 0) {
         ::pthread_attr_getstacksize(&attributes, &stack);
         ::pthread_attr_destroy(&attributes);
     }
+    return stack;
+}
+
+std::size_t ThreadsThatFit(std::size_t wanted) {
+    const std::size_t room = addressSpaceAvailable();
+    if (room == kUnknown) return wanted;
     // glibc gives a thread that allocates a heap of its own, up to 64 MiB of address space.
-    const std::size_t perThread = stack + (std::size_t{64} << 20);
+    const std::size_t perThread = DefaultThreadStack() + (std::size_t{64} << 20);
     return std::min(wanted, room / 2 / perThread);
 }
 

@@ -13,6 +13,9 @@ namespace vantorel {
 // address-space limit (ulimit -v). A very large number when none can be read.
 std::size_t AvailableMemory();
 
+// The bytes of stack a thread gets by default: glibc's, taken from the stack limit.
+std::size_t DefaultThreadStack();
+
 // How many of wanted threads to start: all of them, but under an address-space limit
 // (ulimit -v) no more than leave half of the room for the work, each thread taking its stack
 // and a heap of its own.

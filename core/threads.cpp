@@ -38,17 +38,6 @@ void* runWork(void* state) noexcept {
     return nullptr;
 }
 
-// The stack a thread gets by default (the stack limit's, as glibc takes it), in whole pages.
-size_t defaultStackBytes(size_t page) {
-    size_t stack = size_t{8} << 20;
-    pthread_attr_t attributes;
-    if (::pthread_getattr_default_np(&attributes) == 0) {
-        ::pthread_attr_getstacksize(&attributes, &stack);
-        ::pthread_attr_destroy(&attributes);
-    }
-    return (stack + page - 1) / page * page;
-}
-
 // Maps count stacks of stack bytes, each above a guard page that faults a thread running
 // off its stack; MAP_FAILED when they cannot be had. The guards make each stack a mapping of
 // its own, and the first write into a mapping (pthread_create writes the thread's control
@@ -82,7 +71,7 @@ Threads StartThreads(size_t count, std::function<void()> work) {
     state->work = std::move(work);
     state->ids.reserve(count);
     const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t stack = defaultStackBytes(page);
+    const size_t stack = (DefaultThreadStack() + page - 1) / page * page;
     // Without the one mapping each thread maps its own stack, as it would by default.
     state->stacks = mapStacks(count, stack, page, state->mapped);
     for (size_t t = 0; t < count; ++t) {
