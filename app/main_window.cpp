@@ -156,9 +156,13 @@ void MainWindow::buildControls() {
     status_ = new QLabel(statusBar());
     status_->setObjectName(QStringLiteral("StatusText"));
     statusBar()->addWidget(status_, 1);
+    paragraphs_ = new QLabel(statusBar());
+    paragraphs_->setObjectName(QStringLiteral("ParagraphsText"));
+    statusBar()->addPermanentWidget(paragraphs_);
     statusBar()->setSizeGripEnabled(true);
 
     ui_ = std::make_unique<QtUi>(this, status_, progress_);
+    ui_->paragraphs = paragraphs_;
     ui_->onFileOpened = [this](const std::string& path) { rememberOpenedFile(path); };
     ui_->onTogglePreviewPane = [this] { togglePreviewPane(); };
     state_ = std::make_unique<ProgramState>(*editor_, *ui_, locations_);

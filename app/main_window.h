@@ -104,6 +104,7 @@ private:
     QPushButton* browser_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* paragraphs_ = nullptr;  // how the last text was cut into paragraphs
     QMenu* contextMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     PreviewPane* pane_ = nullptr;

@@ -91,6 +91,12 @@ void QtUi::setStatusText(std::string_view text) {
     status_->repaint();
 }
 
+void QtUi::setParagraphsText(std::string_view text) {
+    if (!paragraphs) return;
+    paragraphs->setText(fromUtf8(text));
+    paragraphs->repaint();
+}
+
 void QtUi::setProgress(int percent) {
     // QProgressBar paints itself at once on each visible change; a few times a second is all
     // the eye needs while a command runs, and painting at every step slows a long conversion

@@ -32,6 +32,7 @@ public:
     std::string chooseColorCode() override;
     FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) override;
     void setStatusText(std::string_view text) override;
+    void setParagraphsText(std::string_view text) override;
     void setProgress(int percent) override;
     std::string clipboardText() override;
     void setClipboardText(std::string_view text) override;
@@ -47,6 +48,8 @@ public:
     // What the window does when a file was opened, and for "Просмотр".
     std::function<void(const std::string&)> onFileOpened;
     std::function<void()> onTogglePreviewPane;
+    // The status bar's field for how the last text was cut into paragraphs, where there is one.
+    QLabel* paragraphs = nullptr;
 
 private:
     QWidget* owner_;

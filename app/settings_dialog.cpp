@@ -190,11 +190,14 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     // The options for texts of today.
     auto* today = new QGroupBox(QStringLiteral("Современный текст"), this);
     today->setObjectName("TodayGroup");
-    blankLines_ = makeCheckBox(today, "BlankLines", "Абзацы разделяются пустыми строками");
+    paragraphs_ = makeList(today, "Paragraphs", ParagraphConventionNames, 185);
     typography_ = makeCheckBox(today, "Typography", "Типографские кавычки и тире");
     escape_ = makeCheckBox(today, "Escape", "Экранировать <, > и &&");
     auto* todayGrid = new QGridLayout(today);
-    todayGrid->addWidget(blankLines_, 0, 0);
+    auto* paragraphsRow = new QHBoxLayout;
+    paragraphsRow->addWidget(makeLabel(today, "Абзацы"));
+    paragraphsRow->addWidget(paragraphs_, 1);
+    todayGrid->addLayout(paragraphsRow, 0, 0);
     todayGrid->addWidget(typography_, 1, 0);
     todayGrid->addWidget(escape_, 0, 1);
     todayGrid->setColumnStretch(0, 1);
@@ -277,7 +280,7 @@ SettingsForm SettingsDialog::form() const {
     f.removeLineBreaks = removeLineBreaks_->isChecked();
     f.removeSpaces = removeSpaces_->isChecked();
     f.pageCharset = pageCharset_->currentIndex();
-    f.blankLines = blankLines_->isChecked();
+    f.paragraphs = paragraphs_->currentIndex();
     f.typography = typography_->isChecked();
     f.escape = escape_->isChecked();
     f.fontSize = comboBox_[1]->currentIndex();
@@ -309,7 +312,7 @@ void SettingsDialog::setForm(const SettingsForm& f) {
     removeLineBreaks_->setChecked(f.removeLineBreaks);
     removeSpaces_->setChecked(f.removeSpaces);
     pageCharset_->setCurrentIndex(f.pageCharset);
-    blankLines_->setChecked(f.blankLines);
+    paragraphs_->setCurrentIndex(f.paragraphs);
     typography_->setChecked(f.typography);
     escape_->setChecked(f.escape);
     setOwnColor(comboBox_[4], f.ownFontColor);

@@ -56,7 +56,7 @@ private:
     QCheckBox* removeLineBreaks_;
     QCheckBox* removeSpaces_;
     QComboBox* pageCharset_;
-    QCheckBox* blankLines_;
+    QComboBox* paragraphs_;
     QCheckBox* typography_;
     QCheckBox* escape_;
     QComboBox* comboBox_[12] = {};  // [1] to [11] as named; [0] unused

@@ -102,6 +102,12 @@ for corpus in real made; do
   row "html $corpus.txt -o FILE (synced)" "$work/$corpus.txt" "$convert" html "${options[@]}" "$work/$corpus.txt" -o "$work/out.htm"
   tr -d '\r' <"$work/$corpus.txt" >"$work/lf.txt"
   row "html, LF lines" "$work/lf.txt" "$convert" html "${options[@]}" "$work/lf.txt"
+  # What recognising the paragraph convention costs: the same text with the convention given.
+  row "html --paragraphs indent" "$work/$corpus.txt" "$convert" html "${options[@]}" --paragraphs indent "$work/$corpus.txt"
+  awk -v a="$html" -v i="$secs" 'BEGIN {
+    printf "recognition: %+.1f %% of html with the convention given (target < 5 %%: %s)\n",
+      100 * (a - i) / i, ((a - i) / i < 0.05 ? "met" : "MISSED") }'
+  row "html, all options for texts of today" "$work/$corpus.txt" "$convert" html --typography --escape --paragraphs blank "$work/$corpus.txt"
   row "cmark $corpus.md" "$work/$corpus.md" cmark "$work/$corpus.md"
   cmark_s=$secs
   row "wc -l $corpus.txt" "$work/$corpus.txt" wc -l "$work/$corpus.txt"

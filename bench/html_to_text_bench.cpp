@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // HTML to text on a generated 20 MB page, against counting its lines (what `wc -l` does) on
-// the same bytes: both as MB/s.
+// the same bytes: both as MB/s. The page holds a reference every 300 bytes or so; the same
+// page with the dash itself in their place shows what reading them costs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,11 +16,13 @@ namespace {
 constexpr size_t kPageBytes = 20u << 20;
 
 // A page as the conversion writes them: head, stylesheet, then headings and paragraphs of
-// Russian text with the odd entity, line break and link.
-std::string makePage() {
+// Russian text with the odd reference (or the character it stands for), line break and link.
+std::string makePage(bool references) {
     const std::string sentences[] = {
-        vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг "
-                               "прелестный &mdash; пора, красавица, проснись.<br>\r\n"),
+        vantorel::Utf8ToCp1251(std::string("Мороз и солнце; день чудесный! Ещё ты дремлешь, "
+                                           "друг прелестный ") +
+                               (references ? "&mdash;" : "—") +
+                               " пора, красавица, проснись.<br>\r\n"),
         vantorel::Utf8ToCp1251("Вечор, ты помнишь, вьюга злилась, на мутном небе мгла "
                                "носилась; луна, как бледное пятно, сквозь тучи мрачные "
                                "желтела.\r\n"),
@@ -42,16 +45,30 @@ std::string makePage() {
     return page;
 }
 
-const std::string& page() {
-    static const std::string p = makePage();
-    return p;
+const std::string& page(bool references = true) {
+    static const std::string withReferences = makePage(true);
+    static const std::string without = makePage(false);
+    return references ? withReferences : without;
 }
 
-void htmlToText(benchmark::State& state) {
-    const std::string_view p = page();
+void htmlToText(benchmark::State& state, bool references) {
+    const std::string_view p = page(references);
     for (auto _ : state) {
         std::string text = vantorel::HtmlToText(p);
         benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
+}
+
+// The one pass of vantorel-convert text on one thread, the text for UTF-8 or not.
+void htmlToTextJoiningLines(benchmark::State& state, vantorel::PageCharset charset,
+                            bool references) {
+    const std::string_view p = page(references);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        vantorel::ForEachTextSpanJoiningLines(
+            p, [&bytes](std::string_view piece) { bytes += piece.size(); }, charset);
+        benchmark::DoNotOptimize(bytes);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
@@ -69,7 +86,14 @@ void countLines(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.size()));
 }
 
-BENCHMARK(htmlToText)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(htmlToText, references, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(htmlToText, noReferences, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(htmlToTextJoiningLines, windows1251, vantorel::PageCharset::Windows1251, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(htmlToTextJoiningLines, utf8, vantorel::PageCharset::Utf8, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(htmlToTextJoiningLines, noReferences, vantorel::PageCharset::Windows1251, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(countLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

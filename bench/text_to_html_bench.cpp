@@ -69,11 +69,11 @@ int main(int argc, char** argv) {
     const std::function<void(int)> progress = [&calls](int) { ++calls; };
     report("  with progress", best(rounds, [&] { TextToHtmlPage(text, s, t, page, progress); }), n);
     std::string linked;
-    report("MarkUpLinks, 3 prefixes",
+    report("MarkUpLinks",
            best(rounds,
                 [&] {
                     linked = page;
-                    for (auto prefix : kLinkPrefixes) MarkUpLinksInPlace(linked, prefix, 0);
+                    MarkUpLinksInPlace(linked, 0);
                 }),
            page.size());
     CountingSink sink;

@@ -41,6 +41,7 @@ constexpr Option kOptions[] = {
     kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страниц: windows-1251 или utf-8 (без --charset: как в настройках)"},
+    kParagraphsOption,
     kBlankLinesOption,
     kTypographyOption,
     kEscapeOption,

@@ -191,7 +191,16 @@ std::optional<int> ConversionOptions::take(const Arguments::Given& given) {
     if (name == kSettingsOption.name) {
         settingsFile = given.value;
     } else if (name == kBlankLinesOption.name) {
-        blankLines = true;
+        paragraphs = ParagraphConvention::Blank;
+    } else if (name == kParagraphsOption.name) {
+        if (given.value == "auto")
+            paragraphs = ParagraphConvention::Auto;
+        else if (given.value == "indent")
+            paragraphs = ParagraphConvention::Indent;
+        else if (given.value == "blank")
+            paragraphs = ParagraphConvention::Blank;
+        else
+            return SayBadValue(given.written, given.value, "auto, indent или blank");
     } else if (name == kTypographyOption.name) {
         typography = true;
     } else if (name == kEscapeOption.name) {
@@ -206,7 +215,7 @@ std::optional<ConversionSettings> ConversionOptions::settings() const {
     std::optional<ConversionSettings> s = SettingsFor(settingsFile);
     if (!s) return std::nullopt;
     if (charset) s->charset = *charset;
-    s->blanklines = s->blanklines || blankLines;
+    if (paragraphs) s->paragraphs = *paragraphs;
     s->typography = s->typography || typography;
     s->escape = s->escape || escape;
     return s;

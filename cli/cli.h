@@ -124,8 +124,12 @@ inline constexpr Option kTextOutputOption{
 // of their option tables:
 inline constexpr Option kSettingsOption{"settings", 0, "ФАЙЛ",
                                         "взять настройки из ФАЙЛА, а не из vtrl.ini программы"};
+inline constexpr Option kParagraphsOption{
+    "paragraphs", 0, "ВИД",
+    "как отделены абзацы: auto (распознать по тексту), indent (красная строка) или blank "
+    "(пустая строка); без --paragraphs: как в настройках"};
 inline constexpr Option kBlankLinesOption{"blank-lines", 0, nullptr,
-                                          "абзацы отделены друг от друга пустыми строками"};
+                                          "то же, что --paragraphs blank"};
 inline constexpr Option kTypographyOption{"typography", 0, nullptr,
                                           "типографские кавычки, тире и многоточия"};
 inline constexpr Option kEscapeOption{"escape", 0, nullptr,
@@ -134,10 +138,11 @@ inline constexpr Option kEscapeOption{"escape", 0, nullptr,
 struct ConversionOptions {
     std::string settingsFile;            // empty: the program's settings file or the defaults
     std::optional<PageCharset> charset;  // over the settings' charset
-    bool blankLines = false, typography = false, escape = false;
+    std::optional<ParagraphConvention> paragraphs;  // over the settings' convention
+    bool typography = false, escape = false;
 
     // Takes one of these options (--charset or any of the rows above); says and returns
-    // kFailed for a charset it does not know.
+    // kFailed for a charset or a paragraph convention it does not know.
     std::optional<int> take(const Arguments::Given& given);
     // The settings of the file with these options over them; nothing when the file given
     // cannot be read, which has been said.

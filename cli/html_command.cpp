@@ -23,6 +23,7 @@ constexpr Option kOptions[] = {
     kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страницы: windows-1251 или utf-8 (без --charset: как в настройках)"},
+    kParagraphsOption,
     kBlankLinesOption,
     kTypographyOption,
     kEscapeOption,

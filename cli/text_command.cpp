@@ -67,10 +67,12 @@ int runText(const Arguments& args) {
     }
     // The text is written as it is found, piece by piece, so it is never held whole. A long
     // page's is made a quarter of a megabyte at a time: the pieces under way then take few
-    // fresh pages of memory, whose cost would eat up what sharing the work saves.
+    // fresh pages of memory, whose cost would eat up what sharing the work saves. In UTF-8
+    // every reference comes out as its character: the engine gives one Windows-1251 lacks as
+    // "&#N;", which the writer turns into the character.
     const auto produce = [page, charset](PageSink& sink) {
         CharsetWriter text(sink, charset, DocumentKind::Text);
-        WriteTextJoiningLines(page, text, ConversionThreads(size_t{256} << 10));
+        WriteTextJoiningLines(page, text, ConversionThreads(size_t{256} << 10), charset);
         text.finish();
     };
     if (const int error = StreamOutput(a.output, produce)) {
@@ -83,7 +85,9 @@ int runText(const Arguments& args) {
 const Subcommand textCommand(
     "text", "[ПАРАМЕТР]... [ВХОД|-]", "страница HTML обратно в текст",
     "Читает страницу HTML (со стандартного ввода, когда ВХОД — - или не задан), оставляет "
-    "текст между тегами её тела и пишет его в ФАЙЛ -o или на стандартный вывод.\n"
+    "текст между тегами её тела и пишет его в ФАЙЛ -o или на стандартный вывод. Мнемоники "
+    "HTML (&amp;, &mdash;, &#8776; и другие) становятся своими знаками; в тексте в "
+    "Windows-1251 мнемоника знака, которого в ней нет, остаётся как есть.\n"
     "Страница в UTF-8 (метка порядка байтов, символы UTF-8 или объявление META с utf-8) "
     "читается так же, как в Windows-1251. Текст пишется в кодировке --charset; без неё — в "
     "UTF-8 на терминал, а иначе в кодировке из настроек («Кодировка страниц», Windows-1251, "

@@ -9,6 +9,7 @@
 #include "convert/html_to_text.h"
 #include "convert/links.h"
 #include "convert/page_charset.h"
+#include "convert/paragraph_layout.h"
 #include "convert/text_files.h"
 #include "convert/text_to_html.h"
 
@@ -74,8 +75,21 @@ void convertMany(ProgramState& state, std::string_view list) {
     state.ui.showNotice(kBatchDoneMessage);
 }
 
+// What the status bar says of how a text was cut into paragraphs.
+std::string_view paragraphsCaption(ParagraphLayout layout) {
+    switch (layout) {
+        case ParagraphLayout::Blank:
+            return "Абзацы: пустая строка";
+        case ParagraphLayout::Lines:
+            return "Абзацы: строка — абзац";
+        case ParagraphLayout::Indent:
+            break;
+    }
+    return "Абзацы: красная строка";
+}
+
 // Converts text into DocumentText, as ConvertTextToHtml does; on refusal DocumentText is
-// left as it was.
+// left as it was. The status bar says how the text was cut into paragraphs.
 bool convertToPage(ProgramState& state, std::string_view text) {
     DeletePreviewFile(state.locations);
     TakeUndoSnapshot(state);
@@ -85,6 +99,9 @@ bool convertToPage(ProgramState& state, std::string_view text) {
         state.ui.showNotice(kNotConvertibleMessage);
         return false;
     }
+    state.ui.setParagraphsText(state.settings.pre ? std::string_view()
+                                                  : paragraphsCaption(ParagraphLayoutFor(
+                                                        state.settings.paragraphs, text)));
     state.DocumentText = std::move(page);
     if (!state.settings.pre) state.ui.setProgress(0);
     return true;
@@ -112,9 +129,7 @@ void TextToHtmlCommand(ProgramState& state) {
         // at the top of the body is missed because an earlier page's head was longer.
         std::string shown = state.DocumentText;
         const Pos start = converted ? BodyTagPosition(state.pageTemplate, shown) : 0;
-        Pos caret = 0;
-        for (std::string_view prefix : kLinkPrefixes)
-            if (const Pos end = MarkUpLinksInPlace(shown, prefix, start)) caret = end;
+        const Pos caret = MarkUpLinksInPlace(shown, start);
         state.editor.takeText(std::move(shown));
         // As after replacing each address in the editor: the caret follows the last link.
         if (caret > 0) state.editor.setSelectionStart(caret);
@@ -153,9 +168,9 @@ void RecodeCommand(ProgramState& state, CodePage source) {
     state.editor.setText(state.DocumentText);
 }
 
-void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start) {
+void MarkUpLinks(Editor& editor, Pos start) {
     std::string text = editor.text();
-    const Pos caret = MarkUpLinksInPlace(text, prefix, start);
+    const Pos caret = MarkUpLinksInPlace(text, start);
     if (caret == 0) return;
     editor.takeText(std::move(text));
     // As after replacing each address in turn: the caret stands after the last link.

@@ -44,7 +44,7 @@ void RecodeCommand(ProgramState& state, CodePage source);
 
 // MarkUpLinksInPlace on the editor's document; sets the editor's text only when something
 // changed, and puts the caret after the last link.
-void MarkUpLinks(Editor& editor, std::string_view prefix, Pos start);
+void MarkUpLinks(Editor& editor, Pos start);
 
 // "Файл" > "Открыть текстовый файл": one chosen file is loaded into the editor, and Save will
 // write its page under PageFileNameFor; several chosen files are converted one by one into

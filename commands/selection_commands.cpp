@@ -7,6 +7,7 @@
 #include "core/cp1251.h"
 #include "markup/element_location.h"
 #include "markup/spans.h"
+#include "markup/style_attribute.h"
 #include "settings/prompts.h"
 
 namespace vantorel {
@@ -18,6 +19,28 @@ bool cutsATag(const Editor& editor) {
     const Pos start = editor.selectionStart();
     return IsInsideTag(editor.pieces(), start) ||
            IsInsideTag(editor.pieces(), start + editor.selectionLength());
+}
+
+bool startsWithFolded(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t k = 0; k < prefix.size(); ++k)
+        if (FoldCase(static_cast<unsigned char>(text[k])) != static_cast<unsigned char>(prefix[k]))
+            return false;
+    return true;
+}
+
+// The link a "Вставка > Ссылка" item makes of an address: the scheme the item stands for is
+// put before an address that lacks it.
+std::string linkTo(std::string_view address, SelectionLink item) {
+    std::string target;
+    if (item == SelectionLink::Web && startsWithFolded(address, "www."))
+        target = "http://";
+    else if (item == SelectionLink::Email && !startsWithFolded(address, "mailto:"))
+        target = "mailto:";
+    target.append(address);
+    std::string link = "<a href=\"";
+    link.append(AttributeValueText(target)).append("\">").append(address).append("</a>");
+    return link;
 }
 
 }  // namespace
@@ -63,11 +86,12 @@ void SpanColorOther(ProgramState& state) {
     WrapSelectionInSpan(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
 }
 
-void MakeLinkFromSelection(ProgramState& state, std::string_view message) {
+void MakeLinkFromSelection(ProgramState& state, SelectionLink item) {
     Editor& editor = state.editor;
     const std::string selected = editor.selectedText();
     if (selected.empty()) {
-        state.ui.showNotice(message);
+        state.ui.showNotice(item == SelectionLink::Web ? kSelectHttpAddressMessage
+                                                       : kSelectEmailAddressMessage);
         return;
     }
     if (!PastBodyTag(editor, editor.selectionStart())) return;
@@ -77,7 +101,7 @@ void MakeLinkFromSelection(ProgramState& state, std::string_view message) {
         return;
     }
     TakeUndoSnapshot(state);
-    editor.replaceSelection(LinkAround(selected));
+    editor.replaceSelection(linkTo(selected, item));
 }
 
 }  // namespace vantorel

@@ -35,10 +35,18 @@ void SpanFontSizeOther(ProgramState& state);
 void SpanFontNameOther(ProgramState& state);
 void SpanColorOther(ProgramState& state);
 
-// The two "Вставка > Ссылка" commands: wraps the selection in a link (LinkAround), or shows
-// message when nothing is selected. A selection before the body tag, as for the span, is
-// refused silently; one that holds "<" or ">" or starts or ends inside a tag with the span
-// command's tag message. Takes the undo snapshot only when it makes the link.
-void MakeLinkFromSelection(ProgramState& state, std::string_view message);
+// The two items of "Вставка > Ссылка".
+enum class SelectionLink {
+    Web,    // "HTTP и FTP адрес": a selection beginning with "www." links to "http://" and it
+    Email,  // "E-mail адрес": a selection not beginning with "mailto:" links to "mailto:" and it
+};
+
+// The two "Вставка > Ссылка" commands: wraps the selection in a link to the address it holds
+// (letter case ignored in "www." and "mailto:"; the href written as attribute text), the
+// selection its text; or shows the item's message when nothing is selected. A selection
+// before the body tag, as for the span, is refused silently; one that holds "<" or ">" or
+// starts or ends inside a tag with the span command's tag message. Takes the undo snapshot
+// only when it makes the link.
+void MakeLinkFromSelection(ProgramState& state, SelectionLink item);
 
 }  // namespace vantorel

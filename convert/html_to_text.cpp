@@ -2,16 +2,100 @@
 #include "convert/html_to_text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "convert/html_references.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
+#include "core/cp1251.h"
 #include "core/find.h"
 #include "core/threads.h"
 
 namespace vantorel {
+namespace {
+
+// UnicodeToCp1251 at once for the blocks that hold the code page's characters beyond
+// Latin-1, Cyrillic and punctuation, which it would look for among the upper half's 64.
+template <char32_t From, size_t Size>
+struct Windows1251Block {
+    std::array<std::int16_t, Size> bytes{};
+    constexpr Windows1251Block() {
+        for (size_t k = 0; k < Size; ++k)
+            bytes[k] = static_cast<std::int16_t>(UnicodeToCp1251(From + static_cast<char32_t>(k)));
+    }
+    constexpr bool holds(char32_t ch) const { return ch >= From && ch - From < Size; }
+    constexpr int byteOf(char32_t ch) const { return bytes[ch - From]; }
+};
+constexpr Windows1251Block<0x0400, 0x100> kCyrillic;
+constexpr Windows1251Block<0x2000, 0x200> kPunctuation;
+static_assert([] {
+    for (const char16_t u : cp1251_tables::kUpperHalf)
+        if (u >= 0x100 && !kCyrillic.holds(u) && !kPunctuation.holds(u)) return false;
+    return true;
+}());
+
+int windows1251ByteOf(char32_t ch) {
+    if (ch < 0x100) return UnicodeToCp1251(ch);
+    if (kCyrillic.holds(ch)) return kCyrillic.byteOf(ch);
+    if (kPunctuation.holds(ch)) return kPunctuation.byteOf(ch);
+    return -1;
+}
+
+// A character that CharsetWriter writes in UTF-8 for its reference "&#N;" (N decimal without
+// a leading zero): one above the codes 128 to 159 that Windows-1251 lacks, not U+FEFF.
+bool writtenAsCharacterInUtf8(char32_t ch) {
+    return ch >= 0xA0 && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF) && ch != 0xFEFF &&
+           windows1251ByteOf(ch) < 0;
+}
+
+// Whether text starts with "#N;" as the text holds a character Windows-1251 lacks.
+bool startsHeldCharacter(std::string_view text) {
+    constexpr size_t kMostDigits = 7;  // "1114111"
+    if (text.size() < 3 || text[0] != '#' || text[1] < '1' || text[1] > '9') return false;
+    char32_t ch = 0;
+    size_t i = 1;
+    for (; i < text.size() && i <= kMostDigits && text[i] >= '0' && text[i] <= '9'; ++i)
+        ch = ch * 10 + static_cast<char32_t>(text[i] - '0');
+    return i < text.size() && text[i] == ';' && writtenAsCharacterInUtf8(ch);
+}
+
+// Appends ch to d as the text written in charset holds it; false when it cannot.
+bool append(html_to_text_detail::DecodedReference& d, char32_t ch, PageCharset charset) {
+    if (ch == '\r' || ch == '\n') return false;
+    if (const int byte = windows1251ByteOf(ch); byte >= 0) {
+        d.bytes[d.size++] = static_cast<char>(byte);
+        return true;
+    }
+    if (charset != PageCharset::Utf8 || !writtenAsCharacterInUtf8(ch)) return false;
+    char digits[8];
+    size_t n = 0;
+    for (; ch > 0; ch /= 10) digits[n++] = static_cast<char>('0' + ch % 10);
+    d.bytes[d.size++] = '&';
+    d.bytes[d.size++] = '#';
+    while (n > 0) d.bytes[d.size++] = digits[--n];
+    d.bytes[d.size++] = ';';
+    return true;
+}
+
+}  // namespace
+
+namespace html_to_text_detail {
+
+DecodedReference DecodeReference(std::string_view text, PageCharset charset) {
+    const HtmlReference r = ReadReference(text.substr(1), ReferenceForms::AsInText);
+    if (r.length == 0) return {};
+    DecodedReference d;
+    if (!append(d, r.first, charset) || (r.second != 0 && !append(d, r.second, charset))) return {};
+    d.length = 1 + r.length;
+    if (r.first == '&' && r.second == 0 && startsHeldCharacter(text.substr(d.length))) return {};
+    return d;
+}
+
+}  // namespace html_to_text_detail
 
 std::string_view HtmlTextSource(std::string_view document) {
     // Only the document's own text is kept: a page without a body is taken whole.
@@ -27,20 +111,22 @@ bool IsHtmlText(std::string_view text) {
            FindIgnoreCase(text, "<html>", 1, last) >= 1;
 }
 
-std::string HtmlToText(std::string_view document) {
-    const std::string_view source = HtmlTextSource(document);
+std::string HtmlToText(std::string_view document, PageCharset charset) {
     std::string out;
-    out.reserve(source.size());  // the text never outgrows its page
+    // In Windows-1251 a reference only shortens: the text never outgrows its page.
+    out.reserve(HtmlTextSource(document).size());
     AdviseHugePages(out);
-    ForEachRunBetweenTags(source, [&out](std::string_view run) { out.append(run); });
+    ForEachTextSpan(
+        document, [&out](std::string_view piece) { out.append(piece); }, charset);
     return out;
 }
 
-void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads) {
+void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads,
+                           PageCharset charset) {
     const auto write = [&out](std::string_view piece) { out.write(piece); };
     const size_t chunk = std::max<size_t>(threads.chunk, 1);
     if (threads.threads < 2 || raw.size() < 2 * chunk)
-        return ForEachTextSpanJoiningLines(raw, write);
+        return ForEachTextSpanJoiningLines(raw, write, charset);
     const std::string_view source = HtmlTextSource(raw);
     const char* const s = source.data();
     const size_t n = source.size();
@@ -59,18 +145,21 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     const size_t pieces = starts.size() - 1;
     // A piece's text is its bytes or fewer, with a lone CR or LF made two: so much room in
     // one block for every slot. A longer piece than the slots are made for (a long run of
-    // text without a tag) is made here when its turn comes, written as it is found.
+    // text without a tag) is made here when its turn comes, written as it is found; so is
+    // one whose text outgrows the room, as a text for UTF-8 may with "&#N;" for a short name.
     const size_t fits = SlotChunkLength(starts, chunk);
+    const size_t room = 2 * fits;
     struct Text {
         char* at = nullptr;
         size_t size = 0;
         bool tooLong = false;  // left to be made when put
     };
     std::vector<Text> slots(SlotsToMakeInOrder(pieces, threads.threads));
-    const std::unique_ptr<char[]> block(new char[slots.size() * 2 * fits]);
-    for (size_t k = 0; k < slots.size(); ++k) slots[k].at = block.get() + k * 2 * fits;
+    const std::unique_ptr<char[]> block(new char[slots.size() * room]);
+    for (size_t k = 0; k < slots.size(); ++k) slots[k].at = block.get() + k * room;
     const auto textOf = [&](size_t j, auto&& sink) {
-        html_to_text_detail::JoinLinesOutsideTags(s, starts[j], starts[j + 1], lastGt, sink);
+        html_to_text_detail::JoinLinesOutsideTags(s, starts[j], starts[j + 1], lastGt, sink,
+                                                  charset);
     };
     MakeInOrder<Text>(
         pieces, threads.threads, slots,
@@ -78,10 +167,21 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
             text.size = 0;
             text.tooLong = starts[j + 1] - starts[j] > fits;
             if (text.tooLong) return;
-            textOf(j, [&text](std::string_view piece) {
-                std::memcpy(text.at + text.size, piece.data(), piece.size());
-                text.size += piece.size();
+            // Counted here and stored once: the slots share cache lines with their
+            // neighbours, which other threads are filling.
+            char* const at = text.at;
+            size_t size = 0;
+            bool outgrown = false;
+            textOf(j, [at, room, &size, &outgrown](std::string_view piece) {
+                if (outgrown || piece.size() > room - size) {
+                    outgrown = true;
+                    return;
+                }
+                std::memcpy(at + size, piece.data(), piece.size());
+                size += piece.size();
             });
+            text.size = size;
+            text.tooLong = outgrown;
         },
         [&](size_t j, const Text& text) {
             if (text.tooLong)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// HTML to text: keeps what stands between the tags of a page's body.
+// HTML to text: keeps what stands between the tags of a page's body, its character
+// references read as the characters they stand for.
 #pragma once
 
 #include <bit>
@@ -7,10 +8,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "settings/settings.h"
 
 namespace vantorel {
 
@@ -41,18 +45,67 @@ void ForEachRunBetweenTags(std::string_view source, Sink&& sink) {
     if (p < end) sink(std::string_view(p, static_cast<size_t>(end - p)));  // after the last tag
 }
 
-// The engine, as the runs of text it keeps: those of HtmlTextSource(document). A caller can
-// so write the text out without building it.
+namespace html_to_text_detail {
+
+// What a character reference becomes in the text.
+struct DecodedReference {
+    size_t length = 0;  // of the reference, "&" and ";" included; 0: it stays as written
+    unsigned char size = 0;
+    char bytes[20];  // two references "&#1114111;" at the most
+
+    std::string_view text() const { return std::string_view(bytes, size); }
+};
+
+// The reference that starts text (text[0] is "&") as the text written in charset holds it.
+// HTML5's references are read as a browser reads a page's text (HtmlReference, the old names
+// without ";" too) and become their characters in Windows-1251. One of a character that
+// Windows-1251 lacks stays as written; for a text written in UTF-8 it becomes "&#N;", which
+// CharsetWriter writes as that character. One of CR or LF stays, the lines being the page's,
+// and so does an "&" before "#N;", which the text would read as the character N.
+DecodedReference DecodeReference(std::string_view text, PageCharset charset);
+
+// Gives sink the text of run, a run of a page's text, its references decoded: the pieces of
+// run between them and what they become. Only an "&" costs more than the search for one.
 template <class Sink>
-void ForEachTextSpan(std::string_view document, Sink&& sink) {
-    ForEachRunBetweenTags(HtmlTextSource(document), sink);
+void DecodeReferences(std::string_view run, PageCharset charset, Sink& sink) {
+    const char* const s = run.data();
+    const size_t n = run.size();
+    size_t from = 0;  // where the text not yet given to sink begins
+    for (size_t at = 0; at < n;) {
+        const auto* amp = static_cast<const char*>(std::memchr(s + at, '&', n - at));
+        if (!amp) break;
+        at = static_cast<size_t>(amp - s);
+        const DecodedReference d = DecodeReference(run.substr(at), charset);
+        if (d.length == 0) {
+            ++at;
+            continue;
+        }
+        if (at > from) sink(run.substr(from, at - from));
+        sink(d.text());
+        from = at += d.length;
+    }
+    if (n > from) sink(run.substr(from));
+}
+
+}  // namespace html_to_text_detail
+
+// The engine, as the pieces of text it keeps: the runs of HtmlTextSource(document), their
+// references decoded for a text written in charset (DecodeReference). A caller can so write
+// the text out without building it. Each piece is non-empty; it is a part of document or,
+// for a reference, lasts until sink returns.
+template <class Sink>
+void ForEachTextSpan(std::string_view document, Sink&& sink,
+                     PageCharset charset = PageCharset::Windows1251) {
+    ForEachRunBetweenTags(HtmlTextSource(document), [&sink, charset](std::string_view run) {
+        html_to_text_detail::DecodeReferences(run, charset, sink);
+    });
 }
 
 namespace html_to_text_detail {
 
-// Where 64 bytes hold a "<", a ">", a CR and an LF: bit k for byte k.
+// Where 64 bytes hold a "<", a ">", a CR, an LF and an "&": bit k for byte k.
 struct BlockMasks {
-    std::uint64_t lt = 0, gt = 0, cr = 0, lf = 0;
+    std::uint64_t lt = 0, gt = 0, cr = 0, lf = 0, amp = 0;
 };
 
 inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
@@ -63,6 +116,7 @@ inline BlockMasks ScalarBlockMasks(const unsigned char* p) {
         if (p[k] == '>') m.gt |= bit;
         if (p[k] == '\r') m.cr |= bit;
         if (p[k] == '\n') m.lf |= bit;
+        if (p[k] == '&') m.amp |= bit;
     }
     return m;
 }
@@ -73,8 +127,10 @@ inline BlockMasks BlockMasksOf(const unsigned char* p) {
     const __m128i gt = _mm_set1_epi8('>');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i amp = _mm_set1_epi8('&');
     const auto mask = [](__m128i eq) { return std::uint64_t(unsigned(_mm_movemask_epi8(eq))); };
     BlockMasks m;
+    __m128i amps[4];
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -82,6 +138,13 @@ inline BlockMasks BlockMasksOf(const unsigned char* p) {
         m.gt |= mask(_mm_cmpeq_epi8(v, gt)) << (16 * k);
         m.cr |= mask(_mm_cmpeq_epi8(v, cr)) << (16 * k);
         m.lf |= mask(_mm_cmpeq_epi8(v, lf)) << (16 * k);
+        amps[k] = _mm_cmpeq_epi8(v, amp);
+    }
+    // Most blocks hold no "&": one test tells.
+    const __m128i anyAmp =
+        _mm_or_si128(_mm_or_si128(amps[0], amps[1]), _mm_or_si128(amps[2], amps[3]));
+    if (_mm_movemask_epi8(anyAmp) != 0) {
+        for (int k = 0; k < 4; ++k) m.amp |= mask(amps[k]) << (16 * k);
     }
     return m;
 #else
@@ -103,9 +166,11 @@ inline size_t LastTagEnd(std::string_view source) {
 // ForEachTextSpanJoiningLines's walk over s[begin, end), begun out of a tag and after no CR:
 // at the start of the text or right after a ">", as the tag or text before ends there.
 // lastGt is the text's LastTagEnd. Gives sink the pieces of the range, its text up to end
-// included; a CR at end - 1 is lone.
+// included, references decoded for charset; a CR at end - 1 is lone. A reference holds no
+// "<", ">", CR or LF, so it lies inside one run of text wherever the range is cut.
 template <class Sink>
-void JoinLinesOutsideTags(const char* s, size_t begin, size_t end, size_t lastGt, Sink& sink) {
+void JoinLinesOutsideTags(const char* s, size_t begin, size_t end, size_t lastGt, Sink& sink,
+                          PageCharset charset) {
     constexpr std::string_view kBreak = "\r\n";
     const auto* const u = reinterpret_cast<const unsigned char*>(s);
     size_t runStart = begin;  // where the text not yet given to sink begins
@@ -133,31 +198,50 @@ void JoinLinesOutsideTags(const char* s, size_t begin, size_t end, size_t lastGt
             opens = 0;
         else if (lastGt - base < 64)
             opens &= (std::uint64_t{1} << (lastGt - base)) - 1;
-        // In a tag only its ">" matters; in text a lone break and a "<" that opens a tag.
-        std::uint64_t ahead = ~std::uint64_t{0};  // the places not yet passed
-        for (;;) {
-            const std::uint64_t events = ahead & (inTag ? m.gt : opens | lone);
-            if (events == 0) break;
-            const int k = std::countr_zero(events);
-            const std::uint64_t bit = std::uint64_t{1} << k;
-            const size_t i = base + static_cast<size_t>(k);
-            ahead = ~((std::uint64_t{2} << k) - 1);
-            if (inTag) {
-                inTag = false;
-                runStart = i + 1;
-                continue;
+        // In a tag only its ">" matters; in text a lone break, a "<" that opens a tag and an
+        // "&" that may start a reference. A block without an "&" is walked without looking
+        // for one: a page with few pays only for the search.
+        const auto walk = [&](auto amps) {
+            std::uint64_t ahead = ~std::uint64_t{0};  // the places not yet passed
+            for (;;) {
+                const std::uint64_t events = ahead & (inTag ? m.gt : opens | lone | amps);
+                if (events == 0) break;
+                const int k = std::countr_zero(events);
+                const std::uint64_t bit = std::uint64_t{1} << k;
+                const size_t i = base + static_cast<size_t>(k);
+                ahead = ~((std::uint64_t{2} << k) - 1);
+                if (inTag) {
+                    inTag = false;
+                    runStart = i + 1;
+                    continue;
+                }
+                if (lone & bit) {
+                    const size_t at = (afterCr & bit) ? i - 1 : i;  // the lone CR or LF
+                    if (at > runStart) sink(std::string_view(s + runStart, at - runStart));
+                    sink(kBreak);
+                    runStart = at + 1;
+                }
+                if (opens & bit) {
+                    if (i > runStart) sink(std::string_view(s + runStart, i - runStart));
+                    inTag = true;
+                }
+                if (amps & bit) {
+                    // What follows the reference is read on from the next place of interest:
+                    // a reference holds none, so none lies before its end, even in a later
+                    // block.
+                    const DecodedReference d =
+                        DecodeReference(std::string_view(s + i, end - i), charset);
+                    if (d.length == 0) continue;
+                    if (i > runStart) sink(std::string_view(s + runStart, i - runStart));
+                    sink(d.text());
+                    runStart = i + d.length;
+                }
             }
-            if (lone & bit) {
-                const size_t at = (afterCr & bit) ? i - 1 : i;  // the lone CR or LF
-                if (at > runStart) sink(std::string_view(s + runStart, at - runStart));
-                sink(kBreak);
-                runStart = at + 1;
-            }
-            if (opens & bit) {
-                if (i > runStart) sink(std::string_view(s + runStart, i - runStart));
-                inTag = true;
-            }
-        }
+        };
+        if (m.amp == 0)
+            walk(std::integral_constant<std::uint64_t, 0>());
+        else
+            walk(m.amp);
         if (!full) break;
     }
     // Every tag has closed by end: by lastGt, or at the ">" the next range begins after.
@@ -168,36 +252,42 @@ void JoinLinesOutsideTags(const char* s, size_t begin, size_t end, size_t lastGt
 
 // The text of a page as a file holds it: what HtmlToText keeps of the page read as an HTML
 // file is read (JoinLinesCrLf: a line ends at CR LF, at a lone CR and at a lone LF, each
-// written CR LF, and a last line without a break gets one). Done in one pass over raw, the
-// joined page never built. Calls sink(std::string_view) with each piece in order, every piece
-// a non-empty part of raw or the break "\r\n".
+// written CR LF, and a last line without a break gets one), its references decoded for a
+// text written in charset. Done in one pass over raw, the joined page never built. Calls
+// sink(std::string_view) with each piece in order, every piece non-empty: a part of raw, the
+// break "\r\n" or what a reference becomes, which lasts until sink returns.
 //
 // Joining and stripping commute piece by piece: "<" and ">" are no line break, so the tags
 // and the "<body" found in raw are those of the joined page, and a break is never split by a
 // tag; a line break inside a tag goes with it. What joining does to a break depends only on
 // its neighbour bytes in raw: "\r<b>\n" is two breaks.
 template <class Sink>
-void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink) {
+void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink,
+                                 PageCharset charset = PageCharset::Windows1251) {
     if (raw.empty()) return;
     const std::string_view source = HtmlTextSource(raw);
-    html_to_text_detail::JoinLinesOutsideTags(source.data(), 0, source.size(),
-                                              html_to_text_detail::LastTagEnd(source), sink);
+    html_to_text_detail::JoinLinesOutsideTags(
+        source.data(), 0, source.size(), html_to_text_detail::LastTagEnd(source), sink, charset);
     if (html_to_text_detail::LacksFinalBreak(raw)) sink(std::string_view("\r\n"));
 }
 
 class PageSink;
 struct StreamThreads;
 
-// The pieces of ForEachTextSpanJoiningLines written to out. A page of at least twice
-// threads.chunk bytes is cut after a ">" every chunk bytes or so; up to threads.threads threads
-// make the text of a piece each, put out in order. The bytes are the same either way.
-void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads);
+// The pieces of ForEachTextSpanJoiningLines written to out, for a text written in charset
+// (out being a CharsetWriter for charset, or the text itself in Windows-1251). A page of at
+// least twice threads.chunk bytes is cut after a ">" every chunk bytes or so; up to
+// threads.threads threads make the text of a piece each, put out in order. The bytes are the
+// same either way.
+void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads,
+                           PageCharset charset = PageCharset::Windows1251);
 
 // Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first character
 // of text: the test of a document being a page.
 bool IsHtmlText(std::string_view text);
 
-// The engine's whole text: the runs of ForEachTextSpan joined.
-std::string HtmlToText(std::string_view document);
+// The engine's whole text: the pieces of ForEachTextSpan joined. In Windows-1251, as the
+// editor holds it, the text is never longer than document.
+std::string HtmlToText(std::string_view document, PageCharset charset = PageCharset::Windows1251);
 
 }  // namespace vantorel

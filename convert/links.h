@@ -1,45 +1,182 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Links: the addresses in a page made into links.
+//
+// The pass links, letter case ignored in every prefix:
+// - an address beginning with "http://", "https://", "ftp://" or "mailto:", wherever the prefix
+//   stands: it runs to the first blank or "<" from kAddressEndSearchOffset characters after its
+//   start on, or to the end of the text, and links to itself;
+// - an address beginning with "www." at the start of a word: it runs to the first blank or "<"
+//   right after "www.", needs something after "www.", and links to "http://" and itself:
+//   <a href="http://www.a.ru">www.a.ru</a>;
+// - an e-mail address, a word name@host.domain: a name of at most 64 letters, digits and
+//   "._%+-" (no "..", no "." at its end), a host of labels of letters, digits and "-" parted by
+//   single dots, its last label two characters or more beginning with a letter; it links to
+//   "mailto:" and itself. Neither a letter nor "@" may stand right before or after it.
+// The first two end sooner at the first "&lt;" or "&gt;" (the "<" and ">" of an escaped text)
+// from where their end is searched, and never end with sentence punctuation: ".", ",", ";",
+// ":", "!", "?", "…", a closing quote or "»", and ")" when the address holds no "(" stay after
+// the link as text. No address is looked for inside a tag ("<" and a letter, "/" or "!", up to
+// the next ">") or inside an <a …>…</a>. The search goes on right after each link.
 #pragma once
 
-#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/text_to_html.h"
 #include "core/text.h"
+#include "core/web_addresses.h"
 
 namespace vantorel {
 
-// The address prefixes the automatic links look for, in the order they are run.
-inline constexpr std::array<std::string_view, 3> kLinkPrefixes = {"http://", "ftp://", "mailto:"};
-
-// The link for an address: <a href="address">address</a>.
-std::string LinkFor(std::string_view address);
-
-// The end of an address is looked for from this many characters after its start, so a blank
-// or "<" among its first characters does not end it.
+// The end of a "http://"-like address is looked for from this many characters after its
+// start, so a blank or "<" among its first characters does not end it.
 inline constexpr size_t kAddressEndSearchOffset = 9;
 
-// Where an address that runs up to a blank, a "<" or the end of the text ends sooner: at the
-// first "&lt;" or "&gt;" from kAddressEndSearchOffset on (the "<" and ">" of an escaped text);
-// address.size() when it holds none.
-size_t AddressEndAtReference(std::string_view address);
+// The link for an address: <a href="targetPrefix + address">address</a>.
+std::string LinkFor(std::string_view address, std::string_view targetPrefix = {});
 
-// How much of an address the link takes: all but the sentence punctuation it ends with (".",
-// ",", ";", ":", "!", "?", a closing quote or "»", and ")" when the address holds no "("),
-// which stays after the link as text. Never less than prefixLength.
-size_t LinkedAddressLength(std::string_view address, size_t prefixLength);
-
-// Wraps every address beginning with prefix (letter case ignored) found from the 0-based
-// position start on, in text. An address at position 0 is never linked, but the search goes
-// on after it and links the addresses that follow. An address runs
-// from its prefix to the first blank or "<" from 9 characters after its start, or to the end
-// of the text, and ends sooner as AddressEndAtReference and LinkedAddressLength say; the
-// search goes on right after the link just made. Rewrites text in place and returns the
-// 0-based position just after the last link made, 0 when nothing was linked.
-Pos MarkUpLinksInPlace(std::string& text, std::string_view prefix, Pos start);
+// Links every address found from the 0-based position start on, in text (start below 0
+// counts as 0, nothing is read before it). An address at position 0 is never linked, but the
+// search goes on after it as after a link. Rewrites text in place and returns the 0-based
+// position just after the last link made, 0 when nothing was linked.
+Pos MarkUpLinksInPlace(std::string& text, Pos start);
 
 // The same, returning the new text (text unchanged when there was nothing to link).
-std::string MarkUpLinksInText(std::string_view text, std::string_view prefix, Pos start);
+std::string MarkUpLinksInText(std::string_view text, Pos start);
+
+// The 0-based half-open ranges of what the pass would link (the link's text) in a run of text
+// that holds no tags (a "<" there is text), in order. An address at the run's first
+// character is found too.
+std::vector<TextRange> FindLinkableAddresses(std::string_view text);
+
+// Whether the byte at the 0-based index i of text is one that an address is found by: the ":"
+// of "http:", "https:", "ftp:" or "mailto:", an "@" between a name and a host character, or
+// the "." of "www." (letter case ignored). An address holds one within its first characters.
+bool IsAddressMark(std::string_view text, size_t i);
+
+// Whether a "<" followed by next starts a tag: next is an ASCII letter, "/" or "!".
+bool StartsTag(char next);
+
+namespace links_detail {
+
+enum class AddressKind : unsigned char { Prefixed, Www, Email };
+
+// An address found: the 0-based half-open range of its link's text in the whole text.
+struct FoundAddress {
+    size_t begin = 0;
+    size_t end = 0;
+    AddressKind kind = AddressKind::Prefixed;
+    size_t prefix = 0;  // the length of "http://", "www." and the like, which stay in it
+};
+
+// How a scan reads its text.
+struct ScanRules {
+    // Tags and links of the text are passed over; otherwise every "<" is text.
+    bool markup = true;
+    // A tag counts only when a ">" closes it before the end of the text, and links are not
+    // passed over (a line of text with tags of its own, as typography reads it).
+    bool tagsClosed = false;
+    // ">" ends an address as "&gt;" does: the text is to be escaped.
+    bool escaped = false;
+    // An address at position 0 is found.
+    bool atFirst = false;
+};
+
+// The one scan behind the pass, its streaming form and FindLinkableAddresses. It reads the text
+// through windows: each holds the bytes [base, base + size) of the text, starts at or before
+// keepFrom() and runs at least to the end of the window before it; final when the text ends
+// with it. Positions are 0-based in the whole text.
+class AddressScanner {
+public:
+    enum class Step { Found, NeedMore, End };
+
+    AddressScanner(ScanRules rules, size_t origin);
+
+    // Finds the next address in the window: Found (in found), NeedMore when the window ends
+    // before it can tell (never when final), End when the text holds no more.
+    Step next(std::string_view window, size_t base, bool final, FoundAddress& found);
+    // No address not yet found begins before this position.
+    size_t decided() const;
+    // The first position the scan may read again.
+    size_t keepFrom() const;
+    // The windows start at from from now on (from no more than keepFrom()).
+    void drop(std::string_view window, size_t base, size_t from);
+
+private:
+    enum class Mode : unsigned char { Text, Address, Tag, AnchorTag, Anchor };
+    enum class Check : unsigned char { Yes, No, NeedMore };
+    struct Window;
+
+    static bool sameFolded(const Window& w, size_t from, std::string_view word);
+    Check prefixedAt(const Window& w, size_t colon, FoundAddress& found) const;
+    Check wwwAt(const Window& w, size_t dot, FoundAddress& found) const;
+    Check emailAt(const Window& w, size_t at, FoundAddress& found) const;
+    Check anchorAt(const Window& w, size_t lt) const;
+    bool insideTag(const Window& w, size_t p);
+    size_t triggerFrom(const Window& w, size_t from) const;
+    // The steps of next() in each mode; nothing when the mode changed and next() goes on.
+    std::optional<Step> text(const Window& w, FoundAddress& found);
+    std::optional<Step> address(const Window& w, FoundAddress& found);
+    std::optional<Step> tagEnd(const Window& w);
+    std::optional<Step> anchorEnd(const Window& w);
+    void hold(const Window& w, size_t at);
+    void goOnAfter(size_t end);
+
+    const ScanRules rules_;
+    const size_t origin_;
+    Mode mode_ = Mode::Text;
+    size_t pos_;      // where the scan goes on
+    size_t limit_;    // no address begins before it: the end of the last one
+    size_t decided_;  // see decided()
+    size_t floor_;    // where insideTag looks back to, and whether a tag is open there
+    bool floorInTag_ = false;
+    FoundAddress pending_;  // the address whose end is being looked for (Mode::Address)
+    size_t endFrom_ = 0;    // where the search for its end goes on
+};
+
+}  // namespace links_detail
+
+// The addresses of one line of a text, in order, as FindLinkableAddresses finds them, a tag
+// of the line (closed by ">" on the line) passed over; when escaped, every "<" is text and
+// ">" ends an address as the "&gt;" it becomes. Found one at a time, as far as asked.
+class LineAddresses {
+public:
+    LineAddresses(std::string_view line, bool escaped);
+    // The next address's range, 0-based in the line; false when there are no more.
+    bool next(TextRange& range);
+
+private:
+    std::string_view line_;
+    links_detail::AddressScanner scanner_;
+    bool done_ = false;
+};
+
+// The pass over a page that comes in pieces: passes what it is given on to next, the
+// addresses made into links, a buffer of up to capacity bytes at a time. The bytes it is
+// given begin at a position after the page's first byte unless atPageStart; an address may
+// run across pieces. The bytes written are those MarkUpLinksInPlace makes of the same page.
+class LinkingSink final : public PageSink {
+public:
+    LinkingSink(PageSink& next, size_t capacity, bool atPageStart = false);
+    void write(std::string_view piece) override;
+    // The page has ended: what is held back goes on, and the buffer is flushed.
+    void finish();
+
+private:
+    void scan(bool final);
+    void put(std::string_view bytes);
+    void flush();
+
+    PageSink& next_;
+    const size_t capacity_;
+    links_detail::AddressScanner scanner_;
+    std::string window_;  // the bytes from base_ on
+    size_t base_ = 0;
+    size_t passed_ = 0;  // the bytes before it have gone on
+    std::string out_;
+};
 
 }  // namespace vantorel

@@ -42,8 +42,7 @@ ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise)
 }
 
 void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate) {
-    const Pos body = BodyTagPosition(pageTemplate, page);
-    for (const std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
+    MarkUpLinksInPlace(page, BodyTagPosition(pageTemplate, page));
 }
 
 namespace {

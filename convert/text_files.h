@@ -31,8 +31,8 @@ std::string TextFromFileBytes(std::string bytes, bool recognise);
 // a FIFO or a device is unreadable (kNotRegularFile), and no memory for the text is ENOMEM.
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise);
 
-// Marks up the addresses of a page converted with pageTemplate as the batch does:
-// "http://", "ftp://" and "mailto:" in turn, each from the page's own body tag.
+// Marks up the addresses of a page converted with pageTemplate as the batch does: one
+// MarkUpLinksInPlace from the page's own body tag on.
 void MarkUpPageLinks(std::string& page, const PageTemplate& pageTemplate);
 
 // What became of one file of a batch.

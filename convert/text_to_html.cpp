@@ -14,8 +14,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/block_kinds.h"
 #include "convert/links.h"
 #include "convert/page_charset.h"
+#include "convert/paragraph_layout.h"
 #include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -107,8 +109,12 @@ struct Cursor {
     void put(char c) { *p++ = c; }
 };
 
-// The most a line adds to its own text: a closing, a heading's tags and a line break.
-constexpr size_t kMarkupPerLine = 32;
+// The most a line adds to its own text: a closing, a scene break's or a heading's tags and a
+// line break.
+constexpr size_t kMarkupPerLine = 48;
+
+// A scene break ("* * *") is a centred paragraph of its own.
+constexpr std::string_view kSceneBreakOpen = "<p style=\"text-align:center\">";
 // Lines are copied a block of this many bytes at a time where the text allows it.
 constexpr size_t kCopyBlock = 64;
 
@@ -241,14 +247,53 @@ private:
     bool found_ = false;
 };
 
+// The page title of a text whose paragraphs are set apart by empty lines (or one to a line):
+// its first heading; when it has none, its first line if that is short. Walks the whole text
+// unless a heading is found.
+class BlockTitleFinder {
+public:
+    explicit BlockTitleFinder(ParagraphLayout layout)
+        : eachLine_(layout == ParagraphLayout::Lines) {}
+
+    bool line(std::string_view line, int next, int blanks) {
+        const bool startsBlock = first_ || blanks > 0 || eachLine_;
+        const bool endsBlock = eachLine_ || next == '\r' || next == kNoRest;
+        const BlockKind kind =
+            startsBlock && endsBlock ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
+        if (kind == BlockKind::Heading) {
+            title_ = TrimBlanks(line);
+            return false;
+        }
+        if (first_ && kind != BlockKind::SceneBreak && IsShortLine(line)) title_ = TrimBlanks(line);
+        first_ = false;
+        return true;
+    }
+    bool finalPart(std::string_view, bool) { return true; }
+    std::string_view title() const { return title_; }
+
+private:
+    const bool eachLine_;
+    bool first_ = true;
+    std::string_view title_;
+};
+
+// What a line is where paragraphs are set apart by empty lines: only a paragraph of one line,
+// one that starts a block (startsBlock) and ends it, can be a heading or a scene break.
+BlockKind kindOfLine(ParagraphLayout layout, std::string_view line, bool startsBlock, int next) {
+    if (layout == ParagraphLayout::Indent || !startsBlock) return BlockKind::Paragraph;
+    const bool endsBlock = layout == ParagraphLayout::Lines || next == '\r' || next == kNoRest;
+    return endsBlock ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
+}
+
 template <class Out>
 class ParagraphConverter {
 public:
     // text: what the lines come from.
-    ParagraphConverter(const ConversionSettings& s, std::string_view text, Out& out,
-                       size_t progressBase, size_t inputLength,
+    ParagraphConverter(const ConversionSettings& s, ParagraphLayout layout, std::string_view text,
+                       Out& out, size_t progressBase, size_t inputLength,
                        const std::function<void(int)>& progress)
         : s_(s),
+          layout_(layout),
           text_(text),
           styler_(TextStyler::ForParagraphs(s)),
           out_(out),
@@ -283,9 +328,13 @@ private:
 
     // One line; next is the first byte after its line break in the piece.
     void convertLine(std::string_view line, int next, int blanks) {
-        // A run of headings found by blank lines shares one closing of the paragraph
-        // before them.
-        if (headingByBlankLines(next, blanks)) {
+        // A block's one line may be a heading where empty lines set paragraphs apart; by the
+        // old rules, a run of headings found by blank lines shares one closing of the
+        // paragraph before them.
+        const BlockKind kind = kindOfLine(layout_, line, pendingOpen_, next);
+        if (layout_ != ParagraphLayout::Indent) {
+            headingRun_ = false;
+        } else if (headingByBlankLines(next, blanks)) {
             if (headingRun_)
                 pendingClose_ = false;
             else
@@ -307,22 +356,32 @@ private:
         // Written straight into room made for the whole line, when the output has it.
         if (char* room = out_.reserve(styler_.mostFor(line.size()) + kMarkupPerLine)) {
             Cursor c{room};
-            emitLine(c, line, lead, onlySpaces, next);
+            emitLine(c, line, lead, onlySpaces, next, kind);
             out_.commit(c.p);
         } else {
-            emitLine(out_, line, lead, onlySpaces, next);
+            emitLine(out_, line, lead, onlySpaces, next, kind);
         }
     }
 
     template <class W>
-    void emitLine(W& w, std::string_view line, size_t lead, bool onlySpaces, int next) {
+    void emitLine(W& w, std::string_view line, size_t lead, bool onlySpaces, int next,
+                  BlockKind kind) {
         if (pendingClose_) closeParagraph(w);
         // With paragraphs separated by blank lines, a paragraph ends at an empty line (or the
-        // end of the text), and only a paragraph of one line can be a heading.
-        const bool blankLines = s_.blanklines;
-        const bool endsParagraph = next == '\r' || next == kNoRest;
-        const bool indentedHeading = lead >= 10 && (!blankLines || (pendingOpen_ && endsParagraph));
-        if (indentedHeading || headingRun_) {
+        // end of the text); one to a line, at every line.
+        const bool blankLines = layout_ != ParagraphLayout::Indent;
+        const bool endsParagraph =
+            layout_ == ParagraphLayout::Lines || next == '\r' || next == kNoRest;
+        if (kind == BlockKind::SceneBreak) {
+            w.put(kSceneBreakOpen);
+            w.put(line);
+            closeParagraph(w);
+            pendingOpen_ = true;
+            pendingClose_ = false;
+            return;
+        }
+        const bool indentedHeading = lead >= 10 && !blankLines;
+        if (indentedHeading || headingRun_ || kind == BlockKind::Heading) {
             w.put("<h2>");
             styler_.newParagraph();
             putText(w, line);
@@ -391,6 +450,7 @@ private:
     }
 
     const ConversionSettings& s_;
+    const ParagraphLayout layout_;
     const std::string_view text_;
     TextStyler styler_;
     Out& out_;
@@ -406,7 +466,8 @@ private:
     bool headingRun_ = true;
 };
 
-std::string paragraphPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
+std::string paragraphPage(std::string_view text, const ConversionSettings& s,
+                          ParagraphLayout layout, const PageTemplate& t,
                           const std::function<void(int)>& progress) {
     std::string page;
     // Line breaks become blanks and tags are added; half again the input covers the usual
@@ -417,10 +478,15 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     const auto title = [&styler](std::string_view line) {
         return styler.active() ? styler.styled(line) : std::string(line);
     };
+    const bool blankLines = layout != ParagraphLayout::Indent;
     TitleFinder early;
-    walkText(text, early, s.blanklines);
+    BlockTitleFinder blockTitle(layout);
+    if (blankLines)
+        walkText(text, blockTitle, true);
+    else
+        walkText(text, early, false);
     page.append(t.PageHeadStart);
-    page.append(title(early.title()));
+    page.append(title(blankLines ? blockTitle.title() : early.title()));
     page.append(t.PageHeadRest);
     const size_t progressBase = page.size();
     page.append(ParagraphRule(s, "p"));
@@ -429,13 +495,14 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s, co
     page.append(BodyTagLine(t, s));
 
     Output out(page);
-    ParagraphConverter<Output> converter(s, text, out, progressBase, text.size(), progress);
-    walkText(text, converter, s.blanklines);
+    ParagraphConverter<Output> converter(s, layout, text, out, progressBase, text.size(), progress);
+    walkText(text, converter, blankLines);
     out.finish();
     page.append("</p>");
     page.append(t.PageEnd);
     // A title found further on than the first look went goes in after the fixed head start.
-    if (!early.found()) page.insert(t.PageHeadStart.size(), title(converter.title()));
+    if (!blankLines && !early.found())
+        page.insert(t.PageHeadStart.size(), title(converter.title()));
     return page;
 }
 
@@ -779,11 +846,12 @@ struct BodyRange {
 template <bool kToday>
 BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, ParagraphState state,
                            bool toFirstLine, const ConversionSettings& settings,
-                           StreamOutput& out) {
+                           ParagraphLayout layout, StreamOutput& out) {
     const char* const text = raw.data();
     const size_t n = raw.size();
     const bool trim = settings.check5;
-    const bool blankLines = kToday && settings.blanklines;
+    const bool blankLines = kToday && layout != ParagraphLayout::Indent;
+    const bool eachLine = kToday && layout == ParagraphLayout::Lines;
     const bool typography = kToday && settings.typography;
     TextStyler styler = TextStyler::ForParagraphs(settings);
     const bool styled = kToday && styler.active();
@@ -815,11 +883,19 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
     };
     // A heading, or any line too long for the buffer's room: written piece by piece, as
     // ParagraphConverter writes it.
-    const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces,
-                             int next) {
+    const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces, int next,
+                             BlockKind kind) {
         if (pendingClose) close(w);
-        const bool endsParagraph = next == '\r' || next == kNoRest;
-        if ((lead >= 10 && (!blankLines || (pendingOpen && endsParagraph))) || headingRun) {
+        const bool endsParagraph = eachLine || next == '\r' || next == kNoRest;
+        if (kind == BlockKind::SceneBreak) {
+            w.put(kSceneBreakOpen);
+            w.put(line);
+            close(w);
+            pendingOpen = true;
+            pendingClose = false;
+            return;
+        }
+        if ((lead >= 10 && !blankLines) || headingRun || kind == BlockKind::Heading) {
             w.put("<h2>");
             styler.newParagraph();
             putText(w, line);
@@ -880,9 +956,14 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
                 }
             }
             std::string_view line(text + lineStart, end - lineStart);
-            // A run of headings found by blank lines shares one closing of the paragraph
-            // before them.
-            if (headingByBlankLines(after, blanks)) {
+            // A block's one line may be a heading where empty lines set paragraphs apart; by
+            // the old rules, a run of headings found by blank lines shares one closing of the
+            // paragraph before them.
+            const BlockKind kind =
+                kToday ? kindOfLine(layout, line, pendingOpen, after) : BlockKind::Paragraph;
+            if (blankLines) {
+                headingRun = false;
+            } else if (headingByBlankLines(after, blanks)) {
                 if (headingRun)
                     pendingClose = false;
                 else
@@ -898,13 +979,13 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
                 line = line.substr(0, line.find_last_not_of(' ') + 1);
             }
             char* p = out.reserve(styler.mostFor(line.size()) + kMarkupPerLine + kCopyBlock);
-            if (!p || lead >= 10 || headingRun) {
+            if (!p || lead >= 10 || headingRun || kind != BlockKind::Paragraph) {
                 if (p) {
                     Cursor c{p};
-                    putLine(c, line, lead, onlySpaces, after);
+                    putLine(c, line, lead, onlySpaces, after, kind);
                     out.commit(c.p);
                 } else {
-                    putLine(out, line, lead, onlySpaces, after);
+                    putLine(out, line, lead, onlySpaces, after, kind);
                 }
             } else {
                 // The tags are written whether or not they are wanted; those not wanted are
@@ -924,7 +1005,7 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
                 bool joins = lastChar == '-';
                 if (typography && joins) joins = !endsWithDash(line.substr(0, last + 1));
                 if (blankLines) {
-                    const bool endsParagraph = after == '\r' || after == kNoRest;
+                    const bool endsParagraph = eachLine || after == '\r' || after == kNoRest;
                     pendingClose = pendingOpen = endsParagraph;
                     joins &= !endsParagraph;
                 } else {
@@ -970,9 +1051,10 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
 
 // The body of a page in paragraph mode, walked in one go. Returns the joined text's length.
 template <bool kToday>
-size_t streamBody(std::string_view raw, const ConversionSettings& s, StreamOutput& out) {
+size_t streamBody(std::string_view raw, const ConversionSettings& s, ParagraphLayout layout,
+                  StreamOutput& out) {
     const BodyRange r =
-        streamParagraphs<kToday>(raw, 0, raw.size(), ParagraphState{}, false, s, out);
+        streamParagraphs<kToday>(raw, 0, raw.size(), ParagraphState{}, false, s, layout, out);
     return joinedLength(raw, r.lones, r.breakAdded);
 }
 
@@ -1056,7 +1138,8 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
     const std::vector<size_t> starts =
         bodyChunks(raw, std::max<size_t>(threads.chunk, 1), threads.threads);
     const size_t chunks = starts.size() - 1;
-    if (chunks < 2 || threads.threads < 2) return streamBody<false>(raw, s, out);
+    if (chunks < 2 || threads.threads < 2)
+        return streamBody<false>(raw, s, ParagraphLayout::Indent, out);
     // What a worker makes of a chunk, from a fresh state.
     struct Made {
         std::string bytes;
@@ -1085,13 +1168,13 @@ size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, S
             AppendingSink sink(m.bytes);
             StreamOutput chunkOut(sink, {m.buffer.get(), kBuffer}, true);
             m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
-                                              false, s, chunkOut);
+                                              false, s, ParagraphLayout::Indent, chunkOut);
             chunkOut.flush();
             m.withoutMeta = !MayHoldMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
         },
         [&](size_t j, const Made& m) {
-            const BodyRange first =
-                streamParagraphs<false>(raw, starts[j], starts[j + 1], state, true, s, out);
+            const BodyRange first = streamParagraphs<false>(raw, starts[j], starts[j + 1], state,
+                                                            true, s, ParagraphLayout::Indent, out);
             if (m.range.sawLine) {
                 out.putUncopied(std::string_view(m.bytes).substr(m.range.afterLine), m.withoutMeta);
                 state = m.range.state;
@@ -1144,144 +1227,6 @@ public:
     std::string_view title;
 };
 
-// One pass of the automatic links over a stream, as MarkUpLinksInPlace makes it over a page
-// from a position after the page's first byte on: every address beginning with prefix
-// (letter case ignored) made into a link, the search going on after it. An address may run
-// across the pieces the stream comes in; the bytes at the end of a piece that may begin one
-// are held back until the next piece shows whether they do.
-class LinkStage final : public PageSink {
-public:
-    LinkStage(std::string_view prefix, PageSink& next, size_t capacity)
-        : prefix_(prefix), colon_(prefix.find(':')), out_(next, capacity, true) {}
-
-    void write(std::string_view piece) override {
-        while (!held_.empty() && !piece.empty()) {
-            std::string window = std::move(held_);
-            held_.clear();
-            const size_t take = std::min(piece.size(), prefix_.size() - 1);
-            window.append(piece.substr(0, take));
-            piece.remove_prefix(take);
-            scan(window, false);
-        }
-        if (!piece.empty()) scan(piece, false);
-    }
-    // The stream has ended: an address still open ends with it.
-    void finish() {
-        const std::string rest = std::move(held_);
-        held_.clear();
-        scan(rest, true);
-        while (inAddress_) putLink();
-        out_.flush();
-    }
-
-private:
-    static constexpr size_t kNone = std::string_view::npos;
-
-    // Passes b on, making links; final when nothing follows b.
-    void scan(std::string_view b, bool final) {
-        size_t i = 0;
-        while (i < b.size()) {
-            if (inAddress_) {
-                if (address_.size() < kAddressEndSearchOffset) {
-                    const size_t take =
-                        std::min(kAddressEndSearchOffset - address_.size(), b.size() - i);
-                    address_.append(b.substr(i, take));
-                    i += take;
-                    if (address_.size() < kAddressEndSearchOffset) return;
-                }
-                size_t end = i;
-                while (end < b.size() && b[end] != ' ' && b[end] != '<') ++end;
-                address_.append(b.substr(i, end - i));
-                if (end == b.size()) return;
-                putLink();
-                i = end;
-                continue;
-            }
-            const size_t at = findPrefix(b, i);
-            if (at == kNone) {
-                const size_t hold = final ? 0 : heldLength(b.substr(i));
-                out_.put(b.substr(i, b.size() - i - hold));
-                held_.assign(b.substr(b.size() - hold));
-                return;
-            }
-            out_.put(b.substr(i, at - i));
-            inAddress_ = true;
-            address_.clear();
-            i = at;
-        }
-    }
-
-    bool matchesAt(std::string_view b, size_t at, size_t length) const {
-        for (size_t k = 0; k < length; ++k)
-            if (FoldCase(static_cast<unsigned char>(b[at + k])) !=
-                FoldCase(static_cast<unsigned char>(prefix_[k])))
-                return false;
-        return true;
-    }
-
-    // The first whole prefix in b at from or after it; every prefix holds a ":", which is
-    // rare in text, so the search goes from one ":" to the next.
-    size_t findPrefix(std::string_view b, size_t from) const {
-        for (size_t c = from + colon_; c < b.size(); ++c) {
-            const void* hit = std::memchr(b.data() + c, ':', b.size() - c);
-            if (!hit) return kNone;
-            c = static_cast<size_t>(static_cast<const char*>(hit) - b.data());
-            const size_t at = c - colon_;
-            if (at + prefix_.size() > b.size()) return kNone;
-            if (matchesAt(b, at, prefix_.size())) return at;
-        }
-        return kNone;
-    }
-
-    // How many of the last bytes of b may begin a prefix that the next piece completes.
-    size_t heldLength(std::string_view b) const {
-        for (size_t h = std::min(b.size(), prefix_.size() - 1); h > 0; --h)
-            if (matchesAt(b, b.size() - h, h)) return h;
-        return 0;
-    }
-
-    // The address found ends: its link, the punctuation after the link, and the rest of
-    // the address when it ends at a reference, which may begin another address.
-    void putLink() {
-        const std::string address = std::move(address_);
-        address_.clear();
-        inAddress_ = false;
-        const size_t cut = AddressEndAtReference(address);
-        const std::string_view kept = std::string_view(address).substr(0, cut);
-        const size_t linked = LinkedAddressLength(kept, prefix_.size());
-        out_.put(LinkFor(kept.substr(0, linked)));
-        out_.put(kept.substr(linked));
-        if (cut < address.size()) scan(std::string_view(address).substr(cut), true);
-    }
-
-    const std::string_view prefix_;
-    const size_t colon_;
-    StreamOutput out_;
-    std::string held_;  // bytes that may begin an address, not yet passed on
-    bool inAddress_ = false;
-    std::string address_;  // the address so far, while inAddress_
-};
-
-// The passes of the automatic links in their order ("http://", "ftp://", "mailto:"), each
-// over what the one before it made, in front of sink.
-class LinkPasses {
-public:
-    LinkPasses(PageSink& sink, size_t capacity)
-        : third_(kLinkPrefixes[2], sink, capacity),
-          second_(kLinkPrefixes[1], third_, capacity),
-          first_(kLinkPrefixes[0], second_, capacity) {}
-
-    PageSink& input() { return first_; }
-    void finish() {
-        first_.finish();
-        second_.finish();
-        third_.finish();
-    }
-
-private:
-    LinkStage third_, second_, first_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -1290,7 +1235,8 @@ private:
 bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
                     std::string& page, const std::function<void(int)>& progress) {
     if (findCrLf(text) == kNone) return false;
-    page = s.pre ? preformattedPage(text, s, t) : paragraphPage(text, s, t, progress);
+    page = s.pre ? preformattedPage(text, s, t)
+                 : paragraphPage(text, s, ParagraphLayoutFor(s.paragraphs, text), t, progress);
     return true;
 }
 
@@ -1299,8 +1245,7 @@ std::optional<std::string> TextFileToPage(std::string_view text, const Conversio
     std::string page;
     if (!TextToHtmlPage(text, s, t, page)) return std::nullopt;
     if (s.check2) {
-        const Pos body = BodyTagPosition(t, page);
-        for (std::string_view prefix : kLinkPrefixes) MarkUpLinksInPlace(page, prefix, body);
+        MarkUpLinksInPlace(page, BodyTagPosition(t, page));
     }
     return page;
 }
@@ -1335,6 +1280,8 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
                                          const StreamThreads& threads) {
     if (raw.empty()) return std::nullopt;
     // Everything up to the body: the title is known before the body is made.
+    const ParagraphLayout layout =
+        s.pre ? ParagraphLayout::Indent : ParagraphLayoutFor(s.paragraphs, raw);
     std::string head(t.PageHeadStart);
     const TextStyler styler = s.pre ? TextStyler::ForPreformatted(s) : TextStyler::ForParagraphs(s);
     const auto title = [&styler](std::string_view line) {
@@ -1344,9 +1291,16 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         head.append(title(raw.substr(0, raw.find_first_of("\r\n"))));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "pre"));
+    } else if (layout != ParagraphLayout::Indent) {
+        BlockTitleFinder first(layout);
+        walkRawText(raw, first, true);
+        head.append(title(first.title()));
+        head.append(t.PageHeadRest);
+        head.append(ParagraphRule(s, "p"));
+        head.append(HeadingRule(s));
     } else {
         FirstHeading first;
-        walkRawText(raw, first, s.blanklines);
+        walkRawText(raw, first, false);
         head.append(title(first.title));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "p"));
@@ -1365,11 +1319,11 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
 
     const size_t capacity = std::min(buffer, raw.size() + raw.size() / 2 + head.size() + 64);
     StreamOutput out(sink, capacity, false);
-    std::optional<LinkPasses> links;
+    std::optional<LinkingSink> links;
     out.put(std::string_view(head).substr(0, static_cast<size_t>(body)));
     if (s.check2) {
         links.emplace(sink, capacity);
-        out.to(links->input());
+        out.to(*links);
     }
     out.put(std::string_view(head).substr(static_cast<size_t>(body)));
     size_t joined = 0;
@@ -1384,12 +1338,12 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         out.put("</pre>");
         out.put(LineBreak);
     } else {
-        if (s.blanklines || styler.active())
-            joined = streamBody<true>(raw, s, out);
+        if (layout != ParagraphLayout::Indent || styler.active())
+            joined = streamBody<true>(raw, s, layout, out);
         else if (threads.threads > 1 && raw.size() >= 2 * threads.chunk)
             joined = streamBodyInParallel(raw, s, out, threads);
         else
-            joined = streamBody<false>(raw, s, out);
+            joined = streamBody<false>(raw, s, layout, out);
         out.put("</p>");
     }
     out.put(t.PageEnd);

@@ -25,8 +25,8 @@ bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const Pa
                     std::string& page, const std::function<void(int)>& progress = {});
 
 // One text file converted as the batch converts it: the page for text, with the addresses
-// made into links from the page's body tag on when s.check2 is on ("http://", "ftp://",
-// "mailto:" in turn). Nothing when the text holds no CR LF.
+// made into links from the page's body tag on when s.check2 is on (MarkUpLinksInPlace).
+// Nothing when the text holds no CR LF.
 std::optional<std::string> TextFileToPage(std::string_view text, const ConversionSettings& s,
                                           const PageTemplate& t);
 

@@ -38,6 +38,9 @@ public:
     virtual FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) = 0;
     // Replaces the status line's text.
     virtual void setStatusText(std::string_view text) = 0;
+    // Replaces the text of the status bar's field that says how the last text converted was
+    // cut into paragraphs; empty clears it.
+    virtual void setParagraphsText(std::string_view /*text*/) {}
     // Moves the progress bar, 0 to 100.
     virtual void setProgress(int percent) = 0;
     // The clipboard as plain text; empty when it holds no text.

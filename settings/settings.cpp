@@ -43,6 +43,11 @@ constexpr std::string_view kUtf8Name = "utf-8";
 
 // The keys of the options for texts of today, lines after the 25 written only as key + "true".
 constexpr std::string_view kBlankLinesKey = "blanklines=";
+// The paragraph convention when it is set by indents: "paragraphs=indent". Set by empty lines
+// it is written as "blanklines=true", which the files of earlier versions hold.
+constexpr std::string_view kParagraphsKey = "paragraphs=";
+constexpr std::string_view kIndentValue = "indent";
+constexpr std::string_view kBlankValue = "blank";
 constexpr std::string_view kTypographyKey = "typography=";
 constexpr std::string_view kEscapeKey = "escape=";
 constexpr int kFixedLines = 25;
@@ -60,7 +65,12 @@ std::string_view afterFixedLines(std::string_view fileText) {
 
 void readOptionalLines(std::string_view fileText, ConversionSettings& s) {
     const std::string_view rest = afterFixedLines(fileText);
-    s.blanklines = ReadFlagValue(rest, kBlankLinesKey);
+    const std::string paragraphs =
+        ReadTextValue(rest, kParagraphsKey.substr(0, kParagraphsKey.size() - 1));
+    if (paragraphs == kIndentValue)
+        s.paragraphs = ParagraphConvention::Indent;
+    else if (paragraphs == kBlankValue || ReadFlagValue(rest, kBlankLinesKey))
+        s.paragraphs = ParagraphConvention::Blank;
     s.typography = ReadFlagValue(rest, kTypographyKey);
     s.escape = ReadFlagValue(rest, kEscapeKey);
 }
@@ -205,7 +215,8 @@ std::string SettingsFileText(const ConversionSettings& s) {
     // such lines go at the end of this list.
     const std::pair<std::string_view, std::string_view> optionalLines[] = {
         {"charset=", s.charset == PageCharset::Utf8 ? CharsetName(s.charset) : ""},
-        {kBlankLinesKey, s.blanklines ? "true" : ""},
+        {kBlankLinesKey, s.paragraphs == ParagraphConvention::Blank ? "true" : ""},
+        {kParagraphsKey, s.paragraphs == ParagraphConvention::Indent ? kIndentValue : ""},
         {kTypographyKey, s.typography ? "true" : ""},
         {kEscapeKey, s.escape ? "true" : ""},
     };

@@ -23,6 +23,10 @@ std::string_view CharsetName(PageCharset charset);
 // any other name.
 std::optional<PageCharset> CharsetFromName(std::string_view name);
 
+// How the user says a text's paragraphs are set apart: recognised from the text itself, by
+// an indent at a paragraph's start (the rules of old e-texts), or by empty lines.
+enum class ParagraphConvention { Auto, Indent, Blank };
+
 // Every value is held as text exactly as it goes into the stylesheet and the settings file
 // (Windows-1251). Sizes are points without the unit.
 struct ConversionSettings {
@@ -32,7 +36,8 @@ struct ConversionSettings {
     bool check4 = false;  // remove extra line breaks
     bool check5 = false;  // remove extra spaces
     // Texts of today, each an optional line after the 25 of the settings file.
-    bool blanklines = false;  // paragraphs separated by empty lines
+    // "paragraphs=indent" or "blanklines=true"; neither line: recognised.
+    ParagraphConvention paragraphs = ParagraphConvention::Auto;
     bool typography = false;  // typographic quotes, dashes and ellipses
     bool escape = false;      // "<", ">" and "&" of the text written as references
     std::string fontsize, fontname, fontstyle, textalign, fontcolor, lineheight, textindent,

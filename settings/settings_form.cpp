@@ -108,7 +108,7 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.removeLineBreaks = s.check4;
     f.removeSpaces = s.check5;
     f.pageCharset = static_cast<int>(s.charset);
-    f.blankLines = s.blanklines;
+    f.paragraphs = static_cast<int>(s.paragraphs);
     f.typography = s.typography;
     f.escape = s.escape;
 
@@ -145,7 +145,10 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.pre = f.keepFormatting;
     s.charset = f.pageCharset == static_cast<int>(PageCharset::Utf8) ? PageCharset::Utf8
                                                                      : PageCharset::Windows1251;
-    s.blanklines = f.blankLines;
+    s.paragraphs =
+        f.paragraphs >= 0 && f.paragraphs < static_cast<int>(ParagraphConventionNames.size())
+            ? static_cast<ParagraphConvention>(f.paragraphs)
+            : ParagraphConvention::Auto;
     s.typography = f.typography;
     s.escape = f.escape;
 
@@ -164,7 +167,8 @@ void SetDefaultChoices(SettingsForm& f) {
     f.autoUrls = true;
     f.keepFormatting = false;
     f.pageCharset = static_cast<int>(PageCharset::Windows1251);
-    f.blankLines = f.typography = f.escape = false;
+    f.paragraphs = static_cast<int>(ParagraphConvention::Auto);
+    f.typography = f.escape = false;
     f.firstLineIndent = "15";
     f.leftIndent = "12";
     f.lineSpacing = "12";

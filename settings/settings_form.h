@@ -44,6 +44,10 @@ inline constexpr std::array<ListChoice, 3> HeadingAlignmentChoices{
 // The charsets of the pages, as the options group's list shows them, in PageCharset order.
 inline constexpr std::array<std::string_view, 2> PageCharsetNames{"Windows-1251", "UTF-8"};
 
+// The paragraph conventions, as the list "Абзацы" shows them, in ParagraphConvention order.
+inline constexpr std::array<std::string_view, 3> ParagraphConventionNames{
+    "Распознать по тексту", "Красная строка (отступ)", "Пустая строка"};
+
 // The ColorPresets index that entry i of the background list stands for.
 constexpr int BackgroundPresetIndex(int entry) {
     return static_cast<int>(ColorPresets.size()) - 1 - entry;
@@ -67,7 +71,7 @@ struct SettingsForm {
     int pageCharset = 0;  // "Кодировка страниц", PageCharsetNames: charset
 
     // The group "Современный текст".
-    bool blankLines = false;  // "Абзацы разделяются пустыми строками": blanklines
+    int paragraphs = 0;       // "Абзацы", ParagraphConventionNames: paragraphs
     bool typography = false;  // "Типографские кавычки и тире": typography
     bool escape = false;      // "Экранировать <, > и &": escape
 

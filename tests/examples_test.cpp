@@ -143,15 +143,20 @@ TEST(HtmlToTextExamples, TheLibraryKeepsEachText) {
         const std::string text = HtmlToText(e.input);
         EXPECT_TRUE(OutputMatches(e, text)) << Mismatch(e, text);
 
-        // The runs given one by one are non-empty parts of the document, in order: the text
-        // holds nothing the document does not.
+        // The pieces given one by one are non-empty parts of the document, in order, or what
+        // a reference of it becomes: the text holds nothing else.
         std::string runs;
         const char* after = e.input.data();
+        const char* const end = e.input.data() + e.input.size();
         ForEachTextSpan(e.input, [&](std::string_view run) {
             EXPECT_FALSE(run.empty()) << e.where();
-            EXPECT_GE(run.data(), after) << e.where();
-            EXPECT_LE(run.data() + run.size(), e.input.data() + e.input.size()) << e.where();
-            after = run.data() + run.size();
+            if (run.data() >= e.input.data() && run.data() + run.size() <= end) {
+                EXPECT_GE(run.data(), after) << e.where();
+                after = run.data() + run.size();
+            } else {
+                const std::string_view ahead(after, static_cast<size_t>(end - after));
+                EXPECT_NE(ahead.find('&'), std::string_view::npos) << e.where() << ": " << run;
+            }
             runs += run;
         });
         EXPECT_EQ(runs, text) << e.where();

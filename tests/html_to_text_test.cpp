@@ -11,6 +11,7 @@
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
+#include "convert/page_charset.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
 #include "core/text_buffer.h"
@@ -66,22 +67,28 @@ TEST(HtmlToText, TextNeverOutgrowsItsPage) {
 }
 
 // The text of raw read as a file, through the one-pass path; every piece checked to be a
-// non-empty part of raw, in order, or the break it writes.
-std::string JoinedTextOf(std::string_view raw) {
+// non-empty part of raw, in order, the break it writes or, with an "&" still ahead in raw,
+// what a reference becomes.
+std::string JoinedTextOf(std::string_view raw, PageCharset charset = PageCharset::Windows1251) {
     std::string text;
     const char* after = raw.data();  // where the last piece taken from raw ended
-    ForEachTextSpanJoiningLines(raw, [&](std::string_view piece) {
-        EXPECT_FALSE(piece.empty());
-        const bool fromRaw =
-            piece.data() >= raw.data() && piece.data() + piece.size() <= raw.data() + raw.size();
-        if (fromRaw) {
-            EXPECT_GE(piece.data(), after);
-            after = piece.data() + piece.size();
-        } else {
-            EXPECT_EQ(piece, "\r\n");
-        }
-        text += piece;
-    });
+    ForEachTextSpanJoiningLines(
+        raw,
+        [&](std::string_view piece) {
+            EXPECT_FALSE(piece.empty());
+            const bool fromRaw = piece.data() >= raw.data() &&
+                                 piece.data() + piece.size() <= raw.data() + raw.size();
+            if (fromRaw) {
+                EXPECT_GE(piece.data(), after);
+                after = piece.data() + piece.size();
+            } else if (piece != "\r\n") {
+                EXPECT_NE(raw.find('&', static_cast<size_t>(after - raw.data())),
+                          std::string_view::npos)
+                    << piece;
+            }
+            text += piece;
+        },
+        charset);
     return text;
 }
 
@@ -114,10 +121,11 @@ TEST(HtmlToTextJoiningLines, GivesTheTextOfTheJoinedPage) {
 }
 
 // The text of raw through WriteTextJoiningLines, shared among threads a chunk bytes at a time.
-std::string TextInChunksOf(std::string_view raw, size_t chunk, unsigned threads = 3) {
+std::string TextInChunksOf(std::string_view raw, size_t chunk, unsigned threads = 3,
+                           PageCharset charset = PageCharset::Windows1251) {
     std::string text;
     AppendingSink sink(text);
-    WriteTextJoiningLines(raw, sink, {threads, chunk});
+    WriteTextJoiningLines(raw, sink, {threads, chunk}, charset);
     return text;
 }
 
@@ -159,6 +167,88 @@ TEST(HtmlToTextJoiningLines, ThreadsGiveTheSameTextWhereverThePageIsCut) {
         EXPECT_EQ(TextInChunksOf(page, chunk, 8), JoinedTextOf(page)) << "chunk " << chunk;
 }
 
+struct Decoding {
+    const char* what;
+    std::string html;         // the text of a page's body
+    const char* windows1251;  // its text as the editor holds it, in UTF-8 here
+    const char* utf8;         // its text written in UTF-8
+};
+
+TEST(HtmlToText, ReferencesBecomeTheirCharacters) {
+    const Decoding rows[] = {
+        {"named, of characters Windows-1251 has",
+         "a&amp;b&lt;c&gt;d&quot;e&nbsp;f&mdash;g&laquo;h&raquo;i&hellip;j&euro;k&AMP;"
+         "&DJcy;&numero;&trade;&bdquo;&Ucy;&yicy;",
+         "a&b<c>d\"e\u00A0f—g«h»i…j€k&Ђ№™„Уї", "a&b<c>d\"e\u00A0f—g«h»i…j€k&Ђ№™„Уї"},
+        {"numeric, of characters Windows-1251 has", "&#1040;&#x439;&#65;&#x0042;&#0067;", "АйABC",
+         "АйABC"},
+        {"of characters Windows-1251 lacks: kept, or the characters in UTF-8",
+         "&alpha; &#8776; &#x2248; &Ascr; &#x1F600;", "&alpha; &#8776; &#x2248; &Ascr; &#x1F600;",
+         "α ≈ ≈ \U0001D49C \U0001F600"},
+        {"of two characters", "&fjlig; &nvlt; &nGt;", "fj &nvlt; &nGt;", "fj <\u20D2 \u226B\u20D2"},
+        {"old names without \";\", the longest that starts the text",
+         "&amp &lt3 &copy2024 &notit; &ampx &gt", "& <3 ©2024 ¬it; &x >", "& <3 ©2024 ¬it; &x >"},
+        {"other names without \";\" or unknown", "&hellip &alpha &Amp; &foo; AT&T;",
+         "&hellip &alpha &Amp; &foo; AT&T;", "&hellip &alpha &Amp; &foo; AT&T;"},
+        {"the codes 0x80 to 0x9F as Windows-1252 has them", "&#128;&#x96;&#133;&#x8A;&#x81;&#x9D;",
+         "€–…&#x8A;&#x81;&#x9D;", "€–…Š&#x81;&#x9D;"},
+        {"code 0, surrogates and codes beyond Unicode",
+         "&#0;&#x0;&#xD800;&#56320;&#x110000;&#99999999999;",
+         "&#0;&#x0;&#xD800;&#56320;&#x110000;&#99999999999;",
+         "&#0;&#x0;&#xD800;&#56320;&#x110000;&#99999999999;"},
+        {"U+FEFF, which UTF-8 would read as a byte-order mark", "&#xFEFF;&#65279;",
+         "&#xFEFF;&#65279;", "&#xFEFF;&#65279;"},
+        {"line breaks, the lines being the page's", "a&#10;b&#13;c&#x0A;d&NewLine;e&Tab;f",
+         "a&#10;b&#13;c&#x0A;d&NewLine;e\tf", "a&#10;b&#13;c&#x0A;d&NewLine;e\tf"},
+        {"an \"&\" alone", "a & b&; &#; &#x; &#xZ; &#65 &# &", "a & b&; &#; &#x; &#xZ; &#65 &# &",
+         "a & b&; &#; &#x; &#xZ; &#65 &# &"},
+        // The text holds a character Windows-1251 lacks as "&#N;": an "&" before "#N;" stays.
+        {"an \"&\" before what the text reads as a character",
+         "&amp;#945; &#38;#8776; &amp;#60; &amp;lt; &amp;amp; &amp;#0945;",
+         "&amp;#945; &#38;#8776; &#60; &lt; &amp; &#0945;",
+         "&amp;#945; &#38;#8776; &#60; &lt; &amp; &#0945;"},
+        {"a reference cut by a tag is none", "&am<b>p; &l<i></i>t;", "&amp; &lt;", "&amp; &lt;"},
+        {"next to a \">\" and lone breaks", "a>&amp;>b&lt>c\r&gt;\n&#65;\r\n&quot",
+         "a>&>b<>c\r>\nA\r\n\"", "a>&>b<>c\r>\nA\r\n\""},
+    };
+    for (const Decoding& d : rows) {
+        const std::string page = "x<html><body>" + d.html + "</body>";
+        EXPECT_EQ(HtmlToText(page), W(d.windows1251)) << d.what;
+        const std::string forUtf8 = HtmlToText(page, PageCharset::Utf8);
+        EXPECT_EQ(DocumentInCharset(forUtf8, PageCharset::Utf8, DocumentKind::Text), d.utf8)
+            << d.what;
+        // Every reader gives the same text, the page cut anywhere.
+        for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+            const std::string text = HtmlToText(page, charset);
+            std::string pieces;
+            ForEachTextSpan(
+                page,
+                [&](std::string_view piece) {
+                    EXPECT_FALSE(piece.empty()) << d.what;
+                    pieces += piece;
+                },
+                charset);
+            EXPECT_EQ(pieces, text) << d.what;
+            const std::string joined = HtmlToText(JoinLinesCrLf(page), charset);
+            EXPECT_EQ(JoinedTextOf(page, charset), joined) << d.what;
+            for (const size_t chunk : {1, 2, 3, 7})
+                EXPECT_EQ(TextInChunksOf(page, chunk, 3, charset), joined)
+                    << d.what << ", chunk " << chunk;
+        }
+    }
+}
+
+TEST(HtmlToTextJoiningLines, TextForUtf8MayOutgrowThePieces) {
+    // "&nGt;" is 5 bytes and its text for UTF-8, "&#8811;&#8402;", 14: more than the room of
+    // a slot made for its piece, which is then made when put.
+    std::string page = "x<body>";
+    for (int i = 0; i < 300; ++i) page += i % 3 ? "&nGt;&nGt;&nGt;>" : "a\r>";
+    const std::string text = JoinedTextOf(page, PageCharset::Utf8);
+    ASSERT_GT(text.size(), 2 * page.size());
+    for (const size_t chunk : {1, 4, 16, 64, 4096})
+        EXPECT_EQ(TextInChunksOf(page, chunk, 4, PageCharset::Utf8), text) << "chunk " << chunk;
+}
+
 TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
     // Short pieces of the bytes that matter, so that breaks, tags and "<body" meet in every
     // way, and pages long enough to cross several blocks of 64 bytes.
@@ -178,16 +268,27 @@ TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
                                              "<bo",
                                              "dy",
                                              "\r\n\r\n",
-                                             std::string(70, 'x')};
+                                             std::string(70, 'x'),
+                                             "&",
+                                             "amp;",
+                                             "#",
+                                             "x41",
+                                             "945;",
+                                             "&nGt;",
+                                             "&lt",
+                                             "&#10;"};
     std::mt19937 rng(20261222);
     for (int round = 0; round < 4000; ++round) {
         const size_t count = rng() % (round % 4 == 0 ? 200 : 40);
         std::string raw;
         for (size_t k = 0; k < count; ++k) raw += pieces[rng() % pieces.size()];
-        ASSERT_EQ(JoinedTextOf(raw), HtmlToText(JoinLinesCrLf(raw))) << testing::PrintToString(raw);
-        if (round % 2 == 0) {
-            ASSERT_EQ(TextInChunksOf(raw, 1 + round % 9), JoinedTextOf(raw))
-                << testing::PrintToString(raw);
+        for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+            const std::string text = JoinedTextOf(raw, charset);
+            ASSERT_EQ(text, HtmlToText(JoinLinesCrLf(raw), charset)) << testing::PrintToString(raw);
+            if (round % 2 == 0) {
+                ASSERT_EQ(TextInChunksOf(raw, 1 + round % 9, 3, charset), text)
+                    << testing::PrintToString(raw);
+            }
         }
         // Whether the page is HTML comes out the same before and after joining.
         const std::string html = (rng() % 2 ? "<html>" : "<HEAD>") + raw;
@@ -200,7 +301,8 @@ TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
 TEST(HtmlToTextJoiningLines, BlockMasksMatchTheBytes) {
     std::mt19937 rng(64);
     // Besides the bytes of interest, those that differ from them by one bit.
-    const unsigned char bytes[] = {'<', '>', '\r', '\n', 'a', 0, 0xBC, 0xBE, '=', '?', 0x0E, 0x0B};
+    const unsigned char bytes[] = {'<',  '>',  '\r', '\n', '&',  'a',  0,
+                                   0xBC, 0xBE, '=',  '?',  0x0E, 0x0B, 0xA6};
     for (int round = 0; round < 500; ++round) {
         unsigned char block[64];
         for (unsigned char& b : block) b = bytes[rng() % sizeof bytes];
@@ -210,11 +312,13 @@ TEST(HtmlToTextJoiningLines, BlockMasksMatchTheBytes) {
         ASSERT_EQ(fast.gt, plain.gt);
         ASSERT_EQ(fast.cr, plain.cr);
         ASSERT_EQ(fast.lf, plain.lf);
+        ASSERT_EQ(fast.amp, plain.amp);
         for (int k = 0; k < 64; ++k) {
             ASSERT_EQ((plain.lt >> k) & 1, block[k] == '<');
             ASSERT_EQ((plain.gt >> k) & 1, block[k] == '>');
             ASSERT_EQ((plain.cr >> k) & 1, block[k] == '\r');
             ASSERT_EQ((plain.lf >> k) & 1, block[k] == '\n');
+            ASSERT_EQ((plain.amp >> k) & 1, block[k] == '&');
         }
     }
 }
@@ -240,7 +344,7 @@ TEST(HtmlToTextCommand, ConvertsAPageAfterTakingTheSnapshot) {
         "<h2>Heading</h2>\r\n<p>Some &amp; text. </p></body>\r\n</html>";
     Fixture f(page);
     HtmlToTextCommand(f.state);
-    EXPECT_EQ(f.editor.text(), "\r\nHeading\r\nSome &amp; text. \r\n");
+    EXPECT_EQ(f.editor.text(), "\r\nHeading\r\nSome & text. \r\n");
     EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), page);  // Undo brings the page back
     EXPECT_TRUE(f.ui.notices.empty());
     EXPECT_TRUE(f.ui.statuses.empty());
@@ -268,11 +372,12 @@ TEST(HtmlToTextCommand, RefusesWhatIsNotHtml) {
 }
 
 TEST(HtmlToTextCommand, ConvertHtmlToTextReplacesTheWholeText) {
-    Fixture f("x<HTML><Body>\r\n<p>a&lt;b</p>\r\nend");
+    // The editor holds Windows-1251: a reference to a character it lacks stays as it is.
+    Fixture f("x<HTML><Body>\r\n<p>a&lt;b &alpha; &#8776;</p>\r\nend");
     f.editor.setSelectionStart(3);
     f.editor.setSelectionLength(4);
     ConvertHtmlToText(f.state);
-    EXPECT_EQ(f.editor.text(), "\r\na&lt;b\r\nend");
+    EXPECT_EQ(f.editor.text(), "\r\na<b &alpha; &#8776;\r\nend");
     EXPECT_EQ(UndoSnapshotText(f.state).value_or(""),
               "older snapshot");  // the snapshot is the flow's
 }

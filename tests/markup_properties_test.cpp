@@ -440,6 +440,20 @@ std::vector<std::string> split(const std::string& path) {
     return out;
 }
 
+// What the link of a "Вставка > Ссылка" item goes to: the selected address, with "mailto:" or
+// "http://" before it when the item's scheme is not written ("www." for the web).
+std::string linkTarget(std::string_view item, const std::string& selected) {
+    const auto startsFolded = [&](std::string_view prefix) {
+        return selected.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), selected.begin(), [](char p, char c) {
+                   return FoldCase(static_cast<unsigned char>(c)) == static_cast<unsigned char>(p);
+               });
+    };
+    if (item == "E-mail адрес" && !startsFolded("mailto:")) return "mailto:" + selected;
+    if (item == "HTTP и FTP адрес" && startsFolded("www.")) return "http://" + selected;
+    return selected;
+}
+
 Family familyOf(const std::vector<std::string>& c) {
     const std::string& top = c[0];
     if (top == "Весь текст") return Family::PageStyle;
@@ -635,7 +649,8 @@ private:
                     if (tokens(tag).size() != 1 || tagName(tag) != "<a")
                         return "no one whole <a> tag";
                     const std::vector<Attribute> a = attributes(tag);
-                    if (a.size() != 1 || a[0].name != "href" || decoded(a[0].value) != selected)
+                    if (a.size() != 1 || a[0].name != "href" ||
+                        decoded(a[0].value) != linkTarget(step_.captions.back(), selected))
                         return "the href is not the selected address";
                     return "";
                 }

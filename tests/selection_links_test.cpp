@@ -26,7 +26,15 @@ TEST(SelectionLinks, LinkItems) {
     } rows[] = {
         {"<p>see [http://a.ru/x] now</p>", kHttp,
          "<p>see <a href=\"http://a.ru/x\">http://a.ru/x</a> now</p>", ""},
-        {"<p>mail [me@a.ru]</p>", kEmail, "<p>mail <a href=\"me@a.ru\">me@a.ru</a></p>", ""},
+        // The scheme the item stands for goes before an address that lacks it.
+        {"<p>mail [me@a.ru]</p>", kEmail, "<p>mail <a href=\"mailto:me@a.ru\">me@a.ru</a></p>", ""},
+        {"<p>[MailTo:me@a.ru]</p>", kEmail, "<p><a href=\"MailTo:me@a.ru\">MailTo:me@a.ru</a></p>",
+         ""},
+        {"<p>[www.a.ru/x]</p>", kHttp, "<p><a href=\"http://www.a.ru/x\">www.a.ru/x</a></p>", ""},
+        {"<p>[WWW.a.ru]</p>", kHttp, "<p><a href=\"http://WWW.a.ru\">WWW.a.ru</a></p>", ""},
+        {"<p>[ftp://www.a.ru]</p>", kHttp, "<p><a href=\"ftp://www.a.ru\">ftp://www.a.ru</a></p>",
+         ""},
+        {"<p>[a.ru]</p>", kHttp, "<p><a href=\"a.ru\">a.ru</a></p>", ""},
         // "&" and the double quote go into the address as attribute text
         {"<p>[http://a.ru/?a=1&b=\"2\"]</p>", kHttp,
          "<p><a href=\"http://a.ru/?a=1&amp;b=&quot;2&quot;\">http://a.ru/?a=1&b=\"2\"</a></p>",
@@ -70,7 +78,7 @@ TEST(SelectionLinks, NothingBeforeTheBody) {
           "x<HTML><HEAD></HEAD>\r\n<bo[dy]>\r\n<p>a</p>"}) {
         MarkupPage pg(marked);
         const std::string before = pg.text();
-        MakeLinkFromSelection(pg.state, kSelectHttpAddressMessage);
+        MakeLinkFromSelection(pg.state, SelectionLink::Web);
         EXPECT_EQ(pg.text(), before) << marked;
         EXPECT_TRUE(pg.ui.notices.empty()) << marked;
         EXPECT_FALSE(pg.snapshotTaken()) << marked;

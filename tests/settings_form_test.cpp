@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <tuple>
 
 #include "core/picture_path.h"
 #include "tests/support/test_support.h"
@@ -282,19 +283,30 @@ TEST(SettingsForm, FillTakesOptionsAndPicture) {
 
 TEST(SettingsForm, OptionsForTextsOfTodayFillStoreAndDefaultOff) {
     const auto options = [](const ConversionSettings& s) {
-        return std::array{s.blanklines, s.typography, s.escape};
+        return std::tuple{s.paragraphs, s.typography, s.escape};
     };
-    for (int bits = 0; bits < 8; ++bits) {
+    for (int bits = 0; bits < 12; ++bits) {
         ConversionSettings s = DefaultSettings();
-        s.blanklines = bits & 1;
-        s.typography = bits & 2;
-        s.escape = bits & 4;
+        s.paragraphs = static_cast<ParagraphConvention>(bits % 3);
+        s.typography = bits & 4;
+        s.escape = bits & 8;
         SettingsForm f = FillSettingsForm(s);
-        EXPECT_EQ((std::array{f.blankLines, f.typography, f.escape}), options(s)) << bits;
+        EXPECT_EQ((std::tuple{f.paragraphs, f.typography, f.escape}),
+                  (std::tuple{bits % 3, s.typography, s.escape}))
+            << bits;
         EXPECT_EQ(options(StoreSettingsForm(f)), options(s)) << bits;
         SetDefaultChoices(f);
-        EXPECT_EQ(options(StoreSettingsForm(f)), (std::array{false, false, false})) << bits;
+        EXPECT_EQ(options(StoreSettingsForm(f)),
+                  (std::tuple{ParagraphConvention::Auto, false, false}))
+            << bits;
     }
+    // The list's entries, in the order of the conventions.
+    EXPECT_EQ(ParagraphConventionNames[static_cast<int>(ParagraphConvention::Auto)],
+              "Распознать по тексту");
+    EXPECT_EQ(ParagraphConventionNames[static_cast<int>(ParagraphConvention::Indent)],
+              "Красная строка (отступ)");
+    EXPECT_EQ(ParagraphConventionNames[static_cast<int>(ParagraphConvention::Blank)],
+              "Пустая строка");
 }
 
 TEST(SettingsForm, StoreTranslatesEveryList) {

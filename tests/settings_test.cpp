@@ -127,18 +127,22 @@ TEST(SettingsFile, OptionalLinesAfterTheTwentyFiveAreWrittenOnlyWhenOn) {
     ASSERT_EQ(std::count(fixed.begin(), fixed.end(), '\n'), 25);
     ASSERT_TRUE(fixed.ends_with("end;\r\n"));
     struct Row {
-        bool blankLines, typography, escape;
+        ParagraphConvention paragraphs;
+        bool typography, escape;
         std::string lines;
     };
+    constexpr auto kAuto = ParagraphConvention::Auto;
     const Row rows[] = {
-        {true, false, false, "blanklines=true\r\n"},
-        {false, true, false, "typography=true\r\n"},
-        {false, false, true, "escape=true\r\n"},
-        {true, true, true, "blanklines=true\r\ntypography=true\r\nescape=true\r\n"},
+        {ParagraphConvention::Blank, false, false, "blanklines=true\r\n"},
+        {ParagraphConvention::Indent, false, false, "paragraphs=indent\r\n"},
+        {kAuto, true, false, "typography=true\r\n"},
+        {kAuto, false, true, "escape=true\r\n"},
+        {ParagraphConvention::Blank, true, true,
+         "blanklines=true\r\ntypography=true\r\nescape=true\r\n"},
     };
     test::TempDir dir;
     for (const Row& r : rows) {
-        s.blanklines = r.blankLines;
+        s.paragraphs = r.paragraphs;
         s.typography = r.typography;
         s.escape = r.escape;
         EXPECT_EQ(SettingsFileText(s), fixed + r.lines);
@@ -147,7 +151,7 @@ TEST(SettingsFile, OptionalLinesAfterTheTwentyFiveAreWrittenOnlyWhenOn) {
     }
     // After the charset line.
     s.charset = PageCharset::Utf8;
-    EXPECT_EQ(SettingsFileText(s), fixed + "charset=utf-8\r\n" + rows[3].lines);
+    EXPECT_EQ(SettingsFileText(s), fixed + "charset=utf-8\r\n" + rows[4].lines);
     ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
     EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s);
 }
@@ -159,15 +163,21 @@ TEST(SettingsFile, OptionalLinesAreReadInAnyOrderAfterTheTwentyFive) {
     };
     ConversionSettings s = parse("escape=true\r\ncharset=utf-8\r\nblanklines=true\r\n");
     EXPECT_TRUE(s.escape);
-    EXPECT_TRUE(s.blanklines);
+    EXPECT_EQ(s.paragraphs, ParagraphConvention::Blank);
     EXPECT_FALSE(s.typography);
     s = parse("typography=true\nescape=false\rblanklines=yes");
     EXPECT_TRUE(s.typography);
     EXPECT_FALSE(s.escape);
-    EXPECT_FALSE(s.blanklines);
+    EXPECT_EQ(s.paragraphs, ParagraphConvention::Auto);
+    // The paragraph convention's own line, whose value is exact; it holds over blanklines.
+    EXPECT_EQ(parse("paragraphs=indent\nblanklines=true\n").paragraphs,
+              ParagraphConvention::Indent);
+    EXPECT_EQ(parse("paragraphs=blank\n").paragraphs, ParagraphConvention::Blank);
+    EXPECT_EQ(parse("paragraphs=Indent\n").paragraphs, ParagraphConvention::Auto);
     EXPECT_EQ(parse(""), DefaultSettings());
     // The keys count only after the 25 lines: not in them, nor in a shorter file.
-    EXPECT_FALSE(ParseSettingsText("blanklines=true\r\n" + fixed).blanklines);
+    EXPECT_EQ(ParseSettingsText("blanklines=true\r\n" + fixed).paragraphs,
+              ParagraphConvention::Auto);
     EXPECT_FALSE(ParseSettingsText("check1=true\r\nescape=true\r\nend;\r\n").escape);
 }
 

@@ -42,9 +42,10 @@ struct Row {
     std::string body;
 };
 
+// blankLines: paragraphs set apart by empty lines; else by indents, as the old e-texts.
 ConversionSettings With(bool blankLines, bool typography, bool escape, bool pre = false) {
     ConversionSettings s = DefaultSettings();
-    s.blanklines = blankLines;
+    s.paragraphs = blankLines ? ParagraphConvention::Blank : ParagraphConvention::Indent;
     s.typography = typography;
     s.escape = escape;
     s.pre = pre;
@@ -60,40 +61,45 @@ void Check(const ConversionSettings& s, const std::vector<Row>& rows) {
 }
 
 TEST(BlankLineParagraphs, ARunOfLinesIsOneParagraph) {
-    Check(
-        With(true, false, false),
-        {
-            // Sentence ends and indents inside a run neither end nor open a paragraph.
-            {"First line\r\nsecond line.\r\nThird line\r\n\r\nNext paragraph\r\nends here.\r\n", "",
-             "<p>First line second line. Third line </p>\r\n<p>Next paragraph ends here. </p>"},
-            {"  first\r\n  second\r\n\r\n  third.\r\n", "",
-             "<p>first second </p>\r\n<p>third. </p>"},
-            // Several blank lines are one separation; a line of blanks is an empty line.
-            {"a\r\n\r\n\r\n\r\nb\r\n", "", "<p>a </p>\r\n<p>b </p>"},
-            {"a\r\n   \r\nb\r\n", "", "<p>a </p>\r\n<p>b </p>"},
-            // A divided word is joined; a hyphen that ends a paragraph stays.
-            {"пере-\r\nнос и дефис-\r\n\r\nдальше\r\n", "",
-             "<p>перенос и дефис- </p>\r\n<p>дальше </p>"},
-            // The end of the text is as without the option.
-            {"a\r\nb\r\n\r\n", "", "<p>a b </p>\r\n<p></p>\r\n</p>"},
-            {"a\r\n\r\nX", "", "<p>a </p>\r\n<p>X</p>\r\n</p>"},
-        });
+    // With no heading, the first line is the title when it is short.
+    Check(With(true, false, false),
+          {
+              // Sentence ends and indents inside a run neither end nor open a paragraph.
+              {"First line\r\nsecond line.\r\nThird line\r\n\r\nNext paragraph\r\nends here.\r\n",
+               "First line",
+               "<p>First line second line. Third line </p>\r\n<p>Next paragraph ends here. </p>"},
+              {"  first\r\n  second\r\n\r\n  third.\r\n", "first",
+               "<p>first second </p>\r\n<p>third. </p>"},
+              // Several blank lines are one separation; a line of blanks is an empty line.
+              {"a.\r\n\r\n\r\n\r\nb.\r\n", "a.", "<p>a. </p>\r\n<p>b. </p>"},
+              {"a.\r\n   \r\nb.\r\n", "a.", "<p>a. </p>\r\n<p>b. </p>"},
+              // A divided word is joined; a hyphen that ends a paragraph stays.
+              {"пере-\r\nнос и дефис-\r\n\r\nдальше.\r\n", "пере-",
+               "<p>перенос и дефис- </p>\r\n<p>дальше. </p>"},
+              // The end of the text is as without the option.
+              {"a.\r\n\r\nb\r\nc\r\n\r\n", "a.", "<p>a. </p>\r\n<p>b c </p>\r\n<p></p>\r\n</p>"},
+              {"a.\r\n\r\nX", "a.", "<p>a. </p>\r\n<p>X</p>\r\n</p>"},
+              {std::string(81, 'x') + "\r\n\r\nb.\r\n", "",
+               "<p>" + std::string(81, 'x') + " </p>\r\n<p>b. </p>"},
+          });
 }
 
-TEST(BlankLineParagraphs, HeadingRulesHoldForAParagraphOfOneLine) {
+TEST(BlankLineParagraphs, HeadingsAreParagraphsOfOneLine) {
     Check(With(true, false, false),
           {
               {"\r\nГлава 1\r\n\r\nТекст главы\r\nидёт дальше.\r\n\r\nВторой абзац.\r\n", "Глава 1",
                "<h2>Глава 1</h2>\r\n<p>Текст главы идёт дальше. </p>\r\n<p>Второй абзац. </p>"},
-              // Without a blank line before it, a line of its own is a paragraph.
-              {"Заголовок\r\n\r\nТекст.\r\n", "", "<p>Заголовок </p>\r\n<p>Текст. </p>"},
-              // Lines of blanks count as the empty lines around a heading.
-              {"x\r\n \r\nHead\r\n  \r\ny\r\n", "Head", "<p>x </p>\r\n<h2>Head</h2>\r\n<p>y </p>"},
+              // The first line of the text is one too, with no blank line before it.
+              {"Заголовок\r\n\r\nТекст.\r\n", "Заголовок", "<h2>Заголовок</h2>\r\n<p>Текст. </p>"},
+              // Lines of blanks count as the empty lines around a heading; a run of headings.
+              {"x.\r\n \r\nHead\r\n  \r\nSub\r\n\r\ny.\r\n", "Head",
+               "<p>x. </p>\r\n<h2>Head</h2>\r\n<h2>Sub</h2>\r\n<p>y. </p>"},
               // Ten blanks make a heading of a paragraph of one line only.
-              {"          Head\r\n\r\ntext\r\n", "", "<h2>Head</h2>\r\n<p>text </p>"},
-              {"x\r\n\r\n          not a heading\r\nas it goes on\r\n", "",
-               "<p>x </p>\r\n<p>not a heading as it goes on </p>"},
-              {"x\r\n          nor this\r\n\r\n", "", "<p>x nor this </p>\r\n<p></p>\r\n</p>"},
+              {"          Head.\r\n\r\ntext.\r\n", "Head.", "<h2>Head.</h2>\r\n<p>text. </p>"},
+              {"x.\r\n\r\n          not a heading\r\nas it goes on\r\n", "x.",
+               "<p>x. </p>\r\n<p>not a heading as it goes on </p>"},
+              {"y.\r\n\r\nx\r\n          nor this\r\n\r\n", "y.",
+               "<p>y. </p>\r\n<p>x nor this </p>\r\n<p></p>\r\n</p>"},
           });
 }
 
@@ -166,9 +172,9 @@ TEST(Typography, LeavesTagsOfTheTextAndWhatTheEngineWrites) {
               // at what stands before it.
               {"<a href=\"x.htm\" title=\"a - b...\">\"ссылка\"</a> - да\r\n", "",
                "<p><a href=\"x.htm\" title=\"a - b...\">«ссылка»</a> — да </p>"},
-              {"<b\r\nclass=\"x\">\"жирный\"</b>\r\n", "", "<p><b class=\"x\">«жирный»</b> </p>"},
-              // A "<" without a ">" holds the rest.
-              {"a < b \"c\" - d\r\n", "", "<p>a < b \"c\" - d </p>"},
+              // A tag is one only when its ">" is on its line: the rest is text.
+              {"<b\r\nclass=\"x\">\"жирный\"</b>\r\n", "", "<p><b class=»x»>»жирный»</b> </p>"},
+              {"a < b \"c\" - d\r\n", "", "<p>a < b «c» — d </p>"},
               // Headings and the title are text.
               {"\r\n\"Глава\" - первая\r\n\r\nтекст\r\n", "«Глава» — первая",
                "<h2>«Глава» — первая</h2>\r\n<p>текст </p>"},
@@ -182,13 +188,120 @@ TEST(Typography, NeverInPreformattedMode) {
     EXPECT_EQ(p.body, "<pre>" + text + "</pre>\r\n");
 }
 
+// The lines (UTF-8 here) as one styler writes them one after another, parted by "|".
+std::string StyledLines(std::initializer_list<std::string_view> lines, bool escape = false) {
+    TextStyler styler(true, escape);
+    std::string out;
+    struct {
+        std::string& out;
+        void put(std::string_view v) { out.append(v); }
+        void put(char c) { out.push_back(c); }
+    } w{out};
+    for (const std::string_view line : lines) {
+        if (!out.empty()) out += '|';
+        styler.put(w, W(line));
+    }
+    return out;
+}
+
+TEST(Typography, OnlyARealTagIsPassedOver) {
+    const struct {
+        std::initializer_list<std::string_view> lines;
+        std::string expected;
+    } rows[] = {
+        // A "<" that starts no tag is text, and typography goes on after it, on its line and
+        // on the lines after it.
+        {{"a < b \"c\" - d"}, "a < b «c» — d"},
+        {{"a < b", "\"c\" - d..."}, "a < b|«c» — d…"},
+        {{"x <- \"y\" <1> \"z\""}, "x <- «y» <1> «z»"},
+        // One with no ">" on its line is none either.
+        {{"<b \"c\"", "\"d\" - e"}, "<b «c»|«d» — e"},
+        // A tag: a letter, "/" or "!" after the "<" and a ">" on the line.
+        {{"<b title=\"a - b...\">\"x\"</b> - y"}, "<b title=\"a - b...\">«x»</b> — y"},
+        {{"<!-- \"x\" - y --> \"z\""}, "<!-- \"x\" - y --> «z»"},
+        // The tags right before a quote are passed over: what stands before them counts.
+        {{"<b><i>\"x\"</i></b>", "a<b>\"x\"", "</p>\"x\""}, "<b><i>«x»</i></b>|a<b>»x»|</p>«x»"},
+        {{"a < b>\"x\""}, "a < b>»x»"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(StyledLines(r.lines), W(r.expected)) << *r.lines.begin();
+    // Escaped, every "<" is text.
+    EXPECT_EQ(StyledLines({"<b> \"x\" < y", "\"z\""}, true), W("&lt;b&gt; «x» &lt; y|«z»"));
+}
+
+TEST(Typography, LeavesAddressesAsWritten) {
+    const struct {
+        std::string_view line;
+        std::string expected;
+        std::string escaped;  // with escaping too, when it differs
+    } rows[] = {
+        {"http://d.ru/...", "http://d.ru/...", ""},
+        {"см. http://d.ru/x... и т. д...", "см. http://d.ru/x... и т. д…", ""},
+        {"(www.a.ru/...) me@a.ru... - да", "(www.a.ru/...) me@a.ru... — да", ""},
+        // Quotes and dashes inside an address, and "&" escaped there too.
+        {"http://a.ru/?a=\"b\"&c=--d \"x\"", "http://a.ru/?a=\"b\"&c=--d «x»",
+         "http://a.ru/?a=\"b\"&amp;c=--d «x»"},
+        {"ftp://a - b - c", "ftp://a - b — c", ""},
+        // What stands around an address is typography's.
+        {"\"http://a.ru/b\" - \"www.c.ru\"", "«http://a.ru/b» — «www.c.ru»", ""},
+        {"x... http://a.ru", "x… http://a.ru", ""},
+        // Inside a tag, an address keeps nothing after the tag.
+        {"<a href=\"http://x.ru/\">\"цитата\"...</a>", "<a href=\"http://x.ru/\">«цитата»…</a>",
+         "&lt;a href=»http://x.ru/»&gt;»цитата»…&lt;/a&gt;"},
+        // Escaped, ">" ends an address as the "&gt;" it becomes.
+        {"<http://a.ru/>\"x\"", "<http://a.ru/>«x»", "&lt;http://a.ru/&gt;»x»"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(StyledLines({r.line}), W(r.expected)) << r.line;
+        EXPECT_EQ(StyledLines({r.line}, true), W(r.escaped.empty() ? r.expected : r.escaped))
+            << r.line;
+    }
+    // A long line of dots and "w." is looked through once.
+    std::string dots;
+    for (int i = 0; i < 200000; ++i) dots += "w...";
+    std::string ellipses;
+    for (int i = 0; i < 200000; ++i) ellipses += "w\x85";
+    EXPECT_TRUE(StyledLines({dots}) == ellipses);
+    const std::string www = "www.a" + std::string(400000, '.');
+    EXPECT_TRUE(StyledLines({www}) == www);
+}
+
+// Whole pages with tags, stray "<" and addresses, made at once and streamed in small pieces,
+// with the links or without.
+TEST(Typography, PagesAgreeWhenStreamed) {
+    const std::string text =
+        W("\"Глава\" - первая\r\n\r\n  a < b, и \"c\" - d... http://d.ru/... и\r\n"
+          "<b>\"жирный\"</b> www.a.ru/\"x\"... me@a.ru...\r\n"
+          "  <a href=\"http://x.ru/\">\"ссылка\"...</a> - ftp://a - b\r\n");
+    const PageTemplate t = BuildPageTemplate();
+    for (const bool escape : {false, true})
+        for (const bool links : {false, true}) {
+            ConversionSettings s = With(false, true, escape);
+            s.check2 = links;
+            std::string page;
+            if (links)
+                page = TextFileToPage(text, s, t).value_or("");
+            else
+                ASSERT_TRUE(TextToHtmlPage(text, s, t, page));
+            EXPECT_NE(page.find(links ? W("«c» — d… <a href=\"http://d.ru/\">http://d.ru/</a>... и")
+                                      : W("«c» — d… http://d.ru/... и")),
+                      std::string::npos)
+                << page;
+            for (const size_t buffer : {size_t{16}, size_t{100}, kPageStreamBuffer}) {
+                std::string streamed;
+                AppendingSink sink(streamed);
+                ASSERT_TRUE(StreamTextFilePage(text, s, t, sink, buffer));
+                EXPECT_EQ(streamed, page) << escape << links << buffer;
+            }
+        }
+}
+
 TEST(Escaping, MarkupCharactersBecomeReferences) {
     Check(With(false, false, true),
           {
               {"a < b && c > d\r\n", "", "<p>a &lt; b &amp;&amp; c &gt; d </p>"},
-              // An "&" that starts a reference stays.
+              // An "&" that starts a reference HTML5 knows stays; "x1" is no name of it.
               {"&amp; &#8776; &#x2248; &nbsp; &Ouml; &x1;\r\n", "",
-               "<p>&amp; &#8776; &#x2248; &nbsp; &Ouml; &x1; </p>"},
+               "<p>&amp; &#8776; &#x2248; &nbsp; &Ouml; &amp;x1; </p>"},
               {"&; &#; &#x; &1; &a &#12a; & amp;\r\n", "",
                "<p>&amp;; &amp;#; &amp;#x; &amp;1; &amp;a &amp;#12a; &amp; amp; </p>"},
               // Tags of the text become text; the title too.

@@ -197,6 +197,37 @@ TEST(TextToHtml, ButtonConvertsTheEditorsText) {
     EXPECT_EQ(f.ui.progress.back(), 0);
 }
 
+TEST(TextToHtml, ButtonSaysHowTheTextWasCutIntoParagraphs) {
+    const struct {
+        ParagraphConvention convention;
+        bool pre;
+        std::string text;
+        std::string said;  // "": the field cleared
+    } rows[] = {
+        {ParagraphConvention::Auto, false, "Title\r\n\r\nBody text.\r\n", "Абзацы: красная строка"},
+        {ParagraphConvention::Auto, false, "A.\r\n\r\nB.\r\n\r\nC.\r\n", "Абзацы: пустая строка"},
+        {ParagraphConvention::Blank, false, "A.\r\nB.\r\n", "Абзацы: строка — абзац"},
+        {ParagraphConvention::Indent, false, "A.\r\n\r\nB.\r\n\r\nC.\r\n",
+         "Абзацы: красная строка"},
+        {ParagraphConvention::Blank, true, "A.\r\n\r\nB.\r\n", ""},
+    };
+    for (const auto& r : rows) {
+        Flow f;
+        f.state.settings.paragraphs = r.convention;
+        f.state.settings.pre = r.pre;
+        f.editor.setText(r.text);
+        TextToHtmlCommand(f.state);
+        EXPECT_EQ(f.ui.paragraphsTexts, std::vector<std::string>{r.said}) << r.text;
+        // The status line's own texts are as they were.
+        EXPECT_EQ(f.ui.statuses.back(), "Ожидание");
+    }
+    // A refused text says nothing of paragraphs.
+    Flow f;
+    f.editor.setText("one line");
+    TextToHtmlCommand(f.state);
+    EXPECT_TRUE(f.ui.paragraphsTexts.empty());
+}
+
 TEST(TextToHtml, ButtonRefusesHtmlAndChangesNothing) {
     Flow f;
     f.editor.setText("x<HTML>\r\n");
@@ -374,13 +405,17 @@ std::vector<ConversionSettings> SettingsToCompare() {
     all.back().pre = true;
     // The options for texts of today, each on its own and all together, with links and in
     // preformatted mode.
-    for (const auto option : {&ConversionSettings::blanklines, &ConversionSettings::typography,
-                              &ConversionSettings::escape}) {
+    for (const auto option : {&ConversionSettings::typography, &ConversionSettings::escape}) {
         all.push_back(DefaultSettings());
         all.back().*option = true;
     }
+    for (const auto paragraphs : {ParagraphConvention::Indent, ParagraphConvention::Blank}) {
+        all.push_back(DefaultSettings());
+        all.back().paragraphs = paragraphs;
+    }
     ConversionSettings today = all[6];
-    today.blanklines = today.typography = today.escape = true;
+    today.paragraphs = ParagraphConvention::Blank;
+    today.typography = today.escape = true;
     all.push_back(today);
     today.check4 = today.check5 = false;
     all.push_back(today);
@@ -408,8 +443,8 @@ void ExpectStreamedAsJoined(std::string_view raw, const std::vector<size_t>& buf
             ASSERT_EQ(sink.page, *expected)
                 << "text " << testing::PrintToString(raw) << ", buffer " << buffer << ", pre "
                 << s.pre << ", links " << s.check2 << ", breaks " << s.check4 << ", spaces "
-                << s.check5 << ", blank lines " << s.blanklines << ", typography " << s.typography
-                << ", escape " << s.escape;
+                << s.check5 << ", paragraphs " << static_cast<int>(s.paragraphs) << ", typography "
+                << s.typography << ", escape " << s.escape;
             EXPECT_LE(sink.largest, std::max(buffer, raw.size() + 4096));
         }
     }

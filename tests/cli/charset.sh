@@ -77,7 +77,7 @@ cmp -s b2/story.htm utf8.htm || fail "batch --charset UTF-8"
 
 # text reads a UTF-8 page as the Windows-1251 page it came from and writes the text in the
 # charset asked for: Windows-1251 by default (the output is no terminal), UTF-8 on request
-# or when the settings file says so.
+# or when the settings file says so. The page's references become their characters.
 run $prog text default.htm -o default.txt
 expect_rc 0 "text of the default page"
 run $prog text utf8.htm -o from-utf8.txt
@@ -85,7 +85,7 @@ expect_rc 0 "text of the UTF-8 page"
 cmp -s from-utf8.txt default.txt || fail "text: a UTF-8 page gives another text"
 run $prog text --charset utf-8 utf8.htm
 is_utf8 stdout || fail "text --charset utf-8: not UTF-8"
-has stdout 'Ёжик ≈ ёлка &amp; конец.' "text --charset utf-8"
+has stdout 'Ёжик ≈ ёлка & конец.' "text --charset utf-8"
 cp stdout utf8.stdout
 run $prog text --charset utf-8 utf8.htm -o utf8.txt
 cmp -s utf8.stdout utf8.txt || fail "text --charset utf-8 -o differs from standard output"

@@ -63,10 +63,11 @@ run "stdin implied" 0 text
 same_text "$dir/out" "stdin implied"
 rm "$dir/stdin"
 
-# Windows-1251 bytes, NUL bytes, entities and an unclosed "<" pass as they are.
+# Windows-1251 bytes, NUL bytes and an unclosed "<" pass as they are; a reference becomes
+# its character.
 printf 'x<html><body>\317\360\350\342\345\362\000&amp;<br>a < b' >"$dir/bytes.htm"
 run "bytes" 0 text "$dir/bytes.htm"
-same_bytes "$dir/out" "bytes" '\317\360\350\342\345\362\000&amp;a < b\r\n'
+same_bytes "$dir/out" "bytes" '\317\360\350\342\345\362\000&a < b\r\n'
 
 # -o writes the file, replacing an older one, and leaves no temporary file.
 printf 'old' >"$dir/result.txt"

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// HTML to text on any bytes: never fails, keeps only the page's own bytes in order, and
-// leaves no tag behind (no ">" after the first kept "<"). The one-pass reading of a page
-// file gives what joining its lines and then converting gives, on one thread or several, and
-// the page is HTML or not alike before and after joining.
+// HTML to text on any bytes: never fails; the runs between tags are the page's own bytes in
+// order, with no tag left behind (no ">" after the first kept "<"), and decoding their
+// references only shortens the text the editor holds. The one-pass reading of a page file
+// gives what joining its lines and then converting gives, on one thread or several, for a
+// text in either charset, and the page is HTML or not alike before and after joining.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,31 +14,40 @@
 #include "core/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    using vantorel::PageCharset;
     const std::string_view page(reinterpret_cast<const char*>(data), size);
-    const std::string text = vantorel::HtmlToText(page);
+    std::string runs;
+    vantorel::ForEachRunBetweenTags(vantorel::HtmlTextSource(page),
+                                    [&runs](std::string_view run) { runs.append(run); });
 
     size_t at = 0;
-    for (char c : text) {
+    for (char c : runs) {
         at = page.find(c, at);
         if (at == std::string_view::npos) std::abort();  // a byte the page does not hold
         ++at;
     }
-    const size_t firstOpen = text.find('<');
-    if (firstOpen != std::string::npos && text.find('>', firstOpen) != std::string::npos)
+    const size_t firstOpen = runs.find('<');
+    if (firstOpen != std::string::npos && runs.find('>', firstOpen) != std::string::npos)
         std::abort();
+    if (vantorel::HtmlToText(page).size() > runs.size()) std::abort();
 
     const std::string joined = vantorel::JoinLinesCrLf(page);
-    std::string streamed;
-    vantorel::ForEachTextSpanJoiningLines(page, [&streamed](std::string_view piece) {
-        if (piece.empty()) std::abort();
-        streamed.append(piece);
-    });
-    if (streamed != vantorel::HtmlToText(joined)) std::abort();
-    // Shared among threads, the page cut after every few ">", the text is the same.
-    std::string shared;
-    vantorel::AppendingSink sink(shared);
-    vantorel::WriteTextJoiningLines(page, sink, {2, 1 + size % 5});
-    if (shared != streamed) std::abort();
+    for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+        std::string streamed;
+        vantorel::ForEachTextSpanJoiningLines(
+            page,
+            [&streamed](std::string_view piece) {
+                if (piece.empty()) std::abort();
+                streamed.append(piece);
+            },
+            charset);
+        if (streamed != vantorel::HtmlToText(joined, charset)) std::abort();
+        // Shared among threads, the page cut after every few ">", the text is the same.
+        std::string shared;
+        vantorel::AppendingSink sink(shared);
+        vantorel::WriteTextJoiningLines(page, sink, {2, 1 + size % 5}, charset);
+        if (shared != streamed) std::abort();
+    }
     if (vantorel::IsHtmlText(page) != vantorel::IsHtmlText(joined)) std::abort();
     return 0;
 }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 16) s.bgimage = "/p/bg.gif";
     size_t skip = 1;
     if (size > 2) {
-        s.blanklines = data[1] & 1;
+        s.paragraphs = static_cast<ParagraphConvention>((data[1] & 1) + (data[1] >> 7));
         s.typography = data[1] & 2;
         s.escape = data[1] & 4;
         skip = 2;
@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (s.escape && !s.check2) {
         const size_t bodyAt = page.find('\n', static_cast<size_t>(body)) + 1;
         std::string rest = page.substr(bodyAt, page.size() - t.PageEnd.size() - bodyAt);
-        for (const char* tag : {"</pre>", "<pre>", "</h2>", "<h2>", "</p>", "<p>"})
+        for (const char* tag :
+             {"</pre>", "<pre>", "</h2>", "<h2>", "</p>", "<p>", "<p style=\"text-align:center\">"})
             for (size_t at; (at = rest.find(tag)) != std::string::npos;)
                 rest.erase(at, std::strlen(tag));
         check(rest.find_first_of("<>") == std::string::npos);

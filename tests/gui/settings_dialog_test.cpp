@@ -115,7 +115,6 @@ TEST(SettingsDialog, ControlsAfterTheFirstFilling) {
                 {"AutoUrls", "Автораспознавание URL", false},
                 {"RemoveLineBreaks", "Удалять лишние переносы строк", true},
                 {"RemoveSpaces", "Удалять лишние пробелы", true},
-                {"BlankLines", "Абзацы разделяются пустыми строками", false},
                 {"Typography", "Типографские кавычки и тире", false},
                 {"Escape", "Экранировать <, > и &&", false},  // "&&" shows one "&"
             };
@@ -461,32 +460,41 @@ TEST(SettingsDialog, PageCharsetListStoresAndRestoresTheChoice) {
 TEST(SettingsDialog, OptionsForTextsOfTodayShownStoredAndDefaultOff) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
-    settings.blanklines = settings.escape = true;
+    settings.paragraphs = ParagraphConvention::Blank;
+    settings.escape = true;
     const auto ticked = [](SettingsDialog* d, const char* name) {
         return d->findChild<QCheckBox*>(name)->isChecked();
+    };
+    const auto paragraphs = [](SettingsDialog* d) {
+        return d->findChild<QComboBox*>("Paragraphs");
     };
     useDialog(
         owner, settings,
         [&](SettingsDialog* d) {
-            EXPECT_TRUE(ticked(d, "BlankLines"));
+            ASSERT_NE(paragraphs(d), nullptr);
+            ASSERT_EQ(paragraphs(d)->count(), 3);
+            EXPECT_EQ(paragraphs(d)->itemText(0), QString::fromUtf8("Распознать по тексту"));
+            EXPECT_EQ(paragraphs(d)->currentText(), QString::fromUtf8("Пустая строка"));
             EXPECT_FALSE(ticked(d, "Typography"));
             EXPECT_TRUE(ticked(d, "Escape"));
+            paragraphs(d)->setCurrentIndex(1);
             d->findChild<QCheckBox*>("Typography")->setChecked(true);
             d->findChild<QCheckBox*>("Escape")->setChecked(false);
         },
         "ApplyButton");
-    EXPECT_TRUE(settings.blanklines);
+    EXPECT_EQ(settings.paragraphs, ParagraphConvention::Indent);
     EXPECT_TRUE(settings.typography);
     EXPECT_FALSE(settings.escape);
     useDialog(
         owner, settings,
         [&](SettingsDialog* d) {
             button(d, "DefaultsButton")->click();
-            for (const char* name : {"BlankLines", "Typography", "Escape"})
-                EXPECT_FALSE(ticked(d, name)) << name;
+            EXPECT_EQ(paragraphs(d)->currentIndex(), 0);
+            for (const char* name : {"Typography", "Escape"}) EXPECT_FALSE(ticked(d, name)) << name;
         },
         "ApplyButton");
-    EXPECT_FALSE(settings.blanklines || settings.typography || settings.escape);
+    EXPECT_EQ(settings.paragraphs, ParagraphConvention::Auto);
+    EXPECT_FALSE(settings.typography || settings.escape);
 }
 
 TEST(SettingsDialog, BrowseFillsThePictureBoxUnlessCancelled) {

@@ -25,6 +25,7 @@ public:
     // What happened.
     std::vector<std::string> notices;
     std::vector<std::string> statuses;
+    std::vector<std::string> paragraphsTexts;  // what the status bar's paragraphs field said
     std::vector<int> progress;
     std::vector<std::pair<std::string, std::string>> questions;  // caption, question
     std::vector<std::pair<FileDialogMode, std::string>> fileDialogs;
@@ -58,6 +59,7 @@ public:
         return r;
     }
     void setStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    void setParagraphsText(std::string_view text) override { paragraphsTexts.emplace_back(text); }
     void setProgress(int percent) override { progress.push_back(percent); }
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string_view text) override { clipboard = text; }
