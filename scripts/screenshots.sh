@@ -28,18 +28,31 @@ cp "$build/bin/"*.rtf "$dir/prog/"
 export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache
 printf '[preview]\nshown=true\n' >"$dir/config/Vantorel/window.conf"
 
-# The text, in Windows-1251 as the program's documents are.
+# A story as people write it today, in Windows-1251 as the program's documents are: one
+# line a paragraph, an empty line between, a chapter heading, dialogue, straight quotes, an
+# https address and an e-mail address.
 cat <<'TEXT' | iconv -f UTF-8 -t WINDOWS-1251 >"$dir/doc/story.txt"
-ГЛАВА ПЕРВАЯ
+Глава первая
 
-Утро выдалось ясным. Над рекой ещё стоял туман, а на том берегу уже звонили к обедне.
-Старый паромщик неторопливо отвязал лодку и поглядел на небо.
+Утро выдалось ясным. Над рекой ещё стоял туман, а на том берегу уже звонили к обедне. Старый паромщик неторопливо отвязал лодку и поглядел на небо.
 
-— Успеем до дождя, — сказал он, ни к кому не обращаясь.
+— Успеем до дождя, — сказал он, ни к кому не обращаясь. — "Ласточка" не подведёт...
 
-Подробности — на сайте http://example.org/river и в письме по адресу mailto:boat@example.org.
+* * *
+
+Подробности - на сайте https://example.org/river и в письме по адресу boat@example.org.
 TEXT
-"$dir/prog/vantorel-convert" html "$dir/doc/story.txt" -o "$dir/doc/story.htm"
+# The built-in settings with the links made and typography on.
+{
+  printf 'This is ini-file for program "Vantorel v1.0"\r\n[Parameters]\r\n'
+  printf 'check1=false\r\ncheck2=true\r\npre=false\r\ncheck4=true\r\ncheck5=true\r\n'
+  printf 'fontsize=10\r\nfontname=Arial\r\nfontstyle=normal\r\ntextalign=left\r\nfontcolor=#0\r\n'
+  printf 'lineheight=12\r\ntextindent=15\r\nmargintop=5\r\nmarginbottom=5\r\nmarginleft=12\r\n'
+  printf 'bgimage=\r\nbgcolor=#e0e0e0\r\nhfontsize=16\r\nhfontstyle=normal\r\nhfontname=Arial\r\n'
+  printf 'hcolor=#0\r\nhtextalign=center\r\nend;\r\ntypography=true\r\n'
+} >"$dir/doc/vtrl.ini"
+"$dir/prog/vantorel-convert" html --settings "$dir/doc/vtrl.ini" "$dir/doc/story.txt" \
+  -o "$dir/doc/story.htm"
 # A local picture in the page, found beside it.
 convert -size 120x80 gradient:'#9fd3f0-#2e6e9e' -fill '#f4f1e8' -stroke '#55606b' \
   -draw 'ellipse 60,52 40,12 0,360' -draw 'rectangle 30,40 90,52' "$dir/doc/boat.png"
