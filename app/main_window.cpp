@@ -164,6 +164,7 @@ void MainWindow::buildControls() {
     ui_ = std::make_unique<QtUi>(this, status_, progress_);
     ui_->paragraphs = paragraphs_;
     ui_->onFileOpened = [this](const std::string& path) { rememberOpenedFile(path); };
+    ui_->onRecentFileForgotten = [this](const std::string& path) { forgetRecentFile(path); };
     ui_->onTogglePreviewPane = [this] { togglePreviewPane(); };
     state_ = std::make_unique<ProgramState>(*editor_, *ui_, locations_);
     connect(editor_, &QPlainTextEdit::textChanged, this, &MainWindow::onDocumentEdited);
@@ -320,6 +321,13 @@ void MainWindow::rememberOpenedFile(const std::string& path) {
     rebuildRecentFilesMenu();
 }
 
+void MainWindow::forgetRecentFile(const std::string& path) {
+    std::vector<std::string> files = preferences_->recentFiles();
+    std::erase(files, path);
+    preferences_->setRecentFiles(files);
+    rebuildRecentFilesMenu();
+}
+
 void MainWindow::rebuildRecentFilesMenu() {
     if (!recentMenu_) return;
     recentMenu_->clear();
@@ -333,7 +341,7 @@ void MainWindow::rebuildRecentFilesMenu() {
         a->setToolTip(path);
         a->setData(path);
         connect(a, &QAction::triggered, this, [this, file = files[i]] {
-            run([file](ProgramState& st) { OpenGivenFiles(st, {file}); });
+            run([file](ProgramState& st) { OpenRecentFile(st, file); });
         });
     }
     recentMenu_->setEnabled(!files.empty());

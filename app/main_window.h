@@ -94,6 +94,7 @@ private:
     void showPreviewPane(bool shown);
     void rebuildRecentFilesMenu();
     void rememberOpenedFile(const std::string& path);
+    void forgetRecentFile(const std::string& path);
     bool openDroppedFiles(const QMimeData* mime);
     static bool holdsLocalFiles(const QMimeData* mime);
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/qt_ui.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
@@ -19,6 +22,7 @@
 #include "app/settings_dialog.h"
 #include "app/value_prompt.h"
 #include "commands/document_commands.h"
+#include "core/desktop_entries.h"
 
 namespace vantorel {
 namespace {
@@ -39,10 +43,34 @@ QStringList QtNameFilters(std::string_view filterList) {
     return filters;
 }
 
+QString SuffixOfNameFilter(const QString& nameFilter) {
+    // "description (pattern pattern)": the patterns are in the last parentheses.
+    const qsizetype open = nameFilter.lastIndexOf(u'(');
+    const qsizetype close = nameFilter.lastIndexOf(u')');
+    const QString patterns =
+        open >= 0 && close > open ? nameFilter.mid(open + 1, close - open - 1) : nameFilter;
+    const QString first = patterns.split(u' ', Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QStringLiteral("*.")) || first.size() == 2) return {};
+    const QString suffix = first.mid(2);
+    for (const QChar c : suffix)
+        if (c == u'*' || c == u'?' || c == u'[' || c == u'.') return {};
+    return suffix;
+}
+
 QtUi::QtUi(QWidget* owner, QLabel* status, QProgressBar* progress)
     : owner_(owner), status_(status), progress_(progress), dialog_(new QFileDialog(owner)) {
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setDefaultSuffix(QString());
+    QObject::connect(dialog_, &QFileDialog::filterSelected, dialog_,
+                     [this](const QString& nameFilter) { followFilter(nameFilter); });
+}
+
+// In the save dialog a name typed without an extension gets the one of the filter selected:
+// QFileDialog adds its default suffix before it asks whether to replace a file. (A name with
+// an extension already has it changed to the new filter's by QFileDialog itself.)
+void QtUi::followFilter(const QString& nameFilter) {
+    if (dialog_->acceptMode() != QFileDialog::AcceptSave) return;
+    dialog_->setDefaultSuffix(SuffixOfNameFilter(nameFilter));
 }
 
 void QtUi::showNotice(std::string_view text) {
@@ -63,26 +91,41 @@ std::string QtUi::askValue(std::string_view caption, std::string_view question) 
 // on the same document until it is closed.
 std::string QtUi::chooseColorCode() { return colors_.chooseColorCode(nullptr); }
 
-FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList) {
+FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filterList,
+                                     const FileDialogStart& start) {
     const bool open = mode == FileDialogMode::Open;
     dialog_->setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog_->setFileMode(open ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     dialog_->setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (!start.folder.empty()) dialog_->setDirectory(fromUtf8(start.folder));
     const QStringList filters = QtNameFilters(filterList);
     dialog_->setNameFilters(filters);
-    if (!filters.isEmpty())
-        dialog_->selectNameFilter(filters.value(filterIndex_ < filters.size() ? filterIndex_ : 0));
-    dialog_->selectFile(QString());
+    const int preselected = start.filter >= 0 ? start.filter : filterIndex_;
+    const QString selected = filters.value(preselected < filters.size() ? preselected : 0);
+    if (!filters.isEmpty()) dialog_->selectNameFilter(selected);
+    dialog_->setDefaultSuffix(open ? QString() : SuffixOfNameFilter(selected));
+    // The name box: the name asked for. Saving without one, the box is emptied: selectFile
+    // ignores an empty name, and the name the last dialog chose (a picture's, say) would stay
+    // there to be saved over.
+    if (!start.name.empty()) {
+        dialog_->selectFile(fromUtf8(start.name));
+    } else if (!open) {
+        if (auto* list = dialog_->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            list->clearSelection();
+        if (auto* nameBox = dialog_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            nameBox->clear();
+    }
     if (dialog_->exec() != QDialog::Accepted) return {};
 
-    filterIndex_ =
+    const int confirmedFilter =
         std::max<int>(0, static_cast<int>(filters.indexOf(dialog_->selectedNameFilter())));
+    filterIndex_ = confirmedFilter;
     const QStringList files = dialog_->selectedFiles();
     if (files.isEmpty()) return {};
     // Each file's whole path, separated by CR.
     QStringList paths;
     for (const QString& f : files) paths << QDir::cleanPath(f);
-    return {true, paths.join(u'\r').toStdString()};
+    return {true, paths.join(u'\r').toStdString(), confirmedFilter};
 }
 
 void QtUi::setStatusText(std::string_view text) {
@@ -150,28 +193,46 @@ int QtUi::askChoice(std::string_view question, const std::vector<std::string>& a
     return -1;
 }
 
-bool QtUi::openInBrowser(const std::filesystem::path& file) {
-    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
-    // xdg-open tells by its exit status whether it found a program that took the page; Qt's
-    // own opening only tells whether xdg-open could be started.
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty()) return QDesktopServices::openUrl(url);
-    // No parent: closing the program must not end the browser xdg-open may have become.
+namespace {
+
+// How long xdg-settings may take to name the web browser before the page goes to xdg-open.
+constexpr int kAskingBrowserMs = 3000;
+
+// The desktop file id of the desktop's web browser (the handler of http and https links), as
+// xdg-settings names it; empty when it names none or is not installed.
+std::string DefaultWebBrowserId() {
+    const QString settings = QStandardPaths::findExecutable(QStringLiteral("xdg-settings"));
+    if (settings.isEmpty()) return {};
+    QProcess query;
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.setStandardErrorFile(QProcess::nullDevice());
+    query.start(settings, {QStringLiteral("get"), QStringLiteral("default-web-browser")});
+    // One that does not answer in time is ended by the QProcess going out of scope.
+    if (!query.waitForFinished(kAskingBrowserMs) || query.exitStatus() != QProcess::NormalExit ||
+        query.exitCode() != 0)
+        return {};
+    return query.readAllStandardOutput().split('\n').value(0).trimmed().toStdString();
+}
+
+// Starts program with arguments and returns at once; false when it could not be started.
+// onQuickFailure runs when it ends badly soon after: a browser, or an xdg-open that waited for
+// one, that ends badly much later did show the page.
+bool StartOpener(QObject* context, const QString& program, const QStringList& arguments,
+                 const QString& workingDir, const std::function<void()>& onQuickFailure) {
+    // No parent: closing the program must not end the browser.
     auto* process = new QProcess;
-    process->setProgram(opener);
-    process->setArguments({url.toString()});
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(workingDir);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     auto* since = new QElapsedTimer;
     since->start();
-    QObject::connect(process, &QProcess::finished, owner_,
-                     [this, process, since](int code, QProcess::ExitStatus status) {
-                         // A browser that xdg-open waited for and that ended badly much later
-                         // did open; only a quick failure is xdg-open's own.
+    QObject::connect(process, &QProcess::finished, context,
+                     [process, since, onQuickFailure](int code, QProcess::ExitStatus status) {
                          constexpr qint64 kOpeningMs = 15000;
                          const bool failed = status != QProcess::NormalExit || code != 0;
-                         if (failed && since->elapsed() < kOpeningMs)
-                             showNotice(kBrowserFailedMessage);
+                         if (failed && since->elapsed() < kOpeningMs) onQuickFailure();
                          delete since;
                          process->deleteLater();
                      });
@@ -184,8 +245,37 @@ bool QtUi::openInBrowser(const std::filesystem::path& file) {
     return true;
 }
 
+}  // namespace
+
+bool QtUi::openInBrowser(const std::filesystem::path& file) {
+    const QUrl url = QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
+    const auto sayFailed = [this] { showNotice(kBrowserFailedMessage); };
+    // The web browser itself, not the program of the page's file type: the desktop may well
+    // hand .htm files to this very program, whose desktop entry offers to open them.
+    const PageToOpen page{file.string(), url.toString(QUrl::FullyEncoded).toStdString()};
+    const auto browser =
+        WebBrowserCommand(DefaultWebBrowserId(), page, DesktopEnvironment::FromProcess(),
+                          QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
+    if (browser) {
+        QStringList arguments;
+        for (const std::string& argument : browser->arguments)
+            arguments << QFile::decodeName(QByteArray::fromStdString(argument));
+        return StartOpener(owner_, QFile::decodeName(browser->program.c_str()), arguments,
+                           QFile::decodeName(browser->workingDir.c_str()), sayFailed);
+    }
+    // xdg-open tells by its exit status whether it found a program that took the page; Qt's
+    // own opening only tells whether xdg-open could be started.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(url);
+    return StartOpener(owner_, opener, {url.toString()}, QString(), sayFailed);
+}
+
 void QtUi::noteOpenedFile(const std::string& path) {
     if (onFileOpened) onFileOpened(path);
+}
+
+void QtUi::forgetRecentFile(const std::string& path) {
+    if (onRecentFileForgotten) onRecentFileForgotten(path);
 }
 
 void QtUi::togglePreviewPane() {

@@ -381,9 +381,11 @@ void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings) {
     SettingsDialog* dialog = BuiltSettingsDialog(owner);
     if (!dialog) {
         dialog = new SettingsDialog(owner);
-        dialog->fill(settings);
         if (!owner) unownedDialog() = dialog;
     }
+    // Filled anew each time: the colour and picture commands change the settings between uses,
+    // and what a cancelled use left in the controls was never stored.
+    dialog->fill(settings);
     if (dialog->run() != CloseResult::Cancelled) settings = StoreSettingsForm(dialog->form());
 }
 

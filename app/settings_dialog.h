@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The conversion settings dialog behind "Установки". Built and filled from the settings on
-// its first use in a run; hidden between uses, keeping what its controls held, also after
-// "Отмена". The fill, store and defaults rules are in settings/settings_form.h.
+// The conversion settings dialog behind "Установки". Built on its first use in a run and
+// hidden between uses; filled from the settings each time it opens, so it shows what is
+// stored, never what a cancelled use left. The fill, store and defaults rules are in
+// settings/settings_form.h.
 #pragma once
 
 #include <QString>
@@ -30,7 +31,7 @@ public:
     // matches (SettingsForm::ownFontColor and the like); the entry keeps that colour.
     explicit SettingsDialog(QWidget* owner);
 
-    // The first filling from the settings.
+    // Sets every control from the settings.
     void fill(const ConversionSettings& settings);
 
     // What the controls hold, and setting them.
@@ -68,10 +69,10 @@ private:
     QFileDialog* pictureDialog_ = nullptr;
 };
 
-// The command of "Установки": builds and fills the dialog as a child of owner on its first
-// use, shows it modally, and stores its controls into settings when it was closed by
-// "Применить" or the title-bar button. owner is the main window; the dialog lives as long as
-// it does (with no owner, to the end of the run).
+// The command of "Установки": builds the dialog as a child of owner on its first use, fills
+// it from settings, shows it modally, and stores its controls into settings when it was closed
+// by "Применить" or the title-bar button. owner is the main window; the dialog lives as long
+// as it does (with no owner, to the end of the run).
 void ShowSettingsDialog(QWidget* owner, ConversionSettings& settings);
 
 // The dialog built by ShowSettingsDialog for owner, or null while it has not been used.

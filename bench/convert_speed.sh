@@ -4,35 +4,44 @@
 #   html: a real Russian text (the texts of the fortunes-ru package in Windows-1251 with CR LF
 #         line ends, stray CRs and all, repeated to about SIZE_MB) and a generated one into
 #         pages, against cmark on the same text in UTF-8 (target: at least 20 times cmark's
-#         throughput) and against wc -l on the text (target: within 3 times its time);
+#         throughput) and against wc -l on the text (target: within 2 times its time), and
+#         the spread of its runs (target: the 90th percentile within 1.3 times the 10th);
 #   text: the generated text's page back into text, against cmark and wc -l on the page
 #         (targets: 10 times cmark, within 5 times wc -l);
-#   memory: the peak of html and text on a text of BIG_MB (default 1024; 0 leaves it out),
-#         made by make_russian_text.py (target: at most 1.2 times the input plus a constant);
+#   big:  on a text of BIG_MB (default 1024; 0 leaves it out) made by make_russian_text.py,
+#         html against wc -l (within 2 times), text on all CPUs against text pinned to one
+#         CPU with taskset (faster) and pinned against --jobs 1 (no slower), and the peak
+#         memory of html and text (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
-#         N the number of cores up to 15 (target: at least 0.35 N times faster), and for
+#         N the number of CPUs up to 15 (target: at least 0.35 N times faster), and for
 #         reference N processes of -j 1 at once on the texts split among N folders (what the
 #         machine gives the work with nothing shared) and -j N over those folders (what the
 #         one folder costs).
-# Each time is the best of ROUNDS runs; the machine may be shared, so run it a few times.
-# The batch's -j 1 and -j N runs take turns.
-# The conversions use the built-in settings, the batch also all the options on. OPTIONS are
-# given to every html and batch run: "--blank-lines --typography --escape" measures the options
-# for texts of today.
+# Every time is the median of ROUNDS runs (default 20) with the best beside it; the commands
+# a row is compared with take turns with it (measure.py), so that a machine shared with
+# others' work meets them alike. Memory: "peak" is the resident peak (a mapped input counts
+# in it), "own" the peak of the anonymous memory, what the program takes beside the files it
+# maps. Verdicts are given only on a machine of at least VERDICT_CPUS CPUs (8, the threads
+# html and text take at most without -j): on fewer the rows are printed alone.
+# The conversions use the built-in settings, the batch also all the options on; text writes
+# Windows-1251 whatever the locale. OPTIONS are given to every html and batch run:
+# "--blank-lines --typography --escape" measures the options for texts of today.
 #
 # usage: bench/convert_speed.sh [BUILD_DIR] [SIZE_MB] [ROUNDS] [BIG_MB] [OPTIONS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
-size_mb=${2:-20}
-rounds=${3:-7}
+size_mb=${2:-100}
+rounds=${3:-20}
 big_mb=${4:-1024}
 read -r -a options <<<"${5:-}"
+verdict_cpus=8
 built=$(cd "$build" && pwd)/bin/vantorel-convert
 [ -x "$built" ] || { echo "no $built: build first" >&2; exit 2; }
-for tool in cmark wc iconv python3; do
+for tool in cmark wc iconv python3 taskset; do
   command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 2; }
 done
+[ -x /usr/bin/time ] || echo "no /usr/bin/time (Debian: time): the resident peaks are left out" >&2
 fortunes=/usr/share/games/fortunes/ru
 [ -d "$fortunes" ] || { echo "no $fortunes: install fortunes-ru" >&2; exit 2; }
 
@@ -46,8 +55,18 @@ convert=$work/prog/vantorel-convert
 export HOME=$work/home
 unset XDG_CONFIG_HOME
 
-measure() { python3 "$here/measure.py" "$rounds" - - "$@"; }
 bytes() { stat -c %s "$1"; }
+cpus=$(nproc)
+verdicts=$([ "$cpus" -ge "$verdict_cpus" ] && echo yes || echo "")
+# verdict MET: "met" or "MISSED", or nothing on a machine of too few CPUs.
+verdict() {
+  [ -n "$verdicts" ] || return 0
+  [ "$1" = 1 ] && printf ': met' || printf ': MISSED'
+}
+# The CPUs this process may run on, and the first of them, for taskset -c: the text rows
+# compared all start through taskset, so that they pay alike for its start.
+all_cpus=$(taskset -pc $$ | sed 's/.*: *//')
+first_cpu=${all_cpus%%[-,]*}
 
 # The real text: every fortunes-ru file of UTF-8 Russian text (the .u8 names are links to
 # them, the .dat files indexes), in Windows-1251 (what the code page lacks left out) with
@@ -76,73 +95,135 @@ python3 "$here/make_russian_text.py" "$size_mb" "$work/made.txt" "$work/made.md"
 "$convert" html "${options[@]}" "$work/made.txt" -o "$work/made.htm"
 iconv -f CP1251 -t UTF-8 "$work/made.htm" >"$work/made.utf8.htm"
 
-echo "machine: $(nproc) cores, $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg); best of $rounds rounds"
+echo "machine: $cpus CPUs (of $(getconf _NPROCESSORS_ONLN) online), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "each time the median of $rounds runs, the best beside it; the commands compared take turns"
+[ -n "$verdicts" ] || echo "no verdicts: fewer than $verdict_cpus CPUs"
 [ ${#options[@]} -eq 0 ] || echo "html and batch with: ${options[*]}"
-printf '%-38s %10s %10s %10s %8s\n' "command" "seconds" "MB/s" "peak MB" "peak/in"
-# row LABEL INPUT_FILE COMMAND...: prints the row and leaves the seconds in $secs.
-row() {
-  local label=$1 input=$2
-  shift 2
-  read -r secs kb < <(measure "$@")
-  awk -v l="$label" -v s="$secs" -v b="$(bytes "$input")" -v k="$kb" 'BEGIN {
-    printf "%-38s %10.4f %10.1f %10.1f %8.2f\n", l, s, b / 1048576 / s, k / 1024, k * 1024 / b }'
+header() {
+  printf '%-38s %9s %9s %9s %9s %9s %8s\n' "command" "median s" "best s" "MB/s" "peak MB" "own MB" "peak/in"
 }
-# ratios NAME OURS CMARK WC CMARK_TARGET WC_TARGET
+
+# group LABEL INPUT COMMAND... [::: LABEL INPUT COMMAND...]...: runs the commands in turns,
+# prints a row for each (its input's size gives the MB/s and the peak/in), and leaves each
+# command's figures in ${median[i]} ${best[i]} ${p10[i]} ${p90[i]} ${peak[i]} ${own[i]}, i from 0.
+median=() best=() p10=() p90=() peak=() own=()
+group() {
+  local labels=() inputs=() argv=() word next=label
+  for word in "$@"; do
+    case $next in
+      label) labels+=("$word") next=input ;;
+      input) inputs+=("$word") next=command ;;
+      *)
+        argv+=("$word")
+        [ "$word" = ::: ] && next=label ;;
+    esac
+  done
+  median=() best=() p10=() p90=() peak=() own=()
+  local i=0 m b lo hi pk ow
+  while read -r m b lo hi pk ow; do
+    median+=("$m") best+=("$b") p10+=("$lo") p90+=("$hi") peak+=("$pk") own+=("$ow")
+    awk -v l="${labels[i]}" -v m="$m" -v b="$b" -v size="$(bytes "${inputs[i]}")" -v pk="$pk" -v ow="$ow" 'BEGIN {
+      printf "%-38s %9.4f %9.4f %9.1f %9s %9.1f %8s\n", l, m, b, size / 1048576 / m,
+        (pk == "-" ? "-" : sprintf("%.1f", pk / 1024)), ow / 1024,
+        (pk == "-" ? "-" : sprintf("%.2f", pk * 1024 / size)) }'
+    i=$((i + 1))
+  done < <(python3 "$here/measure.py" "$rounds" "${argv[@]}")
+  [ "$i" -eq "${#labels[@]}" ] || { echo "measuring failed" >&2; exit 1; }
+}
+# ratios NAME OURS CMARK WC CMARK_TARGET WC_TARGET: of the medians.
 ratios() {
-  awk -v n="$1" -v o="$2" -v c="$3" -v w="$4" -v ct="$5" -v wt="$6" 'BEGIN {
-    printf "%s: %.1f times faster than cmark (target >= %d: %s); %.2f times the time of wc -l (target <= %d: %s)\n",
-      n, c / o, ct, (c / o >= ct ? "met" : "MISSED"), o / w, wt, (o / w <= wt ? "met" : "MISSED") }'
+  printf '%s: %.1f times faster than cmark (target >= %d%s); %.2f times the time of wc -l (target <= %d%s)\n' \
+    "$1" "$(awk -v o="$2" -v c="$3" 'BEGIN { print c / o }')" "$5" \
+    "$(verdict "$(awk -v o="$2" -v c="$3" -v t="$5" 'BEGIN { print (c / o >= t) }')")" \
+    "$(awk -v o="$2" -v w="$4" 'BEGIN { print o / w }')" "$6" \
+    "$(verdict "$(awk -v o="$2" -v w="$4" -v t="$6" 'BEGIN { print (o / w <= t) }')")"
+}
+# spread NAME P10 P90: the 90th percentile against the 10th (target <= 1.3).
+spread() {
+  printf '%s: spread of %d runs, 90th percentile %.4f s, 10th %.4f s: %.2f times (target <= 1.3%s)\n' \
+    "$1" "$rounds" "$3" "$2" "$(awk -v a="$2" -v b="$3" 'BEGIN { print b / a }')" \
+    "$(verdict "$(awk -v a="$2" -v b="$3" 'BEGIN { print (b / a <= 1.3) }')")"
 }
 
 for corpus in real made; do
   name=$([ $corpus = real ] && echo "the fortunes" || echo "a generated text")
   echo "-- html on $name: $(bytes "$work/$corpus.txt") bytes, $(bytes "$work/$corpus.md") in UTF-8"
-  row "html $corpus.txt > /dev/null" "$work/$corpus.txt" "$convert" html "${options[@]}" "$work/$corpus.txt"
-  html=$secs
-  row "html $corpus.txt -o FILE (synced)" "$work/$corpus.txt" "$convert" html "${options[@]}" "$work/$corpus.txt" -o "$work/out.htm"
+  header
   tr -d '\r' <"$work/$corpus.txt" >"$work/lf.txt"
-  row "html, LF lines" "$work/lf.txt" "$convert" html "${options[@]}" "$work/lf.txt"
+  text=$work/$corpus.txt
+  group \
+    "html $corpus.txt > /dev/null" "$text" "$convert" html "${options[@]}" "$text" ::: \
+    "wc -l $corpus.txt" "$text" wc -l "$text" ::: \
+    "cmark $corpus.md" "$work/$corpus.md" cmark "$work/$corpus.md" ::: \
+    "html --paragraphs indent" "$text" "$convert" html "${options[@]}" --paragraphs indent "$text" ::: \
+    "html $corpus.txt -o FILE (synced)" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm" ::: \
+    "html, LF lines" "$work/lf.txt" "$convert" html "${options[@]}" "$work/lf.txt" ::: \
+    "html, all options for texts of today" "$text" "$convert" html --typography --escape --paragraphs blank "$text"
+  ratios "html on $name" "${median[0]}" "${median[2]}" "${median[1]}" 20 2
+  spread "html on $name" "${p10[0]}" "${p90[0]}"
   # What recognising the paragraph convention costs: the same text with the convention given.
-  row "html --paragraphs indent" "$work/$corpus.txt" "$convert" html "${options[@]}" --paragraphs indent "$work/$corpus.txt"
-  awk -v a="$html" -v i="$secs" 'BEGIN {
-    printf "recognition: %+.1f %% of html with the convention given (target < 5 %%: %s)\n",
-      100 * (a - i) / i, ((a - i) / i < 0.05 ? "met" : "MISSED") }'
-  row "html, all options for texts of today" "$work/$corpus.txt" "$convert" html --typography --escape --paragraphs blank "$work/$corpus.txt"
-  row "cmark $corpus.md" "$work/$corpus.md" cmark "$work/$corpus.md"
-  cmark_s=$secs
-  row "wc -l $corpus.txt" "$work/$corpus.txt" wc -l "$work/$corpus.txt"
-  wc_s=$secs
-  ratios "html on $name" "$html" "$cmark_s" "$wc_s" 20 3
+  awk -v a="${median[0]}" -v i="${median[3]}" 'BEGIN {
+    printf "recognition: %+.1f %% of html with the convention given (target < 5 %%", 100 * (a - i) / i }'
+  printf '%s)\n' "$(verdict "$(awk -v a="${median[0]}" -v i="${median[3]}" 'BEGIN { print ((a - i) / i < 0.05) }')")"
 done
 
-echo "-- text on the generated text's page: $(bytes "$work/made.htm") bytes"
-row "text made.htm > /dev/null" "$work/made.htm" "$convert" text "$work/made.htm"
-text=$secs
-row "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm"
-cmark_s=$secs
-row "wc -l made.htm" "$work/made.htm" wc -l "$work/made.htm"
-wc_s=$secs
-ratios "text" "$text" "$cmark_s" "$wc_s" 10 5
+echo "-- text on the generated text's page: $(bytes "$work/made.htm") bytes, written in Windows-1251"
+header
+page=$work/made.htm
+group \
+  "text made.htm > /dev/null" "$page" "$convert" text --charset windows-1251 "$page" ::: \
+  "wc -l made.htm" "$page" wc -l "$page" ::: \
+  "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm"
+ratios "text" "${median[0]}" "${median[2]}" "${median[1]}" 10 5
 rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/made.utf8.htm" "$work/made.txt" "$work/made.htm"
 
 if [ "$big_mb" -gt 0 ]; then
   python3 "$here/make_russian_text.py" "$big_mb" "$work/big.txt"
   "$convert" html "${options[@]}" "$work/big.txt" -o "$work/big.htm"
   in=$(bytes "$work/big.txt")
-  echo "-- peak memory on a text of $in bytes (page $(bytes "$work/big.htm") bytes)"
-  peak() {  # peak LABEL INPUT COMMAND...
-    local label=$1 input=$2
-    shift 2
-    read -r _ kb < <(python3 "$here/measure.py" 1 - - "$@")
-    awk -v l="$label" -v k="$kb" -v b="$(bytes "$input")" 'BEGIN {
-      r = k * 1024 / b
-      printf "%-38s peak %8.1f MB, %.3f times the input (target <= 1.2: %s)\n", l, k / 1024, r, (r <= 1.2 ? "met" : "MISSED") }'
-  }
-  peak "html big.txt > /dev/null" "$work/big.txt" "$convert" html "${options[@]}" "$work/big.txt"
-  peak "html big.txt -o FILE" "$work/big.txt" "$convert" html "${options[@]}" "$work/big.txt" -o "$work/out.htm"
+  echo "-- a text of $in bytes, its page $(bytes "$work/big.htm") bytes"
+  header
+  text=$work/big.txt
+  group \
+    "html big.txt > /dev/null" "$text" "$convert" html "${options[@]}" "$text" ::: \
+    "wc -l big.txt" "$text" wc -l "$text" ::: \
+    "html big.txt -o FILE" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm"
+  html=("${median[0]}" "${peak[0]}" "${own[0]}" "${peak[2]}" "${own[2]}")
+  printf 'html on the big text: %.2f times the time of wc -l (target <= 2%s)\n' \
+    "$(awk -v o="${median[0]}" -v w="${median[1]}" 'BEGIN { print o / w }')" \
+    "$(verdict "$(awk -v o="${median[0]}" -v w="${median[1]}" 'BEGIN { print (o / w <= 2) }')")"
   rm -f "$work/out.htm" "$work/big.txt"
-  peak "text big.htm > /dev/null" "$work/big.htm" "$convert" text "$work/big.htm"
-  peak "text big.htm -o FILE" "$work/big.htm" "$convert" text "$work/big.htm" -o "$work/out.txt"
+  page=$work/big.htm
+  group \
+    "text big.htm, all CPUs" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$page" ::: \
+    "text big.htm, taskset -c $first_cpu" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 "$page" ::: \
+    "text big.htm --jobs 1" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
+    "wc -l big.htm" "$page" wc -l "$page" ::: \
+    "text big.htm -o FILE" "$page" "$convert" text --charset windows-1251 "$page" -o "$work/out.txt"
+  # Pinned, the program takes one thread, as with --jobs 1: within 5 % of it is the same.
+  printf 'text on all CPUs against one CPU: %.2f times faster (target > 1%s); on one CPU %.3f times the time of --jobs 1 (target <= 1.05%s)\n' \
+    "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print p / a }')" \
+    "$(verdict "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print (p > a) }')")" \
+    "$(awk -v p="${median[1]}" -v j="${median[2]}" 'BEGIN { print p / j }')" \
+    "$(verdict "$(awk -v p="${median[1]}" -v j="${median[2]}" 'BEGIN { print (p <= 1.05 * j) }')")"
+  # peak LABEL INPUT_BYTES PEAK_KB OWN_KB
+  peakRow() {
+    if [ "$3" = - ]; then
+      awk -v l="$1" -v o="$4" 'BEGIN { printf "%-38s own %7.1f MB\n", l, o / 1024 }'
+      return
+    fi
+    local r
+    r=$(awk -v k="$3" -v b="$2" 'BEGIN { print k * 1024 / b }')
+    awk -v l="$1" -v k="$3" -v o="$4" -v r="$r" 'BEGIN {
+      printf "%-38s peak %8.1f MB, %.3f times the input (target <= 1.2", l, k / 1024, r }'
+    printf '%s); own %.1f MB\n' "$(verdict "$(awk -v r="$r" 'BEGIN { print (r <= 1.2) }')")" \
+      "$(awk -v o="$4" 'BEGIN { print o / 1024 }')"
+  }
+  echo "-- peak memory"
+  peakRow "html big.txt > /dev/null" "$in" "${html[1]}" "${html[2]}"
+  peakRow "html big.txt -o FILE" "$in" "${html[3]}" "${html[4]}"
+  peakRow "text big.htm > /dev/null" "$(bytes "$page")" "${peak[0]}" "${own[0]}"
+  peakRow "text big.htm -o FILE" "$(bytes "$page")" "${peak[4]}" "${own[4]}"
   rm -f "$work/big.htm" "$work/out.txt"
 fi
 
@@ -160,7 +241,7 @@ for i in range(count):
 EOF
 rm -f "$work/real.txt"
 printf 'check1=true\r\ncheck2=true\r\ncheck4=true\r\ncheck5=true\r\n' >"$shm/options.ini"
-n=$(nproc)
+n=$cpus
 [ "$n" -gt 15 ] && n=15
 texts=("$shm"/texts/*.txt)
 echo "-- batch over ${#texts[@]} texts of $(($(cat "${texts[@]}" | wc -c) / ${#texts[@]})) bytes on average, in $shm; N = $n"
@@ -172,24 +253,22 @@ for settings in "" "$shm/options.ini"; do
     label="all options on"
   fi
   "$convert" batch "${args[@]}" "${texts[@]}" >/dev/null  # the pages are there from now on
-  # The rounds of -j 1 and -j N take turns, so that both meet the machine as it is meanwhile.
-  one=1e9 many=1e9
-  for ((round = 0; round < rounds; round++)); do
-    read -r t _ < <(python3 "$here/measure.py" 1 - - "$convert" batch "${args[@]}" -j 1 "${texts[@]}")
-    one=$(awk -v a="$one" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-    read -r t _ < <(python3 "$here/measure.py" 1 - - "$convert" batch "${args[@]}" -j "$n" "${texts[@]}")
-    many=$(awk -v a="$many" -v b="$t" 'BEGIN { print (b < a ? b : a) }')
-  done
-  awk -v l="$label" -v o="$one" -v m="$many" -v n="$n" 'BEGIN {
-    printf "batch, %s: -j 1 %.3f s, -j %d %.3f s: %.2f times faster (target >= %.2f: %s)\n",
-      l, o, n, m, o / m, 0.35 * n, (o / m >= 0.35 * n ? "met" : "MISSED") }'
+  {
+    read -r one oneBest _
+    read -r many manyBest _
+  } < <(python3 "$here/measure.py" --no-memory "$rounds" \
+    "$convert" batch "${args[@]}" -j 1 "${texts[@]}" ::: "$convert" batch "${args[@]}" -j "$n" "${texts[@]}")
+  printf 'batch, %s: -j 1 %.3f s (best %.3f), -j %d %.3f s (best %.3f): %.2f times faster (target >= %.2f%s)\n' \
+    "$label" "$one" "$oneBest" "$n" "$many" "$manyBest" "$(awk -v o="$one" -v m="$many" 'BEGIN { print o / m }')" \
+    "$(awk -v n="$n" 'BEGIN { print 0.35 * n }')" \
+    "$(verdict "$(awk -v o="$one" -v m="$many" -v n="$n" 'BEGIN { print (o / m >= 0.35 * n) }')")"
 done
 # For reference, what this machine gives the same work with nothing shared: the texts split
 # among N folders, and N processes of -j 1 at once, one on each folder, against one process
-# of -j 1 over all of them. On a machine whose N cores share their hardware (hyperthreads,
+# of -j 1 over all of them. On a machine whose N CPUs share their hardware (hyperthreads,
 # a host's other guests) this is well below N, and the batch above cannot do better.
 python3 - "$rounds" "$n" "$convert" "$shm" "${options[@]}" <<'EOF'
-import glob, os, shutil, sys, time
+import glob, os, shutil, statistics, sys, time
 rounds, n, convert, shm, options = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5:]
 texts = sorted(glob.glob(os.path.join(shm, "texts", "*.txt")))
 parts, copies = [[] for _ in range(n)], []
@@ -209,15 +288,18 @@ def run(lists, jobs=1):
     os.close(null)
     return time.perf_counter() - start
 run(parts)  # the pages are there from now on
-one = many = folders = float("inf")
+one, many, folders = [], [], []
 for _ in range(rounds):  # taking turns, as above
-    one = min(one, run([copies]))
-    many = min(many, run(parts))
-    folders = min(folders, run([copies], n))
-print("reference, nothing shared: %d processes of -j 1 on %d folders at once %.3f s, one over them all %.3f s: %.2f times faster"
-      % (n, n, many, one, one / many))
+    one.append(run([copies]))
+    many.append(run(parts))
+    folders.append(run([copies], n))
+def figure(runs):  # the median, the best beside it
+    return statistics.median(runs), min(runs)
+(one, oneBest), (many, manyBest), (folders, foldersBest) = map(figure, (one, many, folders))
+print("reference, nothing shared: %d processes of -j 1 on %d folders at once %.3f s (best %.3f), one over them all %.3f s (best %.3f): %.2f times faster"
+      % (n, n, many, manyBest, one, oneBest, one / many))
 # And the batch itself over those folders, the files given in turn from each: what sharing
 # one folder costs it.
-print("reference, %d folders: -j %d over them %.3f s: %.2f times faster than -j 1"
-      % (n, n, folders, one / folders))
+print("reference, %d folders: -j %d over them %.3f s (best %.3f): %.2f times faster than -j 1"
+      % (n, n, folders, foldersBest, one / folders))
 EOF

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +27,6 @@
 namespace vantorel::cli {
 namespace {
 
-constexpr unsigned kMaxWorkers = 256;
 // Descriptors left for the rest of the program (standard streams, settings, the library).
 constexpr size_t kReservedDescriptors = 32;
 // Pages held between the workers at most, unless the limit of open files allows fewer: enough
@@ -37,7 +34,7 @@ constexpr size_t kReservedDescriptors = 32;
 constexpr size_t kMostPagesHeld = 192;
 
 constexpr Option kOptions[] = {
-    {"jobs", 'j', "N", "преобразовывать в N потоков, от 1 до 256 (без -j: по числу ядер)"},
+    kJobsOption,
     kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страниц: windows-1251 или utf-8 (без --charset: как в настройках)"},
@@ -346,26 +343,16 @@ private:
     size_t written_ = 0, refused_ = 0, failed_ = 0;
 };
 
-std::optional<unsigned> workerCount(std::string_view text) {
-    unsigned n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || n == 0 || n > kMaxWorkers)
-        return std::nullopt;
-    return n;
-}
-
 int run(const Arguments& args) {
     ConversionOptions conversion;
-    unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::optional<unsigned> jobs;
     for (const Arguments::Given& given : args.options) {
-        if (std::string_view(given.option->name) != "jobs") {
-            if (const auto status = conversion.take(given)) return *status;
-        } else if (const auto n = workerCount(given.value)) {
-            workers = *n;
-        } else {
-            return SayBadValue(given.written, given.value, "число от 1 до 256");
-        }
+        const auto status = std::string_view(given.option->name) == kJobsOption.name
+                                ? TakeJobs(given, jobs)
+                                : conversion.take(given);
+        if (status) return *status;
     }
+    const unsigned workers = jobs ? *jobs : UsableCpus();
     const std::vector<std::string>& files = args.operands;
     if (files.empty()) {
         SayError("Не заданы файлы: команде batch нужен хотя бы один");

@@ -3,20 +3,22 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "cli/input.h"
 #include "core/files.h"
 #include "core/locations.h"
+#include "core/threads.h"
 
 namespace vantorel::cli {
 namespace {
@@ -61,6 +63,42 @@ void SayNotRead(std::string_view file, int error) { SayError(NotReadMessage(file
 
 void SayNotWritten(std::string_view file, int error) { SayError(NotWrittenMessage(file, error)); }
 
+int SayOutputIsInput(std::string_view output) {
+    SayError(CannotWriteMessage(output) + ": это входной файл");
+    return kFailed;
+}
+
+namespace {
+
+// EACCES for a named output that is write-protected, otherwise 0. Replacing a file needs only
+// the folder's permission, so without this a read-only page would be replaced.
+int protectedOutput(std::string_view file) {
+    return !isStandard(file) && IsWriteProtected(std::string(file)) ? EACCES : 0;
+}
+
+// True when input (standard input when empty or "-") and output are one regular file.
+bool isSameRegularFile(std::string_view input, std::string_view output) {
+    struct stat out {};
+    struct stat in {};
+    if (::stat(std::string(output).c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return false;
+    const int got = isStandard(input) ? ::fstat(0, &in) : ::stat(std::string(input).c_str(), &in);
+    return got == 0 && S_ISREG(in.st_mode) && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
+}  // namespace
+
+std::optional<int> RefuseOutput(std::string_view input, std::string_view output,
+                                OutputOverInput overInput) {
+    if (isStandard(output)) return std::nullopt;
+    if (overInput == OutputOverInput::Refused && isSameRegularFile(input, output))
+        return SayOutputIsInput(output);
+    if (const int error = protectedOutput(output)) {
+        SayNotWritten(output, error);
+        return kFailed;
+    }
+    return std::nullopt;
+}
+
 void SayRefused(std::string_view file, std::string_view why) {
     SayError(isStandard(file) ? std::string(why) : std::string(file) + ": " + std::string(why));
 }
@@ -71,7 +109,9 @@ bool WriteOutput(std::string_view file, std::string_view bytes) {
     if (isStandard(file)) {
         if (!WriteAll(1, bytes)) error = errno ? errno : EIO;
     } else {
-        error = WriteFile(std::string(file), bytes, NonRegularTarget::WriteInto).error;
+        error = protectedOutput(file);
+        if (error == 0)
+            error = WriteFile(std::string(file), bytes, NonRegularTarget::WriteInto).error;
     }
     if (error != 0) SayNotWritten(file, error);
     return error == 0;
@@ -111,8 +151,29 @@ int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce
 
 }  // namespace
 
-StreamThreads ConversionThreads(size_t chunk) {
-    return {std::clamp(std::thread::hardware_concurrency(), 1u, 8u), chunk};
+namespace {
+
+// Threads html and text take without -j at most.
+constexpr unsigned kMostConversionThreads = 8;
+
+}  // namespace
+
+std::optional<int> TakeJobs(const Arguments::Given& given, std::optional<unsigned>& jobs) {
+    unsigned n = 0;
+    const std::string& v = given.value;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n == 0 || n > kMostJobs)
+        return SayBadValue(given.written, given.value, "число от 1 до 256");
+    jobs = n;
+    return std::nullopt;
+}
+
+StreamThreads ConversionThreads(size_t bytes, std::optional<unsigned> jobs) {
+    const unsigned threads = jobs ? *jobs : std::min(UsableCpus(), kMostConversionThreads);
+    // A quarter of a megabyte at least: the pieces under way then take few fresh pages of
+    // memory, whose cost would eat up what sharing the work saves. A megabyte at most: the
+    // slots then hold a few tens of megabytes.
+    return {threads, ChunkLengthFor(bytes, threads, size_t{256} << 10, size_t{1} << 20)};
 }
 
 int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce) {
@@ -120,6 +181,7 @@ int StreamOutput(const std::string& output, const std::function<void(PageSink&)>
         OutputTarget out(1);
         return streamTo(out, produce);
     }
+    if (const int error = protectedOutput(output)) return error;
     StagedFile staged;
     WriteResult result = staged.stage(output, {});
     if (result.error == kNotRegularFile) {
@@ -324,7 +386,8 @@ void printProgramHelp() {
         "\n"
         "Страницы и тексты пишутся в Windows-1251, а в UTF-8 — когда так сказано в файле\n"
         "настроек («Кодировка страниц») или задан --charset utf-8; text пишет UTF-8 и на\n"
-        "терминал. Читается и UTF-8. -o заменяет файл атомарно.\n"
+        "терминал. Читается и UTF-8. -o заменяет файл атомарно, но не защищённый от\n"
+        "записи и не входной файл (recode перекодирует и на месте).\n"
         "Настройки берутся из файла vtrl.ini программы Vantorel и никогда не пишутся.\n"
         "Код выхода: 0 — готово, 1 — преобразование отказалось по своим правилам,\n"
         "2 — неверный вызов или файл, который не удалось прочитать или записать.");

@@ -78,23 +78,51 @@ std::string NotWrittenMessage(std::string_view file, int error);
 void SayNotRead(std::string_view file, int error);
 void SayNotWritten(std::string_view file, int error);
 
+// An output that is the input itself: "vantorel-convert: Не удалось записать файл " + output +
+// ": это входной файл". Returns kFailed.
+int SayOutputIsInput(std::string_view output);
+
+// Whether a verb that reads input may write the output named, looked at before the input is
+// read. A write-protected file (IsWriteProtected: its mode lets no one write it, or this
+// process may not) is refused as the batch refuses such a page, root or not. Unless the verb
+// rewrites its input in place, so is the input itself under any of its names: a hard or a
+// symbolic link, "./a.txt" for "a.txt", the file standard input is redirected from. Only
+// regular files are compared: a terminal or a pipe may be both input and output. Standard
+// output is always written. Says why and returns kFailed when refused.
+enum class OutputOverInput { Refused, Allowed };
+std::optional<int> RefuseOutput(std::string_view input, std::string_view output,
+                                OutputOverInput overInput);
+
 // A text the conversion refused: "vantorel-convert: " + name + ": " + why, or why alone for
 // standard input.
 void SayRefused(std::string_view file, std::string_view why);
 
 // Writes output to the file as WriteFile does, straight into a device or a pipe, or to
-// standard output when file is empty or "-". On failure says so and returns false.
+// standard output when file is empty or "-"; a write-protected file is refused with EACCES,
+// whatever the process could do. On failure says so and returns false.
 bool WriteOutput(std::string_view file, std::string_view bytes);
 
 // Streams what produce writes into its sink to output as WriteOutput writes a file: to
 // standard output, into a device or a pipe named as the output, or atomically into a file,
-// which is replaced only once everything is written and synced. Pieces may be of any size:
+// which is replaced only once everything is written and synced; a write-protected file is
+// refused with EACCES before anything is produced. Pieces may be of any size:
 // they are gathered into large writes. Returns 0 or the cause of the failure; says nothing.
 int StreamOutput(const std::string& output, const std::function<void(PageSink&)>& produce);
 
-// How html and text share the work of a long text or page: up to eight threads, chunk bytes
-// at a time; more gain little, the output being written by one.
-StreamThreads ConversionThreads(size_t chunk);
+// The --jobs option of html, text and batch: how many threads convert, up to kMostJobs.
+inline constexpr unsigned kMostJobs = 256;
+inline constexpr Option kJobsOption{"jobs", 'j', "N",
+                                    "преобразовывать в N потоков, от 1 до 256 (без -j: по числу "
+                                    "ядер)"};
+
+// Reads the value of --jobs (1 to 256) into jobs; says and returns kFailed for any other.
+std::optional<int> TakeJobs(const Arguments::Given& given, std::optional<unsigned>& jobs);
+
+// How html and text share the work of a text or page of bytes bytes: on jobs threads, or
+// without -j on as many as the process has CPUs but eight at most (more gain little, the
+// output being written by one); one means no thread beside the program's own. The chunks
+// grow with the input, so that a big one is handed between the threads a few hundred times.
+StreamThreads ConversionThreads(size_t bytes, std::optional<unsigned> jobs);
 
 // The settings a conversion uses: the given file, or the desktop program's settings file,
 // or the defaults. A file given on the command line must be read: one that cannot be (not

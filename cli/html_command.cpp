@@ -27,12 +27,14 @@ constexpr Option kOptions[] = {
     kBlankLinesOption,
     kTypographyOption,
     kEscapeOption,
+    kJobsOption,
 };
 
 struct Options {
     std::string input;             // empty or "-": standard input
     std::string output;            // empty: standard output
     ConversionOptions conversion;  // the settings to convert with
+    std::optional<unsigned> jobs;  // the threads asked for
 };
 
 // Reads the arguments; returns an exit code when they do not make a conversion.
@@ -40,11 +42,15 @@ std::optional<int> parse(const Arguments& args, Options& o) {
     for (const Arguments::Given& given : args.options) {
         if (std::string_view(given.option->name) == "output") {
             o.output = given.value;
+        } else if (std::string_view(given.option->name) == kJobsOption.name) {
+            if (const auto status = TakeJobs(given, o.jobs)) return status;
         } else if (const auto status = o.conversion.take(given)) {
             return status;
         }
     }
-    return OneInput("html", args, o.input);
+    if (const auto status = OneInput("html", args, o.input)) return status;
+    // A page over its own text would lose the text.
+    return RefuseOutput(o.input, o.output, OutputOverInput::Refused);
 }
 
 int runHtml(const Arguments& args) {
@@ -55,24 +61,24 @@ int runHtml(const Arguments& args) {
 
     auto input = Input::Open(o.input);
     if (!input) return kFailed;
-    // UTF-8 is read as Windows-1251, and the code page is recognised when check1 is on. The
-    // text is converted as it stands, whatever its line ends: the engine joins the lines as
-    // it goes.
-    std::optional<std::string> decoded = DecodedTextBytes(input->bytes(), settings->check1);
-    if (decoded) input->release();
-    const std::string_view text = decoded ? std::string_view(*decoded) : input->bytes();
-    // Only an empty text has no line break once its lines are joined.
-    if (text.empty()) {
+    // The engine reads the text as a text file is read: UTF-8 is decoded a chunk at a time as
+    // it is converted, never whole, and another code page is recognised, and converted, when
+    // check1 is on. The text is converted as it stands, whatever its line ends: the engine
+    // joins the lines as it goes.
+    const std::string_view text = input->bytes();
+    // Only an empty text has no line break once its lines are joined; a byte-order mark
+    // alone reads as one.
+    if (Utf8TextBody(text).empty()) {
         SayRefused(o.input, kNotConvertibleMessage);
         return kRefused;
     }
     const PageTemplate page = BuildPageTemplate();
     // The page goes out in the settings' charset, converted as it is made; a long text's body
-    // is made a quarter of a megabyte of text at a time, as text makes a page's text.
+    // is made on threads a chunk at a time, as text makes a page's text.
     const auto produce = [&](PageSink& sink) {
         CharsetWriter written(sink, settings->charset);
         StreamTextFilePage(text, *settings, page, written, kPageStreamBuffer,
-                           ConversionThreads(size_t{256} << 10));
+                           ConversionThreads(text.size(), o.jobs), TextCoding::TextFile);
         written.finish();
     };
     if (const int error = StreamOutput(o.output, produce)) {

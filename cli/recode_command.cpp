@@ -78,6 +78,8 @@ int run(const Arguments& args) {
     }
     if (!source) return SayMissingOption("recode", "--from");
     if (const auto status = OneInput("recode", args, input)) return *status;
+    // Re-encoding a file in place is a use: the file is read whole before it is replaced.
+    if (const auto status = RefuseOutput(input, output, OutputOverInput::Allowed)) return *status;
     std::string bytes;
     {
         std::optional<Input> in = Input::Open(input);

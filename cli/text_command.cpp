@@ -23,12 +23,14 @@ constexpr Option kOptions[] = {
     {"charset", 0, "КОДИРОВКА",
      "кодировка текста: windows-1251 или utf-8 (без --charset: UTF-8 на терминал, иначе как "
      "в настройках)"},
+    kJobsOption,
 };
 
 struct TextArgs {
     std::string input;                   // empty or "-": standard input
     std::string output;                  // empty: standard output
     std::optional<PageCharset> charset;  // of the text written
+    std::optional<unsigned> jobs;        // the threads asked for
 };
 
 // The charset of the text written: the one asked for; UTF-8 for a terminal, which shows
@@ -45,34 +47,37 @@ int runText(const Arguments& args) {
     for (const Arguments::Given& given : args.options) {
         if (std::string_view(given.option->name) == "output") {
             a.output = given.value;
+        } else if (std::string_view(given.option->name) == kJobsOption.name) {
+            if (const auto status = TakeJobs(given, a.jobs)) return *status;
         } else if (const auto status = TakeCharset(given, a.charset)) {
             return *status;
         }
     }
     if (const auto status = OneInput("text", args, a.input)) return *status;
+    // The text over its own page would lose the page's markup.
+    if (const auto status = RefuseOutput(a.input, a.output, OutputOverInput::Refused))
+        return *status;
     const PageCharset charset = charsetOf(a);
     auto input = Input::Open(a.input);
     if (!input) return kFailed;
-    // A UTF-8 page is read as the desktop program opens it, into Windows-1251.
-    const std::optional<std::string> decoded = Windows1251PageOf(input->bytes());
-    if (decoded) input->release();
-    // The page is read as an HTML file is opened, every line ended by CR LF, but the lines
-    // are joined on the way out, piece by piece, so the page is never copied. The tags that
-    // make a page HTML hold no line break and a joined page has the same first character,
-    // so the bytes as they are give the joined page's answer.
-    const std::string_view page = decoded ? std::string_view(*decoded) : input->bytes();
-    if (!IsHtmlText(page)) {
+    // A UTF-8 page is read as the desktop program opens it, into Windows-1251, but a piece at
+    // a time as its text is written. The page is read as an HTML file is opened, every line
+    // ended by CR LF, but the lines are joined on the way out, piece by piece, so the page is
+    // never copied. The tags that make a page HTML hold no line break and a joined page has
+    // the same first character, so the bytes as they are give the joined page's answer.
+    const StreamThreads threads = ConversionThreads(input->bytes().size(), a.jobs);
+    const PageForText page(input->bytes(), threads.threads);
+    if (!page.isHtml()) {
         SayRefused(a.input, kNotHtmlMessage);
         return kRefused;
     }
     // The text is written as it is found, piece by piece, so it is never held whole. A long
-    // page's is made a quarter of a megabyte at a time: the pieces under way then take few
-    // fresh pages of memory, whose cost would eat up what sharing the work saves. In UTF-8
+    // page's is made on threads a chunk at a time (ConversionThreads). In UTF-8
     // every reference comes out as its character: the engine gives one Windows-1251 lacks as
     // "&#N;", which the writer turns into the character.
-    const auto produce = [page, charset](PageSink& sink) {
+    const auto produce = [&page, charset, threads](PageSink& sink) {
         CharsetWriter text(sink, charset, DocumentKind::Text);
-        WriteTextJoiningLines(page, text, ConversionThreads(size_t{256} << 10), charset);
+        page.writeText(text, threads, charset);
         text.finish();
     };
     if (const int error = StreamOutput(a.output, produce)) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commands/program_state.h"
@@ -23,39 +24,66 @@ std::string sizedStatus(std::string_view what, size_t size) {
     return std::string(what) + " размером " + std::to_string(size) + " байт";
 }
 
+// What became of one name of the dialog's list.
+enum class BatchOutcome {
+    Written,     // its page is written
+    NotWritten,  // its page was refused, or could not be made or written; said at once
+    Passed,      // no file at that name (or a folder): nothing to say
+};
+
 // One name of the dialog's list: its status texts, its reading and its page. refusedPage is
 // why its page must not be written (PagesRefusedInBatch), or 0.
-void convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last,
-                      int refusedPage) {
+BatchOutcome convertOneOfMany(ProgramState& state, const std::filesystem::path& file, bool last,
+                              int refusedPage) {
     const std::string shown = file.string();
     if (!last) state.ui.setStatusText(std::string(kProcessingFile) + shown);
     if (refusedPage != 0) {
         state.ui.showNotice(PageNotWrittenMessage(PageFileNameFor(shown), refusedPage));
-        return;
+        return BatchOutcome::NotWritten;
     }
     ReadResult read = ReadTextFileAsText(file, state.settings.check1);
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return;
+    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory)
+        return BatchOutcome::Passed;
     if (read.status == ReadStatus::Unreadable) {
         state.ui.showNotice(CannotReadMessage(shown, read.error));
-        return;
+        return BatchOutcome::NotWritten;
     }
     state.DocumentText = std::move(read.bytes);
     state.ui.setStatusText(
         sizedStatus(std::string(kProcessingFile) + shown, state.DocumentText.size()));
     // A refused text (an empty file) gets no page: an empty file written over the name
     // could replace a page the user already has. The conversion has shown its message.
-    if (!ConvertTextToHtml(state)) return;
+    if (!ConvertTextToHtml(state)) return BatchOutcome::NotWritten;
     if (state.settings.check2) MarkUpPageLinks(state.DocumentText, state.pageTemplate);
     // The page also stays in the undo snapshot, so Undo can bring it into the editor.
     SetUndoText(state, state.DocumentText);
     const std::string page = PageFileNameFor(shown);
     const WriteResult written =
         WriteDocumentFile(page, state.DocumentText, state.settings.charset, DocumentKind::Page);
-    if (!written.ok()) state.ui.showNotice(PageNotWrittenMessage(page, written.error));
+    if (written.ok()) return BatchOutcome::Written;
+    state.ui.showNotice(PageNotWrittenMessage(page, written.error));
+    return BatchOutcome::NotWritten;
+}
+
+// The files of the batch whose pages are there and would be written over, as indexes into
+// files. A page refused anyway, or that of a text not there or empty (which the conversion
+// refuses), is not written, so the user is not asked about it.
+std::vector<size_t> pagesToReplace(const std::vector<std::filesystem::path>& files,
+                                   const std::vector<int>& refused) {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::error_code ec;
+        if (refused[i] != 0 || !std::filesystem::is_regular_file(files[i], ec)) continue;
+        if (std::filesystem::file_size(files[i], ec) == 0 || ec) continue;
+        if (std::filesystem::is_regular_file(PageFileNameFor(files[i].string()), ec))
+            found.push_back(i);
+    }
+    return found;
 }
 
 // The dialog's list: each chosen file's whole path, separated by CR. Exactly those files are
-// converted, whichever folders they are in.
+// converted, whichever folders they are in. Pages that are there are replaced only when the
+// user says so, once for all of them.
 void convertMany(ProgramState& state, std::string_view list) {
     std::vector<std::filesystem::path> files;
     for (std::string_view rest = list;;) {
@@ -66,13 +94,37 @@ void convertMany(ProgramState& state, std::string_view list) {
     }
     // No page replaces one of the chosen files, and no two of them write one page.
     const std::vector<int> refused = PagesRefusedInBatch(files);
+    std::vector<bool> skip(files.size(), false);
+    if (const std::vector<size_t> there = pagesToReplace(files, refused); !there.empty()) {
+        std::vector<std::string> pages;
+        for (const size_t i : there) pages.push_back(PageFileNameFor(files[i].string()));
+        const int answer = state.ui.askChoice(ReplacePagesQuestion(pages), ReplacePagesAnswers());
+        // Cancelled, or the question closed: nothing is converted.
+        if (answer != kReplacePagesAnswer && answer != kSkipPagesAnswer) return;
+        if (answer == kSkipPagesAnswer)
+            for (const size_t i : there) skip[i] = true;
+    }
+    size_t written = 0, skipped = 0, notWritten = 0;
     for (size_t i = 0; i < files.size(); ++i) {
         // The list is used up file by file; the file last taken stays behind.
         state.SourceFileName = files[i].string();
-        convertOneOfMany(state, files[i], i + 1 == files.size(), refused[i]);
+        if (skip[i]) {
+            ++skipped;
+            continue;
+        }
+        switch (convertOneOfMany(state, files[i], i + 1 == files.size(), refused[i])) {
+            case BatchOutcome::Written:
+                ++written;
+                break;
+            case BatchOutcome::NotWritten:
+                ++notWritten;
+                break;
+            case BatchOutcome::Passed:
+                break;
+        }
     }
     state.ui.setStatusText(" ");
-    state.ui.showNotice(kBatchDoneMessage);
+    state.ui.showNotice(BatchDoneMessage(written, skipped, notWritten));
 }
 
 // What the status bar says of how a text was cut into paragraphs.
@@ -107,7 +159,43 @@ bool convertToPage(ProgramState& state, std::string_view text) {
     return true;
 }
 
+// The form of a Russian noun phrase after the number n: one for 1, 21, 31...; few for 2-4,
+// 22-24...; many for 0, 5-20, 25-30... (11-14 among them).
+std::string_view numberForm(size_t n, std::string_view one, std::string_view few,
+                            std::string_view many) {
+    const size_t tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14) return many;
+    if (units == 1) return one;
+    if (units >= 2 && units <= 4) return few;
+    return many;
+}
+
+// At most this many pages are named in the question; the rest are counted.
+constexpr size_t kPagesNamed = 10;
+
 }  // namespace
+
+std::string ReplacePagesQuestion(const std::vector<std::string>& pages) {
+    const size_t n = pages.size();
+    std::string question =
+        "Заменить " + std::to_string(n) + " " +
+        std::string(numberForm(n, "существующую страницу", "существующие страницы",
+                               "существующих страниц")) +
+        "?";
+    for (size_t i = 0; i < n && i < kPagesNamed; ++i) (question += '\n') += pages[i];
+    if (n > kPagesNamed) question += "\nи ещё " + std::to_string(n - kPagesNamed);
+    return question;
+}
+
+std::vector<std::string> ReplacePagesAnswers() { return {"Заменить", "Пропустить", "Отмена"}; }
+
+std::string BatchDoneMessage(size_t written, size_t skipped, size_t notWritten) {
+    std::string message =
+        std::string(kBatchDoneMessage) + " Страниц записано: " + std::to_string(written);
+    if (skipped > 0) message += ", пропущено: " + std::to_string(skipped);
+    if (notWritten > 0) message += ", не записано: " + std::to_string(notWritten);
+    return message + ".";
+}
 
 bool ConvertTextToHtml(ProgramState& state) { return convertToPage(state, state.DocumentText); }
 
@@ -177,19 +265,36 @@ void MarkUpLinks(Editor& editor, Pos start) {
     editor.setSelectionStart(caret);
 }
 
+std::string CodePageHint(std::string_view text) {
+    const TextEncoding found = RecogniseEncoding(text);
+    if (found.kind != TextEncoding::CyrillicPage) return {};
+    const CodePageInfo& page = CodePageInfoFor(found.page);
+    // Short enough for the status line of the window at its first size.
+    return "Похоже, текст в " + std::string(page.shownName) + ". Перекодируйте: «Кодировка» ▸ «" +
+           std::string(page.menuCaption) + "»";
+}
+
 bool OpenOneTextFile(ProgramState& state, const std::string& path) {
-    state.CurrentFileName = PageFileNameFor(path);
     ReadResult read = ReadTextFileAsText(path, state.settings.check1);
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return false;
-    if (read.status == ReadStatus::Unreadable) {
-        // The editor keeps its text: emptying it would lose the user's work for nothing.
+    if (!read.ok()) {
+        // Nothing is set before the file is read: the editor keeps the user's work, and the
+        // document its file name.
         state.ui.showNotice(CannotReadMessage(path, read.error));
         return false;
     }
+    state.SourceFileName = path;
+    state.TextFileName = path;
+    state.CurrentFileName = PageFileNameFor(path);
     state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
     state.documentChanged = false;
     state.ui.noteOpenedFile(path);
+    // Automatic re-encoding is off, so the text stays as it is; the user is told what it seems
+    // to be in rather than left with a garbled page.
+    if (!state.settings.check1) {
+        if (const std::string hint = CodePageHint(state.DocumentText); !hint.empty())
+            state.ui.setStatusText(hint);
+    }
     return true;
 }
 
@@ -197,11 +302,12 @@ void OpenTextFiles(ProgramState& state) {
     DeletePreviewFile(state.locations);
     const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kTextFileFilter);
     if (!chosen.confirmed) return;
-    state.SourceFileName = chosen.text;
-    if (chosen.text.find('\r') == std::string::npos)
+    if (chosen.text.find('\r') == std::string::npos) {
         OpenOneTextFile(state, chosen.text);
-    else
-        convertMany(state, chosen.text);
+        return;
+    }
+    state.SourceFileName = chosen.text;
+    convertMany(state, chosen.text);
 }
 
 }  // namespace vantorel

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "commands/document_commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "convert/html_to_text.h"
 #include "convert/page_charset.h"
+#include "convert/text_files.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/files.h"
@@ -18,7 +23,7 @@ namespace {
 // Writes the whole document to file in the pages' charset, as a page or a text; on failure
 // tells the user why and leaves the old file. A name that stands for a device or a pipe is
 // refused without being opened: a document is kept in files. A document written is no longer
-// changed.
+// changed, and its file heads the recent files.
 bool writeDocument(ProgramState& state, const std::string& file, DocumentKind kind) {
     const WriteResult written = WriteDocumentFile(
         std::filesystem::path(file), state.editor.textView(), state.settings.charset, kind);
@@ -27,7 +32,95 @@ bool writeDocument(ProgramState& state, const std::string& file, DocumentKind ki
         return false;
     }
     state.documentChanged = false;
+    state.lastSavedFile = file;
+    state.ui.noteOpenedFile(file);
     return true;
+}
+
+// Why path cannot be opened as a document (an errno, or kNotRegularFile), or 0 when it can:
+// it is opened as a read would open it and closed again, so that a missing file, a folder or
+// one without permission is said before the user is asked anything.
+int whyUnopenable(const std::string& path) {
+    const FileToRead file = OpenFileToRead(std::filesystem::path(path));
+    if (file.fd >= 0) {
+        ::close(file.fd);
+        return 0;
+    }
+    return file.error != 0 ? file.error : ENOENT;
+}
+
+// The folder part of path made whole, or empty for an empty path.
+std::string folderOf(const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    return ec ? std::string() : whole.parent_path().string();
+}
+
+// The name the save dialog suggests: the document's own file's, its extension that of what
+// the document is; empty for a document without a file.
+std::string suggestedSaveName(const ProgramState& state, bool page) {
+    const std::string& own = DocumentFileName(state);
+    if (own.empty()) return {};
+    std::filesystem::path name = std::filesystem::path(own).filename();
+    // A page's own file, whatever its extension; a text's own text file.
+    if (page || own == state.TextFileName) return name.string();
+    return name.replace_extension(".txt").string();
+}
+
+// Makes file the document's from now on, as opening it would.
+void adoptSavedFile(ProgramState& state, const std::string& file, bool page) {
+    if (page) {
+        state.CurrentFileName = file;
+        state.TextFileName.clear();
+    } else {
+        state.TextFileName = file;
+        state.CurrentFileName = PageFileNameFor(file);
+    }
+}
+
+// How opening a file given from outside went: opened; the document kept at the question; or
+// the file could not be opened (and that was said).
+enum class Opening { Opened, Kept, Failed };
+
+// OpenGivenFiles, saying how it went.
+Opening openGivenFiles(ProgramState& state, const std::vector<std::string>& paths) {
+    if (paths.empty()) return Opening::Kept;
+    const std::string& first = paths.front();
+    if (const int error = whyUnopenable(first); error != 0) {
+        state.ui.showNotice(CannotReadMessage(first, error));
+        return Opening::Failed;
+    }
+    if (!MayDiscardDocument(state)) return Opening::Kept;
+    bool opened = false;
+    if (IsHtmlFileName(first)) {
+        opened = OpenHtmlFile(state, first);
+    } else {
+        DeletePreviewFile(state.locations);
+        opened = OpenOneTextFile(state, first);
+    }
+    if (!opened) return Opening::Failed;
+    if (paths.size() > 1) {
+        std::string status = OthersNotOpenedStatus(paths.size() - 1);
+        // What the text file's opening said of its code page stays said.
+        if (!IsHtmlFileName(first) && !state.settings.check1) {
+            if (const std::string hint = CodePageHint(state.DocumentText); !hint.empty())
+                status += ". " + hint;
+        }
+        state.ui.setStatusText(status);
+    }
+    return Opening::Opened;
+}
+
+// The whole paths of the dialog's CR-separated list.
+std::vector<std::string> splitFileList(std::string_view list) {
+    std::vector<std::string> files;
+    for (;;) {
+        const size_t cr = list.find('\r');
+        files.emplace_back(list.substr(0, cr));
+        if (cr == std::string_view::npos) return files;
+        list.remove_prefix(cr + 1);
+    }
 }
 
 // Clipboard text from other programs ends its lines with LF; the document wants CR LF.
@@ -47,9 +140,46 @@ bool NamesSingleFile(std::string_view name) {
     return name.size() > 4 && name.find('\r') == std::string_view::npos;
 }
 
-const std::string& DocumentFileName(const ProgramState& state) {
-    return NamesSingleFile(state.CurrentFileName) ? state.CurrentFileName : state.SavedAsFileName;
+bool HoldsPage(const Editor& e) {
+    const Pos last = e.textLength() - 1;
+    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
+           e.find("<html>", 1, last) >= 1;
 }
+
+const std::string& DocumentFileName(const ProgramState& state) {
+    static const std::string kNone;
+    if (!state.TextFileName.empty() && !HoldsPage(state.editor)) return state.TextFileName;
+    return NamesSingleFile(state.CurrentFileName) ? state.CurrentFileName : kNone;
+}
+
+std::string FilterExtension(std::string_view filterList, int entry) {
+    // The patterns of entry i are the (2i + 1)-th field of "description|patterns|...".
+    std::string_view rest = filterList;
+    for (int field = 0; entry >= 0 && field < 2 * entry + 1; ++field) {
+        const size_t bar = rest.find('|');
+        if (bar == std::string_view::npos) return {};
+        rest.remove_prefix(bar + 1);
+    }
+    if (entry < 0) return {};
+    const std::string_view pattern = rest.substr(0, rest.find_first_of("|;"));
+    if (!pattern.starts_with("*.") || pattern.size() == 2) return {};
+    const std::string_view extension = pattern.substr(1);
+    if (extension.find_first_of("*?[") != std::string_view::npos) return {};
+    return std::string(extension);
+}
+
+std::string NameWithFilterExtension(std::string_view name, std::string_view filterList, int entry) {
+    const size_t slash = name.rfind('/');
+    const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    if (own.empty() || own.find('.') != std::string_view::npos) return std::string(name);
+    return std::string(name) + FilterExtension(filterList, entry);
+}
+
+std::string ReplaceFileQuestion(std::string_view file) {
+    return "Файл " + std::string(file) + " уже существует. Заменить его?";
+}
+
+std::vector<std::string> ReplaceFileAnswers() { return {"Заменить", "Отмена"}; }
 
 std::vector<std::string> SaveChangesAnswers() { return {"Сохранить", "Не сохранять", "Отмена"}; }
 
@@ -70,24 +200,22 @@ bool MayDiscardDocument(ProgramState& state) {
 void OpenHtmlFileCommand(ProgramState& state) {
     if (!MayDiscardDocument(state)) return;
     const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kHtmlFileFilter);
-    if (!chosen.confirmed) return;
-    // A list of several files is no path on this platform, where CR may stand in a name.
-    if (chosen.text.find('\r') != std::string::npos) {
-        state.CurrentFileName = chosen.text;
-        return;
-    }
-    OpenHtmlFile(state, chosen.text);
+    if (!chosen.confirmed || chosen.text.empty()) return;
+    // The window holds one document: of several files the first, as when they are given.
+    const std::vector<std::string> files = splitFileList(chosen.text);
+    if (OpenHtmlFile(state, files.front()) && files.size() > 1)
+        state.ui.setStatusText(OthersNotOpenedStatus(files.size() - 1));
 }
 
 bool OpenHtmlFile(ProgramState& state, const std::string& path) {
-    state.CurrentFileName = path;
     ReadResult read = ReadHtmlFile(std::filesystem::path(path));
-    if (read.status == ReadStatus::Missing || read.status == ReadStatus::IsDirectory) return false;
     if (!read.ok()) {
-        // Emptying the editor here would lose the user's document for a file's fault.
+        // Nothing is set before the file is read: the document, its name and the title stay.
         state.ui.showNotice(CannotReadMessage(path, read.error));
         return false;
     }
+    state.CurrentFileName = path;
+    state.TextFileName.clear();
     state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
     state.BodyStart = FindBody(state.editor);
@@ -117,16 +245,11 @@ std::string OthersNotOpenedStatus(size_t others) {
 }
 
 void OpenGivenFiles(ProgramState& state, const std::vector<std::string>& paths) {
-    if (paths.empty() || !MayDiscardDocument(state)) return;
-    const std::string& first = paths.front();
-    if (IsHtmlFileName(first)) {
-        OpenHtmlFile(state, first);
-    } else {
-        DeletePreviewFile(state.locations);
-        state.SourceFileName = first;
-        OpenOneTextFile(state, first);
-    }
-    if (paths.size() > 1) state.ui.setStatusText(OthersNotOpenedStatus(paths.size() - 1));
+    openGivenFiles(state, paths);
+}
+
+void OpenRecentFile(ProgramState& state, const std::string& path) {
+    if (openGivenFiles(state, {path}) == Opening::Failed) state.ui.forgetRecentFile(path);
 }
 
 void SaveCommand(ProgramState& state) {
@@ -139,17 +262,32 @@ void SaveCommand(ProgramState& state) {
         SaveAsCommand(state);
         return;
     }
-    writeDocument(state, state.CurrentFileName, DocumentKind::Page);
+    // The page written is the document's file now, not the text it was made from.
+    if (writeDocument(state, state.CurrentFileName, DocumentKind::Page)) state.TextFileName.clear();
 }
 
 void SaveAsCommand(ProgramState& state) {
-    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Save, kSaveAsFilter);
+    // The preview file stays: Save as does not test the document as Save does.
+    const bool page = HoldsPage(state.editor);
+    const std::string_view filters = page ? kSavePageFilter : kSaveTextFilter;
+    FileDialogStart start;
+    start.folder = folderOf(DocumentFileName(state));
+    if (start.folder.empty()) start.folder = folderOf(state.lastSavedFile);
+    start.name = suggestedSaveName(state, page);
+    start.filter = 0;
+    const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Save, filters, start);
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
+    // The dialog adds the extension where it can, and asks before it replaces that file; where
+    // it did not, the extension is added here, and so is the question.
+    const std::string file = NameWithFilterExtension(chosen.text, filters, chosen.filter);
+    std::error_code ec;
+    if (file != chosen.text && std::filesystem::exists(std::filesystem::symlink_status(file, ec)) &&
+        state.ui.askChoice(ReplaceFileQuestion(file), ReplaceFileAnswers()) != kReplaceAnswer)
+        return;
     // A text saved from the editor follows the pages' charset too.
-    const bool page = IsHtmlText(state.editor.textView());  // the preview file stays
-    if (writeDocument(state, chosen.text, page ? DocumentKind::Page : DocumentKind::Text))
-        state.SavedAsFileName = chosen.text;
+    if (writeDocument(state, file, page ? DocumentKind::Page : DocumentKind::Text))
+        adoptSavedFile(state, file, page);
 }
 
 void UndoCommand(ProgramState& state) { RestoreUndoSnapshot(state); }
@@ -184,10 +322,11 @@ void PreviewCommand(ProgramState& state) {
         return;
     }
     // The browser shows an older copy or nothing when the file cannot be written; the
-    // program adds no message of its own.
+    // program adds no message of its own. The copy is the user's alone, as the document is.
     PreparePreviewFile(state.locations);
     static_cast<void>(WriteDocumentFile(state.locations.previewFile, state.editor.textView(),
-                                        state.settings.charset, DocumentKind::Page));
+                                        state.settings.charset, DocumentKind::Page,
+                                        NewFileMode::Private));
     if (!state.ui.openInBrowser(state.locations.previewFile))
         state.ui.showNotice(kBrowserFailedMessage);
 }

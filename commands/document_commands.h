@@ -12,13 +12,16 @@
 
 namespace vantorel {
 
+class Editor;
 struct ConversionSettings;
 struct PageTemplate;
 struct ProgramState;
 
 inline constexpr std::string_view kHtmlFileFilter =
     "Файлы HTML|*.htm;*.html;*.dhtml;*.shtml;*.phtml";
-inline constexpr std::string_view kSaveAsFilter = "Текстовый файл|*.txt|Файл HTML|*.htm";
+// The filter lists of "Сохранить как...": the entry for what the document is comes first.
+inline constexpr std::string_view kSavePageFilter = "Файл HTML|*.htm|Текстовый файл|*.txt";
+inline constexpr std::string_view kSaveTextFilter = "Текстовый файл|*.txt|Файл HTML|*.htm";
 inline constexpr std::string_view kNoHtmlTextMessage = "Отсутствует HTML текст!";
 inline constexpr std::string_view kBrowserFailedMessage = "Не удалось открыть браузер";
 
@@ -37,18 +40,25 @@ bool MayDiscardDocument(ProgramState& state);
 // CR-separated list that choosing several files leaves.
 bool NamesSingleFile(std::string_view name);
 
-// The file the document belongs to: the one Save writes to (CurrentFileName when it names a
-// single file), or else the one "Сохранить как..." last wrote; empty when neither.
+// Yes when the editor holds a page: "<head>", "</head>" or "<html>" (any letter case) after
+// the first character, as IsHtmlDocument tests, without touching the preview file.
+bool HoldsPage(const Editor& editor);
+
+// The file the document is, as the title names it: the text file it was read from while it
+// is a text (TextFileName), otherwise the file Save writes to (CurrentFileName when it names
+// a single file); empty when neither.
 const std::string& DocumentFileName(const ProgramState& state);
 
 // "Открыть файл HTML": asks first when the document has changed (MayDiscardDocument), then
-// reads the chosen file (OpenHtmlFile). Several files chosen: only CurrentFileName changes.
+// reads the chosen file (OpenHtmlFile). Of several files chosen the first is opened and the
+// status line says the others were not.
 void OpenHtmlFileCommand(ProgramState& state);
 
 // Reads path (lines end at CR LF, CR or LF; joined with CR LF) into DocumentText and the
-// editor, records BodyStart and makes path CurrentFileName. A file that cannot be read (or is
-// no regular file: a pipe or a device would never end) leaves the document as it is and says
-// so; a missing one changes nothing else. No snapshot. Returns whether the file was read.
+// editor, records BodyStart and makes path CurrentFileName. A file that cannot be read (one
+// missing, a folder, no permission, no regular file: a pipe or a device would never end) is
+// said with its cause and changes nothing: neither the document nor its file name. No
+// snapshot. Returns whether the file was read.
 bool OpenHtmlFile(ProgramState& state, const std::string& path);
 
 // "Открыть текстовый файл": asks first when the document has changed, then OpenTextFiles.
@@ -57,22 +67,42 @@ void OpenTextFileCommand(ProgramState& state);
 // Yes for a name ending in ".htm" or ".html", letter case ignored.
 bool IsHtmlFileName(std::string_view path);
 
-// Files given from outside (the command line, a drop, the recent files): asks first when the
-// document has changed, then opens the first one as "Открыть файл HTML" opens an .htm or
-// .html file and as "Открыть текстовый файл" opens any other single file; the others are
-// not opened, and the status line says so. Never the batch.
+// Files given from outside (the command line, a drop): opens the first one as "Открыть файл
+// HTML" opens an .htm or .html file and as "Открыть текстовый файл" opens any other single
+// file, asking first when the document has changed; the others are not opened, and the status
+// line says so. Never the batch. A first file that cannot be opened is said before anything
+// is asked, and the document stays as it is.
 void OpenGivenFiles(ProgramState& state, const std::vector<std::string>& paths);
 // The status text when more files were given than the one opened.
 std::string OthersNotOpenedStatus(size_t others);
 
+// A file chosen from "Недавние файлы": opened as OpenGivenFiles opens it; one that cannot be
+// opened is said and leaves the list (Ui::forgetRecentFile).
+void OpenRecentFile(ProgramState& state, const std::string& path);
+
 // "Сохранить": refuses a document that is not HTML; writes the document to CurrentFileName,
 // or runs Save as when CurrentFileName names no single file. A document written counts as
-// unchanged.
+// unchanged, and its file goes to the top of the recent files.
 void SaveCommand(ProgramState& state);
 
-// "Сохранить как...": writes the document to the file chosen in the save dialog and records
-// it as SavedAsFileName. CurrentFileName is not changed.
+// "Сохранить как...": the save dialog opens in the folder of the document's file (else of the
+// file last saved), with the document's own name in it and the filter entry of what the
+// document is (a page or a text) first. A name without an extension gets that of the entry
+// chosen, and replacing a file of that name is asked first. The document is written to the
+// file, and the file is the document's from then on: a page's CurrentFileName, a text's
+// TextFileName (with CurrentFileName the page made of it).
 void SaveAsCommand(ProgramState& state);
+
+// The extension of an entry of a filter list, from its first pattern: ".htm" for
+// "*.htm"; empty for a pattern such as "*.*" or an entry that is not there. entry is 0-based.
+std::string FilterExtension(std::string_view filterList, int entry);
+// name with FilterExtension(filterList, entry) appended when its own part (after the last
+// "/") holds no "."; otherwise name as it is.
+std::string NameWithFilterExtension(std::string_view name, std::string_view filterList, int entry);
+// The question before Save as replaces a file whose extension it added itself, and its answers.
+std::string ReplaceFileQuestion(std::string_view file);
+enum ReplaceFileAnswer { kReplaceAnswer, kKeepFileAnswer };
+std::vector<std::string> ReplaceFileAnswers();
 
 // "Отменить" / "Отмена (Undo)": puts the snapshot back. Before any snapshot was taken the
 // document stays as it is.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "commands/heading_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "commands/program_state.h"
-#include "core/cp1251.h"
 #include "markup/element_location.h"
 #include "markup/headings.h"
 
@@ -56,8 +56,8 @@ void SetHeadingStyle(ProgramState& state, std::string_view declaration) {
 }
 
 void ChooseHeadingColor(ProgramState& state) {
-    const std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
-    SetHeadingStyle(state, "color:" + code);
+    if (const std::optional<std::string> code = ChooseDocumentColor(state))
+        SetHeadingStyle(state, "color:" + *code);
 }
 
 }  // namespace vantorel

@@ -14,8 +14,9 @@ inline constexpr std::string_view kPutCursorOnHeadingMessage = "Установи
 
 // Turns the heading or paragraph holding the cursor, with its closing tag, into "<hN>"
 // content "</hN>" (level '1' to '6'); the old tag's attributes go. The body tag may stand at
-// the very first character. Does nothing, and takes no undo snapshot, when no whole paragraph
-// or heading after the body tag holds the cursor or the element is that heading already.
+// the very first character, and a page may have none. Does nothing, and takes no undo
+// snapshot, when no whole paragraph or heading in the body holds the cursor or the element is
+// that heading already.
 void MakeHeading(ProgramState& state, char level);
 
 // Turns the heading holding the cursor into "<p>" content "</p>". Refuses with the message
@@ -26,8 +27,8 @@ void HeadingToParagraph(ProgramState& state);
 // when the cursor is not in a heading.
 void SetHeadingStyle(ProgramState& state, std::string_view declaration);
 
-// "Изменить цвет шрифта" > "Другой": "color:" and the colour dialog's code (empty when
-// cancelled).
+// "Изменить цвет шрифта" > "Другой": "color:" and the colour dialog's code; a cancelled
+// dialog changes nothing.
 void ChooseHeadingColor(ProgramState& state);
 
 }  // namespace vantorel

@@ -51,22 +51,26 @@ void SetPageStyle(ProgramState& state, std::string_view property, std::string_vi
 }
 
 void AskPageValueInPoints(ProgramState& state, std::string_view property, const Prompt& prompt) {
-    SetPageStyle(state, property, AskDocumentValue(state, prompt) + "pt");
+    if (const std::optional<std::string> answer = AskDocumentValue(state, prompt))
+        SetPageStyle(state, property, *answer + "pt");
 }
 
 void AskPageFontName(ProgramState& state) {
-    SetPageStyle(state, "font-family:", AskDocumentValue(state, kFontNamePrompt));
+    if (const std::optional<std::string> name = AskDocumentValue(state, kFontNamePrompt))
+        SetPageStyle(state, "font-family:", *name);
 }
 
 void ChoosePageFontColor(ProgramState& state) {
-    state.settings.fontcolor = state.ui.chooseColorCode();
-    SetPageStyle(state, "color:", state.settings.fontcolor);
+    const std::optional<std::string> code = ChooseDocumentColor(state);
+    if (!code) return;
+    state.settings.fontcolor = *code;
+    SetPageStyle(state, "color:", *code);
 }
 
 void AskPageParagraphSpacing(ProgramState& state) {
-    const std::string answer =
-        state.ui.askValue(kParagraphSpacingPrompt.caption, kParagraphSpacingPrompt.question);
-    const std::string value = std::to_string(LeadingWholeNumber(answer) / 2) + "pt";
+    const std::optional<std::string> answer = AskDocumentValue(state, kParagraphSpacingPrompt);
+    if (!answer) return;
+    const std::string value = std::to_string(LeadingWholeNumber(*answer) / 2) + "pt";
     SetPageStyle(state, "margin-top:", value);
     SetPageStyle(state, "margin-bottom:", value);
 }
@@ -87,8 +91,10 @@ void SetBodyBgColor(ProgramState& state, std::string_view color) {
 }
 
 void ChooseBodyBgColor(ProgramState& state) {
-    state.settings.bgcolor = state.ui.chooseColorCode();
-    SetBodyBgColor(state, state.settings.bgcolor);
+    const std::optional<std::string> code = ChooseDocumentColor(state);
+    if (!code) return;
+    state.settings.bgcolor = *code;
+    SetBodyBgColor(state, *code);
 }
 
 void SetBackgroundPicture(ProgramState& state) {

@@ -16,11 +16,12 @@ struct ProgramState;
 // Windows-1251). A page without a style block is left as it was. Refreshes BodyStart.
 void SetPageStyle(ProgramState& state, std::string_view property, std::string_view value);
 
-// The entries that ask for their value first and write it in points. A cancelled prompt gives
-// an empty answer, which is used as it is: "pt" alone.
+// The entries that ask for their value first and write it in points. A cancelled prompt, or
+// an empty answer, changes nothing: no page, no setting, no snapshot.
 void AskPageValueInPoints(ProgramState& state, std::string_view property, const Prompt& prompt);
 void AskPageFontName(ProgramState& state);  // "Имя шрифта" > "Другое"
-void ChoosePageFontColor(ProgramState& state);  // "Цвет шрифта" > "Другой"; also fontcolor
+// "Цвет шрифта" > "Другой": the chosen colour is also stored as fontcolor.
+void ChoosePageFontColor(ProgramState& state);
 // "Отступы" > "Интервал между абзацами": half the answer (a whole number read from its start,
 // rounded toward zero) as both the top and the bottom margin, each set by its own
 // SetPageStyle call.
@@ -31,13 +32,14 @@ void AskPageParagraphSpacing(ProgramState& state);
 // closed by a ">", nothing changes and no snapshot is taken.
 void SetBodyBgColor(ProgramState& state, std::string_view color);
 
-// "Выбрать цвет": the colour dialog's answer (empty when cancelled) becomes the bgcolor
-// setting and the page's background colour.
+// "Выбрать цвет": the colour chosen becomes the bgcolor setting and the page's background
+// colour. A cancelled dialog changes neither.
 void ChooseBodyBgColor(ProgramState& state);
 
 // "Рисунок фона": asks for a picture file; its path becomes the bgimage setting and the
 // stylesheet's "body {background-image:url(...)}" rule, replacing the old rule of the
-// stylesheet or, when there is none, added as its last line.
+// stylesheet or, when there is none, added as its last line. A cancelled dialog, an empty
+// name or several files change nothing.
 void SetBackgroundPicture(ProgramState& state);
 
 }  // namespace vantorel

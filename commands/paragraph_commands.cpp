@@ -6,7 +6,6 @@
 #include <string>
 
 #include "commands/program_state.h"
-#include "core/cp1251.h"
 #include "core/picture_path.h"
 #include "markup/element_location.h"
 #include "markup/paragraph_style.h"
@@ -27,6 +26,12 @@ void SetParagraphStyle(ProgramState& state, std::string_view property, std::stri
     Editor& editor = state.editor;
     const Pos cursor = editor.selectionStart();
     if (!ParagraphIsEditable(state, cursor)) return;
+    // In a heading, between paragraphs or past the last one's end, the last "<p" before the
+    // cursor belongs to another paragraph than the one the user stands in.
+    if (!CursorInParagraph(editor, cursor)) {
+        state.ui.showNotice(kPutCursorOnParagraphMessage);
+        return;
+    }
     const std::optional<Stretch> stretch = ParagraphStretch(editor, cursor);
     if (!stretch) return;
     TakeUndoSnapshot(state);
@@ -36,13 +41,15 @@ void SetParagraphStyle(ProgramState& state, std::string_view property, std::stri
 
 void AskParagraphStyle(ProgramState& state, std::string_view property, const Prompt& prompt,
                        std::string_view suffix) {
-    std::string value = AskDocumentValue(state, prompt);
-    value += suffix;
-    SetParagraphStyle(state, property, value);
+    std::optional<std::string> value = AskDocumentValue(state, prompt);
+    if (!value) return;
+    value->append(suffix);
+    SetParagraphStyle(state, property, *value);
 }
 
 void ChooseParagraphColor(ProgramState& state) {
-    SetParagraphStyle(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
+    if (const std::optional<std::string> code = ChooseDocumentColor(state))
+        SetParagraphStyle(state, "color:", *code);
 }
 
 void JoinParagraphs(ProgramState& state, JoinMode mode) {
@@ -86,20 +93,20 @@ void SplitParagraph(ProgramState& state) {
 void InsertPicture(ProgramState& state, std::string_view wrapper) {
     Editor& editor = state.editor;
     const Pos cursor = editor.selectionStart();
-    // The block goes before the paragraph (or body) tag before the cursor; with neither
-    // there is no place for it.
-    const Pos place = FindLastTagBefore(editor, "<p", cursor);
+    // The block goes before the paragraph or heading that holds the cursor; outside one there
+    // is no place for it.
+    const Pos place = ElementHoldingCursor(editor, cursor);
     if (!PastBodyTag(editor, cursor) || place < 0) {
         state.ui.showNotice(kPicturePlaceMessage);
         return;
     }
-    TakeUndoSnapshot(state);
     const FileDialogResult chosen =
         state.ui.runFileDialog(FileDialogMode::Open, kPictureFileFilter);
     // The block holds one picture: a choice of several files (their paths separated by CR)
-    // inserts nothing.
+    // inserts nothing, as a cancelled dialog or an empty name does.
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
+    TakeUndoSnapshot(state);
     // Encoded so that no character of the name ends the attribute or changes the address.
     const std::string path = PagePicturePath(std::filesystem::path(chosen.text));
     editor.setSelectionStart(place);

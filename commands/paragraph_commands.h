@@ -20,6 +20,8 @@ inline constexpr std::string_view kTooFewParagraphsMessage =
     "Надо выбрать не меньше двух параграфов!";
 inline constexpr std::string_view kSplitPlaceMessage = "Установите курсор на место разъединения!";
 inline constexpr std::string_view kPicturePlaceMessage = "Выберите место для рисунка!";
+// The message of the "Абзац" commands when the cursor is not inside a paragraph.
+inline constexpr std::string_view kPutCursorOnParagraphMessage = "Установите курсор на абзац!";
 
 // The filter list of the picture file dialogs (pictures and the page background).
 inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
@@ -30,15 +32,16 @@ bool ParagraphIsEditable(const ProgramState& state, Pos cursor);
 
 // "Абзац": one declaration written into the style attribute of the paragraph tags of the
 // paragraph holding the cursor. Nothing when the paragraph is not editable
-// (ParagraphIsEditable); otherwise takes the undo snapshot and restyles the paragraph's
-// stretch. The value is written as attribute text.
+// (ParagraphIsEditable); refuses with the message when the cursor is not inside a paragraph
+// (CursorInParagraph: in a heading, between paragraphs, before the first); otherwise takes the
+// undo snapshot and restyles the paragraph's stretch. The value is written as attribute text.
 void SetParagraphStyle(ProgramState& state, std::string_view property, std::string_view value);
 
-// The members that ask first. The answer (UTF-8 from the prompt, empty when cancelled) is
-// used as typed, with suffix appended ("pt" for sizes and indents).
+// The members that ask first. The answer is used as typed, with suffix appended ("pt" for
+// sizes and indents). A cancelled prompt or an empty answer changes nothing.
 void AskParagraphStyle(ProgramState& state, std::string_view property, const Prompt& prompt,
                        std::string_view suffix);
-// "Цвет шрифта" > "Другой": the colour dialog's code, empty when cancelled.
+// "Цвет шрифта" > "Другой": the colour dialog's code; a cancelled dialog changes nothing.
 void ChooseParagraphColor(ProgramState& state);
 
 // Joins the paragraphs from the one holding the cursor to the one holding the end of the
@@ -53,7 +56,10 @@ void JoinParagraphs(ProgramState& state, JoinMode mode);
 void SplitParagraph(ProgramState& state);
 
 // "Вставка > Рисунок": asks for one picture file and puts its block on a line of its own
-// just before the tag of the paragraph holding the cursor.
+// just before the tag of the paragraph or heading holding the cursor (ElementHoldingCursor).
+// Refuses with the message, before the dialog, a cursor that is not past the body tag or not
+// in such an element. A cancelled dialog, an empty name or several files change nothing and
+// take no snapshot.
 void InsertPicture(ProgramState& state, std::string_view wrapper);
 
 }  // namespace vantorel

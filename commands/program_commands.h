@@ -25,10 +25,11 @@ void StartUp(ProgramState& state);
 // file when it could not be written or has no place.
 std::optional<std::string> CloseProgram(ProgramState& state);
 
-// The window's title: the name (without its folder) of the file Save writes to, or else of the
-// file "Сохранить как..." last wrote, a "*" after it while the document has changed since it
-// was last opened or saved, then " — Vantorel"; "Vantorel v1.03" for an unchanged document
-// without a file, "Без имени* — Vantorel" for a changed one.
+// The window's title: the name (without its folder) of the document's file (DocumentFileName:
+// the file Save writes to, or the text file a text was read from), a "*" after it while the
+// document has changed since it was last opened or saved, then " — Vantorel";
+// "Vantorel v1.03" for an unchanged document without a file, "Без имени* — Vantorel" for a
+// changed one.
 std::string WindowTitle(const ProgramState& state);
 
 // What starts the program after its window is shown: a document left unsaved at the last end
@@ -43,18 +44,24 @@ enum RecoveryAnswer { kRestoreAnswer, kDeleteRecoveryAnswer, kLaterAnswer };
 std::vector<std::string> RecoveryAnswers();
 inline constexpr std::string_view kRestoredStatus = "Восстановлен несохранённый документ";
 
-// The recovery files waiting in the folder of locations.recoveryFile, oldest name first.
+// The recovery files waiting in the folder of locations.recoveryFile, oldest name first: the
+// recovery file's own name, and that name with "-2", "-3"... when a later run found one waiting.
 std::vector<std::filesystem::path> WaitingRecoveryFiles(const Locations& locations);
 
+// The small file beside a recovery file that says which file the document was: its name with
+// ".name" appended.
+std::filesystem::path RecoveryNameFile(const std::filesystem::path& recoveryFile);
+
 // Offers the first waiting recovery file: Восстановить puts it into the editor as a changed
-// document without a file name and deletes it; Удалить deletes it; Позже, or closing the
-// question, keeps it for the next start. A file that cannot be read is kept and the reason
-// shown.
+// document under the file name kept beside it (none when there is no such note) and deletes
+// both; Удалить deletes them; Позже, or closing the question, keeps them for the next start.
+// A file that cannot be read is kept and the reason shown.
 void OfferRecoveredDocument(ProgramState& state);
 
 // The end with no one to ask (a signal, the end of the session): a changed document is
-// written to the recovery file, a fresh name when one from an earlier run still waits.
-// Returns the message when it could not be written.
+// written to the recovery file, a fresh name when one from an earlier run still waits, and
+// which file the document is (a page's CurrentFileName, or the text file of a text) beside it
+// (RecoveryNameFile). Returns the message when either could not be written.
 std::optional<std::string> WriteRecoveryFile(ProgramState& state);
 
 // An ordinary close, after the user has answered for the document: a recovery file this run

@@ -58,8 +58,16 @@ bool IsHtmlDocument(ProgramState& state) {
            e.find("<html>", 1, last) >= 1;
 }
 
-std::string AskDocumentValue(ProgramState& state, const Prompt& prompt) {
-    return Utf8ToCp1251(state.ui.askValue(prompt.caption, prompt.question));
+std::optional<std::string> AskDocumentValue(ProgramState& state, const Prompt& prompt) {
+    std::string answer = Utf8ToCp1251(state.ui.askValue(prompt.caption, prompt.question));
+    if (answer.empty()) return std::nullopt;
+    return answer;
+}
+
+std::optional<std::string> ChooseDocumentColor(ProgramState& state) {
+    std::string code = Utf8ToCp1251(state.ui.chooseColorCode());
+    if (code.empty()) return std::nullopt;
+    return code;
 }
 
 Pos FindBody(const Editor& editor) { return editor.find("<body", 1, editor.textLength()); }

@@ -37,7 +37,11 @@ struct ProgramState {
 
     // The document has been edited, converted or re-encoded since it was last opened or saved.
     bool documentChanged = false;
-    std::string SavedAsFileName;  // the file "Сохранить как..." last wrote (UTF-8)
+    // The text file the document was read from (or last saved to as a text), UTF-8; empty
+    // for a page opened or saved as one. While the document is a text, it is the document's
+    // file; CurrentFileName is then the page made of it.
+    std::string TextFileName;
+    std::string lastSavedFile;  // the file "Сохранить" or "Сохранить как..." last wrote (UTF-8)
     std::string recoveryWritten;  // the recovery file this run wrote, or empty
 };
 
@@ -54,9 +58,13 @@ void RestoreUndoSnapshot(ProgramState& state);
 // The text Undo would bring back (a copy, for checks), or nothing before the first snapshot.
 std::optional<std::string> UndoSnapshotText(const ProgramState& state);
 
-// Asks for one value through the Ui and gives the answer as Windows-1251 document text;
-// empty when cancelled.
-std::string AskDocumentValue(ProgramState& state, const Prompt& prompt);
+// Asks for one value through the Ui and gives the answer as Windows-1251 document text.
+// Nothing when the prompt was cancelled or answered with an empty text: the Ui does not tell
+// the two apart, and a command given nothing changes nothing.
+std::optional<std::string> AskDocumentValue(ProgramState& state, const Prompt& prompt);
+
+// Runs the colour dialog and gives its "#RRGGBB" code; nothing when it was cancelled.
+std::optional<std::string> ChooseDocumentColor(ProgramState& state);
 
 // Deletes the preview file while one exists, with a bounded number of attempts.
 void DeletePreviewFile(const Locations& locations);

@@ -73,17 +73,18 @@ void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::st
 }
 
 void SpanFontSizeOther(ProgramState& state) {
-    const std::string size = AskDocumentValue(state, kFontSizePrompt);
-    WrapSelectionInSpan(state, "font-size:", size + "pt");
+    if (const std::optional<std::string> size = AskDocumentValue(state, kFontSizePrompt))
+        WrapSelectionInSpan(state, "font-size:", *size + "pt");
 }
 
 void SpanFontNameOther(ProgramState& state) {
-    const std::string name = AskDocumentValue(state, kFontNamePrompt);
-    WrapSelectionInSpan(state, "font-family:", name);
+    if (const std::optional<std::string> name = AskDocumentValue(state, kFontNamePrompt))
+        WrapSelectionInSpan(state, "font-family:", *name);
 }
 
 void SpanColorOther(ProgramState& state) {
-    WrapSelectionInSpan(state, "color:", Utf8ToCp1251(state.ui.chooseColorCode()));
+    if (const std::optional<std::string> code = ChooseDocumentColor(state))
+        WrapSelectionInSpan(state, "color:", *code);
 }
 
 void MakeLinkFromSelection(ProgramState& state, SelectionLink item) {

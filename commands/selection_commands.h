@@ -29,8 +29,8 @@ inline constexpr std::string_view kSelectEmailAddressMessage = "Выделите
 // "</span>".
 void WrapSelectionInSpan(ProgramState& state, std::string_view property, std::string_view value);
 
-// The "Другой" / "Другое" items: ask for the value first, then wrap. A cancelled prompt
-// goes on with the empty answer ("pt" alone for the size).
+// The "Другой" / "Другое" items: ask for the value first, then wrap. A cancelled prompt, or
+// an empty answer, changes nothing.
 void SpanFontSizeOther(ProgramState& state);
 void SpanFontNameOther(ProgramState& state);
 void SpanColorOther(ProgramState& state);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/html_references.h"
+#include "convert/page_charset.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -121,18 +122,47 @@ std::string HtmlToText(std::string_view document, PageCharset charset) {
     return out;
 }
 
+namespace {
+
+// Where the first character of a page's UTF-8 ends: the document's second character begins
+// there.
+size_t firstCharacterEnd(std::string_view utf8) {
+    char32_t ch = 0;
+    const size_t length = utf8.empty() ? 0 : DecodeUtf8Char(utf8, 0, ch);
+    return length == 0 ? 1 : length;
+}
+
+// A piece of a page as a worker made its text.
+struct PieceText {
+    size_t begin = 0, end = 0;  // the piece in the page's text source
+    char* at = nullptr;         // the text, in the slot's room
+    size_t size = 0;
+    bool tooLong = false;  // left to be made when put
+    // For a sink that writes UTF-8: the text encoded up to encodedUpTo.
+    std::unique_ptr<char[]> encoded;
+    size_t encodedRoom = 0, encodedSize = 0, encodedUpTo = 0;
+};
+
+}  // namespace
+
 void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads,
-                           PageCharset charset) {
+                           PageCharset charset, PageCoding coding) {
     const auto write = [&out](std::string_view piece) { out.write(piece); };
+    const bool utf8 = coding == PageCoding::Utf8;
     const size_t chunk = std::max<size_t>(threads.chunk, 1);
-    if (threads.threads < 2 || raw.size() < 2 * chunk)
-        return ForEachTextSpanJoiningLines(raw, write, charset);
-    const std::string_view source = HtmlTextSource(raw);
+    const bool parallel = threads.threads >= 2 && raw.size() >= 2 * chunk;
+    if (!utf8 && !parallel) return ForEachTextSpanJoiningLines(raw, write, charset);
+    if (raw.empty()) return;
+    // As HtmlTextSource finds it; in UTF-8 the document's second character may be further on.
+    const Pos body =
+        FindIgnoreCase(raw, "<body", static_cast<Pos>(utf8 ? firstCharacterEnd(raw) : 1),
+                       static_cast<Pos>(raw.size()) - 1);
+    const std::string_view source = body < 0 ? raw : raw.substr(static_cast<size_t>(body));
     const char* const s = source.data();
     const size_t n = source.size();
     const size_t lastGt = html_to_text_detail::LastTagEnd(source);
     // Each piece but the first begins right after a ">", out of any tag and after no CR, so
-    // that its text is made without the pieces before it.
+    // that its text is made without the pieces before it; in UTF-8, where a character begins.
     std::vector<size_t> starts{0};
     for (size_t from = chunk; from < n; from = starts.back() + chunk) {
         const void* gt = std::memchr(s + from, '>', n - from);
@@ -143,51 +173,86 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     }
     starts.push_back(n);
     const size_t pieces = starts.size() - 1;
-    // A piece's text is its bytes or fewer, with a lone CR or LF made two: so much room in
-    // one block for every slot. A longer piece than the slots are made for (a long run of
-    // text without a tag) is made here when its turn comes, written as it is found; so is
-    // one whose text outgrows the room, as a text for UTF-8 may with "&#N;" for a short name.
+    // A piece's text is its bytes or fewer (decoded, in UTF-8), with a lone CR or LF made two:
+    // so much room in one block for every slot. A longer piece than the slots are made for (a
+    // long run of text without a tag) is made here when its turn comes, written as it is
+    // found; so is one whose text outgrows the room, as a text for UTF-8 may with "&#N;" for a
+    // short name, or a UTF-8 page with "&#N;" for a character Windows-1251 lacks.
     const size_t fits = SlotChunkLength(starts, chunk);
     const size_t room = 2 * fits;
-    struct Text {
-        char* at = nullptr;
-        size_t size = 0;
-        bool tooLong = false;  // left to be made when put
-    };
-    std::vector<Text> slots(SlotsToMakeInOrder(pieces, threads.threads));
+    const bool encode = out.charset() == PageCharset::Utf8;
+    std::vector<PieceText> slots(parallel ? SlotsToMakeInOrder(pieces, threads.threads) : 1);
     const std::unique_ptr<char[]> block(new char[slots.size() * room]);
     for (size_t k = 0; k < slots.size(); ++k) slots[k].at = block.get() + k * room;
-    const auto textOf = [&](size_t j, auto&& sink) {
-        html_to_text_detail::JoinLinesOutsideTags(s, starts[j], starts[j + 1], lastGt, sink,
-                                                  charset);
+    // The text of a piece, made from the page's bytes as they are: the tags, line breaks and
+    // references of UTF-8 are those of its Windows-1251, so only the runs of text between
+    // them are decoded, a run being a part of the page where a character begins and ends.
+    const auto isRun = [s, n](std::string_view text) {
+        return text.data() >= s && text.data() < s + n;
     };
-    MakeInOrder<Text>(
-        pieces, threads.threads, slots,
-        [&](size_t j, Text& text) {
-            text.size = 0;
-            text.tooLong = starts[j + 1] - starts[j] > fits;
-            if (text.tooLong) return;
+    const auto textOf = [&](const PieceText& piece, auto&& sink) {
+        html_to_text_detail::JoinLinesOutsideTags(s, piece.begin, piece.end, lastGt, sink, charset);
+    };
+    DecodedUtf8 decoded;  // a run of a piece made when put
+    const auto writeDecoded = [&](std::string_view text) {
+        if (!isRun(text)) return out.write(text);
+        decoded.clear();
+        decoded.append(text);
+        out.write(decoded.view());
+    };
+    MakeInOrder<PieceText>(
+        pieces, parallel ? threads.threads : 0, slots,
+        [&](size_t j, PieceText& piece) {
+            piece.size = 0;
+            piece.begin = starts[j];
+            piece.end = starts[j + 1];
+            piece.tooLong = piece.end - piece.begin > fits;
+            if (piece.tooLong) return;
             // Counted here and stored once: the slots share cache lines with their
             // neighbours, which other threads are filling.
-            char* const at = text.at;
+            char* const at = piece.at;
             size_t size = 0;
             bool outgrown = false;
-            textOf(j, [at, room, &size, &outgrown](std::string_view piece) {
-                if (outgrown || piece.size() > room - size) {
+            textOf(piece, [&](std::string_view text) {
+                if (outgrown) return;
+                if (utf8 && isRun(text)) {
+                    const Utf8Decoding d = DecodeUtf8(text, at + size, room - size,
+                                                      static_cast<size_t>(s + n - text.data()));
+                    outgrown = d.read < text.size();
+                    size += d.written;
+                    return;
+                }
+                if (text.size() > room - size) {
                     outgrown = true;
                     return;
                 }
-                std::memcpy(at + size, piece.data(), piece.size());
-                size += piece.size();
+                std::memcpy(at + size, text.data(), text.size());
+                size += text.size();
             });
-            text.size = size;
-            text.tooLong = outgrown;
+            piece.size = size;
+            piece.tooLong = outgrown;
+            if (!encode || outgrown) return;
+            if (piece.encodedRoom < 3 * size) {
+                piece.encodedRoom = 3 * room;
+                piece.encoded = std::make_unique_for_overwrite<char[]>(piece.encodedRoom);
+            }
+            piece.encodedUpTo =
+                EncodeUtf8Piece(std::string_view(at, size), piece.encoded.get(), piece.encodedSize);
         },
-        [&](size_t j, const Text& text) {
-            if (text.tooLong)
-                textOf(j, write);
-            else if (text.size > 0)
-                out.write(std::string_view(text.at, text.size));
+        [&](size_t, const PieceText& piece) {
+            const std::string_view text(piece.at, piece.size);
+            if (piece.tooLong && utf8) {
+                textOf(piece, writeDecoded);
+            } else if (piece.tooLong) {
+                textOf(piece, write);
+            } else if (encode) {
+                // No META tag counts in a text: the writer has no declarations to set.
+                out.writeEncoded(text.substr(0, piece.encodedUpTo),
+                                 {piece.encoded.get(), piece.encodedSize}, true);
+                if (piece.encodedUpTo < text.size()) out.write(text.substr(piece.encodedUpTo));
+            } else if (!text.empty()) {
+                out.write(text);
+            }
         });
     if (html_to_text_detail::LacksFinalBreak(raw)) out.write("\r\n");
 }

@@ -274,13 +274,20 @@ void ForEachTextSpanJoiningLines(std::string_view raw, Sink&& sink,
 class PageSink;
 struct StreamThreads;
 
+// How WriteTextJoiningLines reads a page's bytes: as the document holds them, or as the UTF-8
+// of a UTF-8 page without its byte-order mark, decoded as Windows1251PageOf decodes it (but
+// for its declarations, which WritePageText minds) a piece at a time, never whole.
+enum class PageCoding { Windows1251, Utf8 };
+
 // The pieces of ForEachTextSpanJoiningLines written to out, for a text written in charset
 // (out being a CharsetWriter for charset, or the text itself in Windows-1251). A page of at
 // least twice threads.chunk bytes is cut after a ">" every chunk bytes or so; up to
-// threads.threads threads make the text of a piece each, put out in order. The bytes are the
-// same either way.
+// threads.threads threads make the text of a piece each, and encode it when out writes UTF-8,
+// put out in order. A UTF-8 page is cut so too, its pieces made one by one on one thread. The
+// bytes are the same either way.
 void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads,
-                           PageCharset charset = PageCharset::Windows1251);
+                           PageCharset charset = PageCharset::Windows1251,
+                           PageCoding coding = PageCoding::Windows1251);
 
 // Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first character
 // of text: the test of a document being a page.

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
+#include "convert/html_to_text.h"
 #include "convert/recode.h"
 #include "core/cp1251.h"
+#include "core/threads.h"
 
 namespace vantorel {
 namespace {
@@ -315,18 +318,15 @@ public:
         const size_t n = s.size();
         size_t i = 0;
         while (i < n) {
-            // Room for the longest step, a character of four bytes, at every byte.
+            // Room for the longest step, a character of four bytes, at every byte, and three
+            // for each byte encoded at once.
             if (capacity_ - used_ < 4) flush();
-            char* out = buffer_.get() + used_;
-            const char* const last = buffer_.get() + capacity_ - 4;
-            for (; i < n && out <= last; ++i) {
-                const auto b = static_cast<unsigned char>(p[i]);
-                if (b == '&') break;
-                const Utf8Bytes& u = kUtf8Of[b];
-                std::memcpy(out, u.bytes.data(), u.bytes.size());
-                out += u.size;
+            const size_t most = std::min(n - i, (capacity_ - used_) / 3);
+            if (most > 0) {
+                size_t written = 0;
+                i += EncodeCp1251Until(s.substr(i, most), '&', buffer_.get() + used_, written);
+                used_ += written;
             }
-            used_ = static_cast<size_t>(out - buffer_.get());
             if (i == n || p[i] != '&') continue;
             if (capacity_ - used_ < 4) flush();
             char32_t ch = 0;
@@ -349,6 +349,14 @@ public:
         if (!held_.empty()) put(held_);
         held_.clear();
         flush();
+    }
+
+    // Whether nothing is held back.
+    bool idle() const { return held_.empty(); }
+    // Writes bytes already in UTF-8 after those before.
+    void writeEncoded(std::string_view utf8) {
+        flush();
+        if (!utf8.empty()) out_.write(utf8);
     }
 
 private:
@@ -485,6 +493,9 @@ public:
         mode_ = Mode::Text;
     }
 
+    // Whether no tag is under way.
+    bool idle() const { return mode_ == Mode::Text; }
+
 private:
     enum class Mode { Text, Start, Tag };
 
@@ -501,7 +512,7 @@ private:
 };
 
 CharsetWriter::CharsetWriter(PageSink& out, PageCharset charset, DocumentKind kind, size_t buffer)
-    : first_(&out) {
+    : first_(&out), charset_(charset) {
     if (charset == PageCharset::Utf8) {
         encoder_ = std::make_unique<Encoder>(out, buffer);
         first_ = encoder_.get();
@@ -527,9 +538,49 @@ void CharsetWriter::writeWithoutMeta(std::string_view piece) {
         first_->write(piece);
 }
 
+void CharsetWriter::writeEncoded(std::string_view piece, std::string_view encoded,
+                                 bool withoutMeta) {
+    if (encoder_ && withoutMeta && encoder_->idle() && (!declarations_ || declarations_->idle())) {
+        encoder_->writeEncoded(encoded);
+        return;
+    }
+    if (withoutMeta)
+        writeWithoutMeta(piece);
+    else
+        write(piece);
+}
+
 void CharsetWriter::finish() {
     if (declarations_) declarations_->finish();
     if (encoder_) encoder_->finish();
+}
+
+size_t EncodeUtf8Piece(std::string_view piece, char* out, size_t& written) {
+    const size_t n = piece.size();
+    char* o = out;
+    size_t i = 0;
+    while (i < n) {
+        size_t run = 0;
+        i += EncodeCp1251Until(piece.substr(i), '&', o, run);
+        o += run;
+        if (i == n) break;
+        char32_t ch = 0;
+        const std::optional<size_t> length = referenceAt(piece, i, ch);
+        if (!length) break;  // the writer would hold it back
+        if (*length == 0) {
+            *o++ = '&';
+            ++i;
+            continue;
+        }
+        // A reference written as its character is never longer than the reference.
+        std::string utf8;
+        AppendUtf8(utf8, ch);
+        std::memcpy(o, utf8.data(), utf8.size());
+        o += utf8.size();
+        i += *length;
+    }
+    written = static_cast<size_t>(o - out);
+    return i;
 }
 
 namespace {
@@ -566,11 +617,11 @@ std::string DocumentInCharset(std::string_view document, PageCharset charset, Do
 }
 
 WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_view document,
-                              PageCharset charset, DocumentKind kind) {
+                              PageCharset charset, DocumentKind kind, NewFileMode mode) {
     if (charset == PageCharset::Windows1251 && kind == DocumentKind::Text)
-        return WriteFile(file, document);
+        return WriteFile(file, document, NonRegularTarget::Refuse, mode);
     StagedFile staged;
-    WriteResult result = staged.stage(file, {});
+    WriteResult result = staged.stage(file, {}, mode);
     if (!result.ok()) return result;
     StagedSink sink(staged);
     CharsetWriter writer(sink, charset, kind);
@@ -580,27 +631,53 @@ WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_vie
     return result.ok() ? staged.commit() : result;
 }
 
-std::optional<std::string_view> DeclaredCharset(std::string_view page) {
+namespace {
+
+// What a look for a page's first declaration found: the charset it names; none, as there is
+// none; or nothing yet, as it did not look beyond where it was told to stop.
+struct FirstDeclaration {
+    bool decided = true;
+    std::optional<std::string_view> charset;
+};
+
+// The page's first declaration, looked for in the META tags that start before limit.
+FirstDeclaration firstDeclaration(std::string_view page, size_t limit) {
     for (size_t from = 0;;) {
         const size_t lt = page.find('<', from);
-        if (lt == std::string_view::npos) return std::nullopt;
+        if (lt == std::string_view::npos) return {};
+        if (lt >= limit) return {false, std::nullopt};
         from = lt + 1;
         if (metaStartAt(page, lt) != Decided::Yes) continue;
         TagScan scan;
         const size_t end = scan.end(page, lt);
-        if (end == std::string_view::npos) return std::nullopt;
+        if (end == std::string_view::npos) return {};
         const std::string_view tag = page.substr(lt, end + 1 - lt);
         const MetaDeclarations d = declarationsOf(tag);
         if (const auto& s = d.attribute ? d.attribute : d.content)
-            return tag.substr(s->at, s->size);
+            return {true, tag.substr(s->at, s->size)};
         from = end + 1;
     }
 }
 
-bool IsUtf8Page(std::string_view bytes) {
-    if (bytes.starts_with(kByteOrderMark) || IsMultiByteUtf8(bytes)) return true;
-    const std::optional<std::string_view> declared = DeclaredCharset(bytes);
-    return declared && namesCharset(*declared, PageCharset::Utf8);
+}  // namespace
+
+std::optional<std::string_view> DeclaredCharset(std::string_view page) {
+    return firstDeclaration(page, std::string_view::npos).charset;
+}
+
+bool IsUtf8Page(std::string_view bytes, unsigned threads) {
+    if (bytes.starts_with(kByteOrderMark)) return true;
+    const auto utf8 = [](const std::optional<std::string_view>& charset) {
+        return charset && namesCharset(*charset, PageCharset::Utf8);
+    };
+    // A page's declarations stand in its head, as a rule: one found there that names UTF-8
+    // spares the look through the whole page.
+    constexpr size_t kHead = size_t{64} << 10;
+    const FirstDeclaration early = firstDeclaration(bytes, kHead);
+    if (early.decided && utf8(early.charset)) return true;
+    const Utf8Survey survey = SurveyUtf8(bytes, threads);
+    if (survey.valid && survey.multiByte) return true;
+    return utf8(early.decided ? early.charset : DeclaredCharset(bytes));
 }
 
 void DeclareCharset(std::string& page, PageCharset charset) {
@@ -619,17 +696,98 @@ void DeclareCharset(std::string& page, PageCharset charset) {
     }
 }
 
-std::optional<std::string> Windows1251PageOf(std::string_view bytes) {
-    if (!IsUtf8Page(bytes)) return std::nullopt;
-    std::string page = Utf8TextToCp1251(bytes);
+std::optional<std::string> Windows1251PageOf(std::string_view bytes, unsigned threads) {
+    if (!IsUtf8Page(bytes, threads)) return std::nullopt;
+    const std::string_view utf8 = Utf8TextBody(bytes);
+    std::string page =
+        DecodeUtf8Parts(utf8, SurveyUtf8Parts(utf8, Utf8Reading::Lenient, threads), threads);
     DeclareCharset(page, PageCharset::Windows1251);
     return page;
 }
 
+namespace {
+
+// Where META tags start in utf8 (metaStartAt), looked for by up to threads threads, each a
+// part of the bytes at a time; in order.
+std::vector<size_t> metaTagsIn(std::string_view utf8, unsigned threads) {
+    constexpr size_t kPart = size_t{4} << 20;
+    const size_t parts = utf8.size() / kPart + 1;
+    std::vector<std::vector<size_t>> found(parts);
+    std::atomic<size_t> next{0};
+    const auto look = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < parts;) {
+            const size_t from = k * kPart, to = std::min(utf8.size(), from + kPart);
+            // The part and the bytes a tag's name may need after it.
+            const std::string_view data = utf8.substr(0, std::min(utf8.size(), to + 5));
+            for (size_t at = from;;) {
+                const size_t lt = nextPossibleMeta(data, at);
+                if (lt == std::string_view::npos || lt >= to) break;
+                if (metaStartAt(utf8, lt) == Decided::Yes) found[k].push_back(lt);
+                at = lt + 1;
+            }
+        }
+    };
+    {
+        const Threads pool = StartThreads(std::min<size_t>(std::max(threads, 1u), parts) - 1, look);
+        look();
+    }
+    std::vector<size_t> all;
+    for (const std::vector<size_t>& f : found) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+// Whether reading a UTF-8 page into Windows-1251 (DeclareCharset on the decoded page) changes
+// a declaration in a META tag that holds a "<" or ">" of its own, which the text of the page
+// may show: such a tag ends elsewhere for the text than for the declarations.
+bool declarationShowsInText(std::string_view utf8, unsigned threads) {
+    size_t from = 0;  // DeclareCharset goes on after each tag it reads
+    for (const size_t lt : metaTagsIn(utf8, threads)) {
+        if (lt < from) continue;
+        TagScan scan;
+        const size_t end = scan.end(utf8, lt);
+        if (end == std::string_view::npos) return false;  // nor is any tag after it read
+        const std::string_view tag = utf8.substr(lt, end + 1 - lt);
+        if (tag.substr(1, tag.size() - 2).find_first_of("<>") != std::string_view::npos) {
+            const std::string decoded = Utf8ToCp1251(tag);
+            if (declaringIn(decoded, PageCharset::Windows1251) != decoded) return true;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+PageForText::PageForText(std::string_view bytes, unsigned threads) : page_(bytes) {
+    if (!IsUtf8Page(bytes, threads)) return;
+    if (declarationShowsInText(Utf8TextBody(bytes), threads)) {
+        whole_ = Windows1251PageOf(bytes, threads);
+        page_ = *whole_;
+        return;
+    }
+    page_ = Utf8TextBody(bytes);
+    utf8_ = true;
+}
+
+bool PageForText::isHtml() const {
+    if (!utf8_) return IsHtmlText(page_);
+    // The document's second character is where the page's first one ends.
+    char32_t ch = 0;
+    const size_t first = page_.empty() ? 1 : std::max<size_t>(DecodeUtf8Char(page_, 0, ch), 1);
+    return IsHtmlText(page_.substr(first - 1));
+}
+
+void PageForText::writeText(PageSink& out, const StreamThreads& threads,
+                            PageCharset charset) const {
+    WriteTextJoiningLines(page_, out, threads, charset,
+                          utf8_ ? PageCoding::Utf8 : PageCoding::Windows1251);
+}
+
 ReadResult ReadHtmlFile(const std::filesystem::path& file) {
     return ReadFileBytesThen(file, [](std::string& bytes) {
-        if (std::optional<std::string> page = Windows1251PageOf(bytes)) bytes = std::move(*page);
-        bytes = JoinLinesCrLf(bytes);
+        if (std::optional<std::string> page = Windows1251PageOf(bytes, DecodingThreads()))
+            bytes = std::move(*page);
+        if (!IsJoinedCrLf(bytes)) bytes = JoinLinesCrLf(bytes);
     });
 }
 

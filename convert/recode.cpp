@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/cp1251.h"
+#include "core/threads.h"
 
 namespace vantorel {
 namespace {
@@ -231,17 +232,40 @@ std::string Utf8TextToCp1251(std::string_view bytes) {
     return Utf8ToCp1251(bytes);
 }
 
-std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise) {
-    if (IsMultiByteUtf8(bytes)) return Utf8TextToCp1251(bytes);
-    if (!recognise) return std::nullopt;
+unsigned DecodingThreads() { return std::min(UsableCpus(), 8u); }
+
+std::string_view Utf8TextBody(std::string_view bytes) {
+    return bytes.starts_with(kByteOrderMark) ? bytes.substr(kByteOrderMark.size()) : bytes;
+}
+
+bool IsUtf8Text(std::string_view bytes, unsigned threads) {
+    // The mark is a multi-byte character itself, and a whole one: the bytes after it are
+    // UTF-8 when all of them are.
+    const std::string_view body = Utf8TextBody(bytes);
+    const Utf8Survey survey = SurveyUtf8(body, threads);
+    return survey.valid && (survey.multiByte || body.size() < bytes.size());
+}
+
+std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise,
+                                            unsigned threads) {
+    // One survey decides whether the text is UTF-8 and sizes the decoded parts, which the
+    // threads then write in place.
+    const std::string_view body = Utf8TextBody(bytes);
+    const Utf8Parts parts = SurveyUtf8Parts(body, Utf8Reading::Strict, threads);
+    if (parts.survey.valid && (parts.survey.multiByte || body.size() < bytes.size()))
+        return DecodeUtf8Parts(body, parts, threads);
+    return recognise ? RecognisedTextBytes(bytes) : std::nullopt;
+}
+
+std::optional<std::string> RecognisedTextBytes(std::string_view bytes) {
     const auto page = convertedPageOf(RecogniseEncoding(bytes));
     if (!page) return std::nullopt;
     return RecodedToWindows1251(bytes, *page);
 }
 
-void DecodeTextBytes(std::string& bytes, bool recognise) {
-    if (IsMultiByteUtf8(bytes))
-        bytes = Utf8TextToCp1251(bytes);
+void DecodeTextBytes(std::string& bytes, bool recognise, unsigned threads) {
+    if (std::optional<std::string> decoded = DecodedTextBytes(bytes, false, threads))
+        bytes = std::move(*decoded);
     else if (recognise)
         AutoRecode(bytes);
 }

@@ -80,12 +80,29 @@ TextEncoding AutoRecode(std::string& text);
 // Text bytes as they are read from a file, made Windows-1251: valid UTF-8 holding multi-byte
 // characters is converted whatever recognise says (a leading byte-order mark dropped,
 // characters Windows-1251 cannot hold written as "&#N;"); otherwise, when recognise is on,
-// AutoRecode. Line ends and zero bytes are left as they are.
-void DecodeTextBytes(std::string& bytes, bool recognise);
+// AutoRecode. Line ends and zero bytes are left as they are. A long text's UTF-8 is checked
+// and decoded by up to threads threads.
+void DecodeTextBytes(std::string& bytes, bool recognise, unsigned threads = 1);
 
 // The same for bytes that cannot be changed in place: the Windows-1251 bytes, or nothing
 // when the bytes stay as they are.
-std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise);
+std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recognise,
+                                            unsigned threads = 1);
+
+// Whether DecodeTextBytes reads text bytes as UTF-8: valid UTF-8 holding a multi-byte
+// character (a byte-order mark is one), looked through by up to threads threads.
+bool IsUtf8Text(std::string_view bytes, unsigned threads = 1);
+
+// How many threads check and decode the UTF-8 of a long file read for the window: as many as
+// the process has CPUs, eight at most.
+unsigned DecodingThreads();
+
+// Such a text's bytes without its byte-order mark, which reading drops.
+std::string_view Utf8TextBody(std::string_view bytes);
+
+// What DecodedTextBytes gives bytes that IsUtf8Text does not take, when recognise is on: the
+// text converted from the code page recognised, or nothing when it stays as it is.
+std::optional<std::string> RecognisedTextBytes(std::string_view bytes);
 
 // UTF-8 to Windows-1251 as a text file is read: a leading byte-order mark dropped, characters
 // Windows-1251 cannot hold as "&#N;", bytes that are not UTF-8 kept.

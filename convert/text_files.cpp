@@ -30,14 +30,16 @@ std::string PageFileNameFor(std::string_view name) {
     return page;
 }
 
-std::string TextFromFileBytes(std::string bytes, bool recognise) {
-    DecodeTextBytes(bytes, recognise);
+std::string TextFromFileBytes(std::string bytes, bool recognise, unsigned threads) {
+    DecodeTextBytes(bytes, recognise, threads);
+    // Joining a text whose lines are joined already would only copy it.
+    if (IsJoinedCrLf(bytes)) return bytes;
     return JoinLinesCrLf(bytes);
 }
 
 ReadResult ReadTextFileAsText(const std::filesystem::path& file, bool recognise) {
     return ReadFileBytesThen(file, [recognise](std::string& bytes) {
-        bytes = TextFromFileBytes(std::move(bytes), recognise);
+        bytes = TextFromFileBytes(std::move(bytes), recognise, DecodingThreads());
     });
 }
 
@@ -143,11 +145,11 @@ PageResult StageTextFilePage(const std::filesystem::path& file, const Conversion
     result.page = PageFileNameFor(file.string());
     BatchRead read = readForBatch(file, inputLimit);
     if (recordRead(result, read.status, read.error)) return result;
-    std::optional<std::string> decoded = DecodedTextBytes(read.bytes.view(), settings.check1);
-    if (decoded) read.bytes = ByteBuffer();
-    const std::string_view text = decoded ? std::string_view(*decoded) : read.bytes.view();
-    // Only an empty text has no line break once its lines are joined.
-    if (text.empty()) {
+    // The engine reads the bytes as a text file is read (UTF-8 decoded as it is converted).
+    const std::string_view text = read.bytes.view();
+    // Only an empty text has no line break once its lines are joined; a byte-order mark alone
+    // reads as one.
+    if (Utf8TextBody(text).empty()) {
         result.outcome = PageOutcome::Refused;
         return result;
     }
@@ -155,7 +157,9 @@ PageResult StageTextFilePage(const std::filesystem::path& file, const Conversion
     StagedPage sink(staged, result.page);
     GatheringSink gathered(sink, GatheringSink::kDirectPiece);
     CharsetWriter page(gathered, settings.charset);
-    result.textBytes = StreamTextFilePage(text, settings, pageTemplate, page).value_or(0);
+    result.textBytes = StreamTextFilePage(text, settings, pageTemplate, page, kPageStreamBuffer, {},
+                                          TextCoding::TextFile)
+                           .value_or(0);
     page.finish();
     gathered.flush();
     recordWrite(result, sink.written());
@@ -199,8 +203,10 @@ void BatchRefusals::lookAt(size_t i, const std::filesystem::path& file) {
     Seen& f = seen_[i];
     struct stat st {};
     f.input = identityOf(file, st);
-    f.page = identityOf(PageFileNameFor(file.string()), st);
-    f.pageWritableByNoOne = S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    const std::filesystem::path page = PageFileNameFor(file.string());
+    f.page = identityOf(page, st);
+    // Looked at further only when the page is there, which in a fresh batch it is not.
+    f.pageProtected = S_ISREG(st.st_mode) && IsWriteProtected(page);
 }
 
 std::vector<int> BatchRefusals::refusals() const {
@@ -218,7 +224,7 @@ std::vector<int> BatchRefusals::refusals() const {
             refused[i] = kPageIsInput;
         else if (writers[seen_[i].page] > 1)
             refused[i] = kPageShared;
-        else if (seen_[i].pageWritableByNoOne)
+        else if (seen_[i].pageProtected)
             refused[i] = EACCES;
     }
     return refused;

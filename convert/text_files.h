@@ -24,8 +24,8 @@ std::string PageFileNameFor(std::string_view name);
 // A text file's bytes as the document text: UTF-8 with multi-byte characters converted to
 // Windows-1251 whatever recognise says, otherwise the code page recognised and converted
 // when recognise is on (the check1 setting); then lines joined with CR LF, the last one
-// included. Zero bytes are kept.
-std::string TextFromFileBytes(std::string bytes, bool recognise);
+// included. Zero bytes are kept. A long text's UTF-8 is decoded by up to threads threads.
+std::string TextFromFileBytes(std::string bytes, bool recognise, unsigned threads = 1);
 
 // Reads a text file with ReadFileBytes into its document text as TextFromFileBytes makes it:
 // a FIFO or a device is unreadable (kNotRegularFile), and no memory for the text is ENOMEM.
@@ -60,8 +60,8 @@ inline constexpr int kPageShared = -3;
 // The pages a batch of files must not write, one entry per file: 0 when its page may be
 // written; kPageIsInput when the page is one of the files themselves ("batch page.htm",
 // "batch x.txt x.htm"); kPageShared when two files of the batch would write one page
-// ("x.txt" and "x.text"), for each of them; EACCES when the page exists with no write
-// permission at all, which even root does not replace. Files are the same when they are one
+// ("x.txt" and "x.text"), for each of them; EACCES when the page exists and is write-protected
+// (IsWriteProtected), which even root does not replace. Files are the same when they are one
 // file on disk, links followed; names of files not there yet are the same when they are one
 // name in one folder.
 std::vector<int> PagesRefusedInBatch(const std::vector<std::filesystem::path>& files);
@@ -81,7 +81,7 @@ public:
 private:
     struct Seen {
         std::string input, page;  // what makes two names one file
-        bool pageWritableByNoOne = false;
+        bool pageProtected = false;
     };
     std::vector<Seen> seen_;
 };

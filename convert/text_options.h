@@ -59,6 +59,10 @@ public:
 
     // A paragraph or heading begins: quotes nest afresh.
     void newParagraph() { depth_ = 0; }
+    // How deep the open quotes of the paragraph are nested, for a walk over the lines that
+    // goes on from where another left off.
+    int depth() const { return depth_; }
+    void setDepth(int depth) { depth_ = depth; }
 
     // Writes one line (or any run of text without a line break of the page) to w, which
     // has put(std::string_view) and put(char). readable, when more than the line's length,

@@ -18,6 +18,7 @@
 #include "convert/links.h"
 #include "convert/page_charset.h"
 #include "convert/paragraph_layout.h"
+#include "convert/recode.h"
 #include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -252,8 +253,10 @@ private:
 // unless a heading is found.
 class BlockTitleFinder {
 public:
-    explicit BlockTitleFinder(ParagraphLayout layout)
-        : eachLine_(layout == ParagraphLayout::Lines) {}
+    // atStart: the walk begins with the text's first line; otherwise after a line that is
+    // not blank, in the middle of the text.
+    explicit BlockTitleFinder(ParagraphLayout layout, bool atStart = true)
+        : eachLine_(layout == ParagraphLayout::Lines), first_(atStart) {}
 
     bool line(std::string_view line, int next, int blanks) {
         const bool startsBlock = first_ || blanks > 0 || eachLine_;
@@ -262,6 +265,7 @@ public:
             startsBlock && endsBlock ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
         if (kind == BlockKind::Heading) {
             title_ = TrimBlanks(line);
+            heading_ = true;
             return false;
         }
         if (first_ && kind != BlockKind::SceneBreak && IsShortLine(line)) title_ = TrimBlanks(line);
@@ -270,10 +274,13 @@ public:
     }
     bool finalPart(std::string_view, bool) { return true; }
     std::string_view title() const { return title_; }
+    // Whether the title is a heading, which no later one replaces.
+    bool foundHeading() const { return heading_; }
 
 private:
     const bool eachLine_;
-    bool first_ = true;
+    bool first_;
+    bool heading_ = false;
     std::string_view title_;
 };
 
@@ -670,12 +677,15 @@ bool cutIntoPieces(std::string_view raw, size_t at) {
 // after them and blank lines, without the joined text: a lone CR or LF counts as the CR LF it
 // becomes, so the pieces are cut where they are cut in the joined text. Returns the joined
 // text's length, or nothing when visit ended the walk. With blankLines, as walkText walks
-// with it: a line of blanks is a blank line, and the text is one piece.
+// with it: a line of blanks is a blank line, and the text is one piece. Given first and to,
+// only the lines from first (where a piece starts; with blankLines, a line after one that is
+// not blank) up to to are walked, and the length returned is no use.
 template <class Visitor>
-std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool blankLines) {
+std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool blankLines,
+                                  size_t first = 0, size_t to = kNone) {
     const char* const s = raw.data();
     const size_t n = raw.size();
-    size_t lineStart = 0;
+    size_t lineStart = first;
     size_t lones = 0;
     // The piece ends at its first break kPieceLength or more into it, joined: in raw, at the
     // first break from cutAt on, which each lone break before it brings a byte nearer. The
@@ -691,11 +701,11 @@ std::optional<size_t> walkRawText(std::string_view raw, Visitor& visit, bool bla
         }
         cutAt = cutIntoPieces(raw, at) ? at + kPieceLength : kNone;
     };
-    startPiece(0);
-    LineBreaks breaks(raw);
+    startPiece(first);
+    LineBreaks breaks(raw, first);
     size_t end, next;
     bool lone;
-    while (breaks.next(end, next, lone)) {
+    while (lineStart < to && breaks.next(end, next, lone)) {
         const bool pieceEnds = next == n || end >= cutAt;
         if (lone) {
             ++lones;
@@ -786,6 +796,15 @@ public:
             sink_->write(v);
         sent_ += v.size();
     }
+    // The same for v given in the sink's charset too (PageSink::writeEncoded).
+    void putEncoded(std::string_view v, std::string_view encoded, bool withoutMeta) {
+        flush();
+        if (v.empty()) return;
+        sink_->writeEncoded(v, encoded, withoutMeta);
+        sent_ += v.size();
+    }
+    // The sink that the bytes go to.
+    const PageSink& sink() const { return *sink_; }
     size_t size() const { return sent_ + used_; }
     void flush() {
         if (used_ == 0) return;
@@ -825,15 +844,33 @@ private:
 // is not blank these depend on that line alone; blank lines leave them as they are.
 struct ParagraphState {
     bool pendingOpen = true, pendingClose = false, headingRun = true;
+    friend bool operator==(const ParagraphState&, const ParagraphState&) = default;
 };
+
+// All that the lines before a line leave for it: the paragraph's state and, with typography,
+// how deep its quotes are nested.
+struct LineState {
+    ParagraphState paragraph;
+    int depth = 0;
+    friend bool operator==(const LineState&, const LineState&) = default;
+};
+
+// Where a walk over the lines of a range stood after a line that is not blank: where the next
+// line starts, how much had been put, and the state then.
+struct Checkpoint {
+    size_t at = 0, made = 0;
+    LineState state;
+};
+
+// A walk keeps so many checkpoints at most, from its start on.
+constexpr size_t kCheckpoints = 64;
 
 // What the body's walk did over a range of the text.
 struct BodyRange {
-    ParagraphState state;     // what the range leaves
+    LineState state;          // what the range leaves
     size_t lones = 0;         // lone CRs and LFs in it, each a byte more once joined
     bool breakAdded = false;  // its last line had no break: joining adds CR LF
-    bool sawLine = false;     // it holds a line that is not blank
-    size_t afterLine = 0;     // the size of the output once the first such line was put
+    size_t met = kNone;       // the checkpoint where it stopped, when it did
 };
 
 // The body of a page in paragraph mode: what walkRawText with a ParagraphConverter writes for
@@ -842,11 +879,15 @@ struct BodyRange {
 // be guessed; its text is copied kCopyBlock bytes at a time where raw goes on far enough.
 // kToday: with the options for texts of today, whose styler writes each line's text.
 // Walks the lines from first, where a piece starts, to to, where the next one starts or raw
-// ends, beginning with state; with toFirstLine it stops after the first line that is not blank.
+// ends, beginning with state. With record, it notes a checkpoint where it begins and after
+// each of the first lines that are not blank, kCheckpoints in all. Given checkpoints another
+// walk over the same lines noted (meet), it stops at the first where it stands as that walk
+// did: from there on it would put what that walk put.
 template <bool kToday>
-BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, ParagraphState state,
-                           bool toFirstLine, const ConversionSettings& settings,
-                           ParagraphLayout layout, StreamOutput& out) {
+BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, LineState state,
+                           const ConversionSettings& settings, ParagraphLayout layout,
+                           StreamOutput& out, std::vector<Checkpoint>* record = nullptr,
+                           std::span<const Checkpoint> meet = {}) {
     const char* const text = raw.data();
     const size_t n = raw.size();
     const bool trim = settings.check5;
@@ -854,15 +895,32 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
     const bool eachLine = kToday && layout == ParagraphLayout::Lines;
     const bool typography = kToday && settings.typography;
     TextStyler styler = TextStyler::ForParagraphs(settings);
+    styler.setDepth(state.depth);
     const bool styled = kToday && styler.active();
     // What blank lines that end a piece leave: the last of them, unless they are removed.
     const std::string_view blankEnd = settings.check4 ? std::string_view() : LineBreak;
-    bool pendingOpen = state.pendingOpen, pendingClose = state.pendingClose,
-         headingRun = state.headingRun;
+    bool pendingOpen = state.paragraph.pendingOpen, pendingClose = state.paragraph.pendingClose,
+         headingRun = state.paragraph.headingRun;
     int blanks = 0;
     size_t lineStart = first, lones = 0, cutAt = 0;
     bool breakAdded = false;
     BodyRange range;
+    const auto stateNow = [&] {
+        return LineState{{pendingOpen, pendingClose, headingRun}, styler.depth()};
+    };
+    // Notes where the walk stands; true when it stands as the other walk did.
+    size_t nextToMeet = 0;
+    const auto stand = [&](size_t at) {
+        if (record && record->size() < kCheckpoints)
+            record->push_back({at, out.size(), stateNow()});
+        while (nextToMeet < meet.size() && meet[nextToMeet].at < at) ++nextToMeet;
+        if (nextToMeet < meet.size() && meet[nextToMeet].at == at &&
+            meet[nextToMeet].state == stateNow()) {
+            range.met = nextToMeet;
+            return true;
+        }
+        return false;
+    };
     const auto startPiece = [&](size_t at) {
         blanks = 0;
         if (blankLines) {
@@ -926,7 +984,8 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
     LineBreaks breaks(raw, first);
     size_t end, next;
     bool lone;
-    while (breaks.next(end, next, lone)) {
+    bool stopped = stand(first);
+    while (!stopped && breaks.next(end, next, lone)) {
         const bool pieceEnds = next == n || end >= cutAt;
         if (lone) {
             ++lones;
@@ -1033,17 +1092,13 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
                 }
             }
             blanks = 0;
-            if (!range.sawLine) {
-                range.sawLine = true;
-                range.afterLine = out.size();
-                if (toFirstLine) break;
-            }
+            if (next < to) stopped = stand(next);
         }
         lineStart = next;
         if (lineStart >= to) break;
         if (pieceEnds && next < n) startPiece(next);
     }
-    range.state = {pendingOpen, pendingClose, headingRun};
+    range.state = stateNow();
     range.lones = lones;
     range.breakAdded = breakAdded;
     return range;
@@ -1053,8 +1108,7 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, Paragr
 template <bool kToday>
 size_t streamBody(std::string_view raw, const ConversionSettings& s, ParagraphLayout layout,
                   StreamOutput& out) {
-    const BodyRange r =
-        streamParagraphs<kToday>(raw, 0, raw.size(), ParagraphState{}, false, s, layout, out);
+    const BodyRange r = streamParagraphs<kToday>(raw, 0, raw.size(), LineState{}, s, layout, out);
     return joinedLength(raw, r.lones, r.breakAdded);
 }
 
@@ -1126,84 +1180,27 @@ std::vector<size_t> bodyChunks(std::string_view raw, size_t chunk, unsigned thre
     return starts;
 }
 
-// The body of a long page in paragraph mode, without the options for texts of today, made by
-// threads a chunk of pieces at a time and put out in order. What a chunk makes depends on the
-// chunk before it only up to its first line that is not blank (see ParagraphState), so a
-// worker makes its chunk from any state and what it made from that line on is put as it
-// stands; the lines up to it are made again here from the state the chunk before left, a few
-// lines as a rule. At most twice as many chunks as threads are held at a time. Returns the
-// joined text's length.
-size_t streamBodyInParallel(std::string_view raw, const ConversionSettings& s, StreamOutput& out,
-                            const StreamThreads& threads) {
-    const std::vector<size_t> starts =
-        bodyChunks(raw, std::max<size_t>(threads.chunk, 1), threads.threads);
-    const size_t chunks = starts.size() - 1;
-    if (chunks < 2 || threads.threads < 2)
-        return streamBody<false>(raw, s, ParagraphLayout::Indent, out);
-    // What a worker makes of a chunk, from a fresh state.
-    struct Made {
-        std::string bytes;
-        std::unique_ptr<char[]> buffer;  // what is made goes through it to bytes
-        BodyRange range;
-        bool withoutMeta = false;  // from the first line on
-    };
-    ParagraphState state;
-    size_t lones = 0;
-    bool breakAdded = false;
-    // The room a chunk's bytes take as a rule, taken here for every slot; a chunk that needs
-    // more (a long line) takes it as it is made.
-    const auto roomFor = [](size_t length) { return length / 4 * 5 + 4096; };
-    const size_t room = roomFor(SlotChunkLength(starts, threads.chunk));
-    constexpr size_t kBuffer = size_t{64} << 10;
-    std::vector<Made> slots(SlotsToMakeInOrder(chunks, threads.threads));
-    for (Made& m : slots) {
-        m.bytes.reserve(room);
-        m.buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
-    }
-    MakeInOrder<Made>(
-        chunks, threads.threads, slots,
-        [&](size_t j, Made& m) {
-            m.bytes.clear();
-            m.bytes.reserve(roomFor(starts[j + 1] - starts[j]));
-            AppendingSink sink(m.bytes);
-            StreamOutput chunkOut(sink, {m.buffer.get(), kBuffer}, true);
-            m.range = streamParagraphs<false>(raw, starts[j], starts[j + 1], ParagraphState{},
-                                              false, s, ParagraphLayout::Indent, chunkOut);
-            chunkOut.flush();
-            m.withoutMeta = !MayHoldMetaTag(std::string_view(m.bytes).substr(m.range.afterLine));
-        },
-        [&](size_t j, const Made& m) {
-            const BodyRange first = streamParagraphs<false>(raw, starts[j], starts[j + 1], state,
-                                                            true, s, ParagraphLayout::Indent, out);
-            if (m.range.sawLine) {
-                out.putUncopied(std::string_view(m.bytes).substr(m.range.afterLine), m.withoutMeta);
-                state = m.range.state;
-            } else {
-                state = first.state;
-            }
-            lones += m.range.lones;
-            breakAdded = m.range.breakAdded;
-        });
-    return joinedLength(raw, lones, breakAdded);
-}
-
 // Puts JoinLinesCrLf(raw) to out: the runs of raw between its lone breaks, each lone CR or LF
-// as CR LF, and CR LF after a last line without a break. Returns the joined length.
+// as CR LF, and CR LF after a last line without a break. Returns the joined length. Given
+// first and to, where lines start, only the lines between them.
 template <class Out>
-size_t putJoined(std::string_view raw, Out& out) {
-    size_t runStart = 0;
-    size_t length = raw.size();
-    LineBreaks breaks(raw);
+size_t putJoined(std::string_view raw, Out& out, size_t first = 0, size_t to = kNone) {
+    to = std::min(to, raw.size());
+    size_t runStart = first;
+    size_t length = to - first;
+    LineBreaks breaks(raw, first);
     size_t end, after;
     bool lone;
     while (breaks.next(end, after, lone)) {
+        // Past to, but for the break that joining adds after a last line that has none.
+        if (end >= to && !(end == after && to == raw.size())) break;
         if (!lone && end != after) continue;
         out.put(raw.substr(runStart, end - runStart));
         out.put(LineBreak);
         runStart = after;
         length += lone ? 1 : 2;
     }
-    out.put(raw.substr(runStart));
+    out.put(raw.substr(runStart, to - std::min(runStart, to)));
     return length;
 }
 
@@ -1226,6 +1223,502 @@ public:
 
     std::string_view title;
 };
+
+// ---------------------------------------------------------------------------------------
+// Chunks: a long text's body made by threads, a chunk at a time, and put out in order.
+
+// The last place at or before at where a character of utf8 begins.
+size_t lastCharacterStart(std::string_view utf8, size_t at) {
+    while (at > 0 && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) --at;
+    return at;
+}
+
+// The first line break (CR or LF) of bytes at or after from; bytes.size() when there is none.
+size_t nextBreak(std::string_view bytes, size_t from) {
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; at + 16 <= n; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + at));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    while (at < n && u[at] != '\r' && u[at] != '\n') ++at;
+    return at;
+}
+
+// Where the line after the break at at starts.
+size_t lineAfterBreak(std::string_view bytes, size_t at) {
+    return at + 1 + (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n');
+}
+
+// Whether the line that ends with the break at at holds a byte other than a blank, a line
+// that is not blank where empty lines set paragraphs apart.
+bool filledLineBefore(std::string_view bytes, size_t at) {
+    if (bytes[at] == '\n' && at > 0 && bytes[at - 1] == '\r') --at;
+    while (at > 0) {
+        const char c = bytes[--at];
+        if (c == '\r' || c == '\n') return false;
+        if (c != ' ') return true;
+    }
+    return false;
+}
+
+// The text a body is made from, cut into chunks that threads make apart: the text itself in
+// Windows-1251, or its UTF-8, which each chunk decodes for itself.
+struct ChunkedText {
+    std::string_view bytes;  // Windows-1251, or UTF-8 without its byte-order mark
+    bool utf8 = false;
+    std::vector<size_t> starts;  // of each chunk in bytes, then bytes.size()
+
+    size_t count() const { return starts.empty() ? 0 : starts.size() - 1; }
+};
+
+// The start of UTF-8 text decoded as far as the recognition of its paragraph layout reads
+// (ParagraphLayoutFor): the lines that begin in the first kLayoutWindow bytes once decoded,
+// and the byte after the break that ends the last of them, or all of the text.
+std::string_view layoutPrefix(std::string_view utf8, DecodedUtf8& decoded) {
+    constexpr size_t kStep = size_t{64} << 10;
+    size_t from = kLayoutWindow - 1;  // where a break that ends the last line is looked for
+    for (size_t at = 0; at < utf8.size();) {
+        const size_t end = std::min(utf8.size(), at + kStep);
+        const size_t cut = end < utf8.size() ? lastCharacterStart(utf8, end) : end;
+        decoded.append(utf8.substr(at, cut - at));
+        at = cut;
+        const std::string_view text = decoded.view();
+        if (text.size() <= from) continue;
+        const size_t brk = text.find_first_of("\r\n", from);
+        if (brk == kNone) {
+            from = text.size();
+        } else if (brk + 1 < text.size()) {
+            return text;
+        } else {
+            from = brk;
+        }
+    }
+    return decoded.view();
+}
+
+// A chunk as its walk reads it: its lines lie in text from first to to, and text goes on
+// after to as far as the walk may look (the byte after a line's break, a run of blanks, the
+// rest of the text while it is longer than a piece), or to the text's end.
+struct ChunkWindow {
+    std::string_view text;
+    size_t first = 0, to = 0;
+};
+
+// The window of chunk j. In Windows-1251 it is the text itself; UTF-8 is decoded into
+// decoded, the chunk and then more of the text until the walk has all it may look at.
+ChunkWindow windowOf(const ChunkedText& t, size_t j, DecodedUtf8& decoded) {
+    const size_t from = t.starts[j], to = t.starts[j + 1];
+    if (!t.utf8) return {t.bytes, from, to};
+    decoded.clear();
+    decoded.append(t.bytes.substr(from, to - from));
+    const size_t length = decoded.size();
+    // A chunk ends after a line break, an ASCII byte, where a character begins.
+    constexpr size_t kStep = size_t{4} << 10;
+    for (size_t at = to; at < t.bytes.size();) {
+        const size_t end = std::min(t.bytes.size(), at + kStep);
+        const size_t cut = end < t.bytes.size() ? lastCharacterStart(t.bytes, end) : end;
+        decoded.append(t.bytes.substr(at, cut - at));
+        at = cut;
+        const std::string_view text = decoded.view();
+        if (text.size() - length > kPieceThreshold && text.back() != ' ' && text.back() != '\r')
+            break;
+    }
+    return {decoded.view(), 0, length};
+}
+
+// Chunks of about chunk bytes, each starting a line; with afterFilled, a line after one that
+// is not blank, so that a walk may begin there as if it began the text's part after a line.
+// None is shorter than a piece, which is not worth the hand-over between threads.
+std::vector<size_t> lineChunks(std::string_view bytes, size_t chunk, bool afterFilled) {
+    chunk = std::max(chunk, kPieceLength);
+    std::vector<size_t> starts{0};
+    for (size_t from = chunk; from < bytes.size(); from = starts.back() + chunk) {
+        size_t start = bytes.size();
+        for (size_t at = nextBreak(bytes, from); at < bytes.size(); at = nextBreak(bytes, at + 1)) {
+            if (afterFilled && !filledLineBefore(bytes, at)) continue;
+            start = lineAfterBreak(bytes, at);
+            break;
+        }
+        if (start >= bytes.size()) break;
+        starts.push_back(start);
+    }
+    starts.push_back(bytes.size());
+    return starts;
+}
+
+// What a survey of a text file's UTF-8 found: whether it is UTF-8 (Utf8Survey), and, when
+// asked for, for each block of kSurveyBlock bytes how many bytes the characters that begin in
+// it and its lone breaks make once decoded and joined.
+constexpr unsigned kSurveyShift = 8;
+constexpr size_t kSurveyBlock = size_t{1} << kSurveyShift;
+
+struct TextSurvey {
+    Utf8Survey utf8;
+    std::vector<std::uint16_t> counts;
+};
+
+// Surveys utf8 on up to threads threads, each a share of blocks at a time; stops once a byte
+// is found that is not UTF-8.
+TextSurvey surveyText(std::string_view utf8, unsigned threads, bool counted) {
+    const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    const size_t blocks = (n + kSurveyBlock - 1) / kSurveyBlock;
+    constexpr size_t kShare = 4096;  // blocks a thread takes at a time
+    const size_t shares = (blocks + kShare - 1) / kShare;
+    TextSurvey survey;
+    if (counted) survey.counts.resize(blocks);
+    struct Share {
+        Utf8Survey utf8;
+        size_t start = 0, end = 0;  // where its characters begin and end
+    };
+    std::vector<Share> done(shares);
+    std::atomic<bool> invalid{false};
+    std::atomic<size_t> next{0};
+    const auto surveyShares = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < shares && !invalid.load();) {
+            Share& share = done[k];
+            const size_t from = k * kShare, to = std::min(blocks, from + kShare);
+            size_t at = from * kSurveyBlock;
+            while (at < n && (u[at] & 0xC0) == 0x80) ++at;  // a character of the share before
+            share.start = at;
+            if (!counted) {
+                share.end = SurveyUtf8Range(utf8, at, to * kSurveyBlock, share.utf8);
+            } else {
+                std::uint16_t* const counts = survey.counts.data() + from;
+                share.end = SurveyUtf8Blocks(utf8, at, to * kSurveyBlock, from * kSurveyBlock,
+                                             kSurveyShift, counts, share.utf8);
+                // The lone breaks, 64 bytes at a time, four to a block.
+                const size_t end = std::min(n, to * kSurveyBlock);
+                for (size_t p = from * kSurveyBlock; p < end; p += 64) {
+                    const BlockBreaks breaks = blockBreaksAt(u, n, p);
+                    const size_t b = p / kSurveyBlock - from;
+                    counts[b] = static_cast<std::uint16_t>(counts[b] +
+                                                           bitCount(breaks.ends & ~breaks.pairs));
+                }
+            }
+            if (!share.utf8.valid) invalid.store(true);
+        }
+    };
+    {
+        const Threads pool =
+            StartThreads(std::min<size_t>(std::max(threads, 1u), shares) - 1, surveyShares);
+        surveyShares();
+    }
+    survey.utf8.valid = !invalid.load();
+    for (size_t k = 0; k < shares && survey.utf8.valid; ++k) {
+        // Bytes between two shares that go on no character are no UTF-8.
+        survey.utf8.valid = k + 1 == shares || done[k].end == done[k + 1].start;
+        survey.utf8.multiByte |= done[k].utf8.multiByte;
+    }
+    return survey;
+}
+
+// The chunks of UTF-8 text in paragraph mode without blank lines: as bodyChunks cuts
+// Windows-1251 text, at starts of pieces, the pieces as streamParagraphs cuts the decoded text.
+// A piece ends with its first line whose end lies kPieceLength or more bytes of the decoded,
+// joined text after its start. Whole blocks that cannot hold such an end are passed over by
+// their counts; the rest is read from the start of the block where one may be.
+std::vector<size_t> utf8PieceChunks(std::string_view utf8, const std::vector<std::uint16_t>& counts,
+                                    size_t chunk) {
+    const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    size_t total = 0;  // the joined length
+    for (const std::uint16_t c : counts) total += c;
+    if (n > 0 && u[n - 1] != '\r' && u[n - 1] != '\n') total += 2;
+    // From at, at joined place j, to the end of the first line that ends at target or later:
+    // the start of the next line and its joined place; nothing when the text ends first.
+    const auto lineEndFrom = [&](size_t at, size_t j,
+                                 size_t target) -> std::optional<std::pair<size_t, size_t>> {
+        while (at < n) {
+            const size_t brk = nextBreak(utf8, at);
+            Utf8Survey survey;
+            SurveyUtf8Range(utf8, at, brk, survey);
+            j += survey.decoded;
+            if (brk == n) return std::nullopt;
+            const size_t after = lineAfterBreak(utf8, brk);
+            if (j >= target) return std::make_pair(after, j + 2);
+            j += 2;  // CR LF, or a lone break made CR LF
+            at = after;
+        }
+        return std::nullopt;
+    };
+    std::vector<size_t> starts{0};
+    size_t block = 0, blockJoined = 0;  // a block, and the joined place where it begins
+    size_t s = 0, sJoined = 0;          // the piece's start
+    while (s < n && total - sJoined > kPieceThreshold) {
+        const size_t target = sJoined + kPieceLength;
+        for (; block < s / kSurveyBlock; ++block) blockJoined += counts[block];
+        while (block < counts.size() && blockJoined + counts[block] <= target)
+            blockJoined += counts[block++];
+        size_t from = s, fromJoined = sJoined;
+        if (block > s / kSurveyBlock) {
+            from = block * kSurveyBlock;
+            while (from < n && (u[from] & 0xC0) == 0x80) ++from;
+            fromJoined = blockJoined;
+        }
+        const auto next = lineEndFrom(from, fromJoined, target);
+        if (!next || next->first >= n) break;
+        s = next->first;
+        sJoined = next->second;
+        if (s - starts.back() >= chunk) starts.push_back(s);
+    }
+    starts.push_back(n);
+    return starts;
+}
+
+// Runs work(j, decoded) for every chunk from from on, on up to threads threads, this one
+// among them, each with a decoding buffer of its own; a worker takes the chunks in order and
+// stops once stop(j) says it need not go on.
+template <class Work, class Stop>
+void forEachChunk(const ChunkedText& t, size_t from, unsigned threads, const Work& work,
+                  const Stop& stop) {
+    if (from >= t.count()) return;
+    std::atomic<size_t> next{from};
+    const auto take = [&] {
+        DecodedUtf8 decoded;
+        for (size_t j; (j = next.fetch_add(1)) < t.count() && !stop(j);) work(j, decoded);
+    };
+    const Threads pool =
+        StartThreads(std::min<size_t>(std::max(threads, 1u), t.count() - from) - 1, take);
+    take();
+}
+
+// The title of a page in paragraph mode, looked for chunk by chunk: what FirstHeading finds in
+// the text (blank lines: what BlockTitleFinder finds). A chunk begins where the walk over the
+// whole text starts a piece (blank lines: after a line that is not blank), so each chunk is
+// looked through apart: the title is in the first one that holds a heading. The first chunk
+// is looked through here, most texts having their title there; the others, when it has none,
+// on up to threads threads.
+std::string titleOf(const ChunkedText& t, ParagraphLayout layout, unsigned threads) {
+    const bool blankLines = layout != ParagraphLayout::Indent;
+    struct Found {
+        bool heading = false;
+        std::string title;
+    };
+    const auto look = [&](size_t j, DecodedUtf8& decoded) {
+        const ChunkWindow w = windowOf(t, j, decoded);
+        Found found;
+        if (blankLines) {
+            BlockTitleFinder finder(layout, j == 0);
+            walkRawText(w.text, finder, true, w.first, w.to);
+            found = {finder.foundHeading(), std::string(finder.title())};
+        } else {
+            FirstHeading finder;
+            walkRawText(w.text, finder, false, w.first, w.to);
+            found = {!finder.title.empty(), std::string(finder.title)};
+        }
+        return found;
+    };
+    DecodedUtf8 decoded;
+    Found first = look(0, decoded);
+    if (first.heading || t.count() < 2) return first.title;
+    std::vector<Found> found(t.count());
+    std::atomic<size_t> earliest{kNone};  // of the chunks with a heading found so far
+    forEachChunk(
+        t, 1, threads,
+        [&](size_t j, DecodedUtf8& own) {
+            found[j] = look(j, own);
+            if (!found[j].heading) return;
+            for (size_t e = earliest.load(); j < e && !earliest.compare_exchange_weak(e, j);) {
+            }
+        },
+        [&](size_t j) { return j > earliest.load(); });
+    const size_t e = earliest.load();
+    return e == kNone ? first.title : found[e].title;
+}
+
+// What a worker made of a chunk, kept in its slot until it is put.
+struct MadeChunk {
+    DecodedUtf8 decoded;             // UTF-8: the chunk's window
+    ChunkWindow window;              // where its lines are
+    std::string bytes;               // what was made of it
+    std::unique_ptr<char[]> buffer;  // what is made goes through it to bytes
+    std::vector<Checkpoint> checkpoints;
+    BodyRange range;
+    size_t joined = 0;        // the length of its text once joined
+    size_t lastMeta = kNone;  // the last place in bytes where a META tag may start
+    // For a sink that writes UTF-8: bytes encoded, from each checkpoint on.
+    std::unique_ptr<char[]> encoded;
+    size_t encodedRoom = 0, encodedSize = 0;
+    std::vector<size_t> encodedAt;  // of each checkpoint's bytes in encoded; kNone if not
+    size_t encodedUpTo = 0;         // bytes before it are in encoded; the rest is not
+
+    // Whether no META tag starts in bytes from from on.
+    bool withoutMeta(size_t from) const { return lastMeta == kNone || lastMeta < from; }
+};
+
+// The last place in bytes where MayHoldMetaTag finds a META tag may start: a "<" before an
+// "m" of either case, or one among the last bytes, too near the end to tell.
+size_t lastPossibleMeta(std::string_view bytes) {
+    constexpr size_t kUndecided = 5;  // "<meta" and the byte after it
+    const size_t tail = bytes.size() > kUndecided ? bytes.size() - kUndecided : 0;
+    for (size_t end = bytes.size(); end > 0;) {
+        const void* lt = memrchr(bytes.data(), '<', end);
+        if (!lt) return kNone;
+        const size_t at = static_cast<size_t>(static_cast<const char*>(lt) - bytes.data());
+        if (at >= tail || (bytes[at + 1] | 0x20) == 'm') return at;
+        end = at;
+    }
+    return kNone;
+}
+
+// Encodes what a worker made for a sink that writes UTF-8, as the sink's writer would from
+// each checkpoint on, so that the writer can take it as it stands (PageSink::writeEncoded).
+// A reference that a checkpoint's bytes end in the middle of leaves that checkpoint without.
+void encodeMade(MadeChunk& m) {
+    const std::string_view bytes = m.bytes;
+    if (m.encodedRoom < 3 * bytes.size()) {
+        m.encodedRoom = 3 * bytes.size() + bytes.size() / 2;
+        m.encoded = std::make_unique_for_overwrite<char[]>(m.encodedRoom);
+    }
+    m.encodedAt.assign(m.checkpoints.size(), kNone);
+    size_t at = 0, size = 0;  // the bytes encoded so far, and what they became
+    const auto encode = [&](size_t to) {
+        size_t written = 0;
+        at += EncodeUtf8Piece(bytes.substr(at, to - at), m.encoded.get() + size, written);
+        size += written;
+    };
+    for (size_t k = 0; k < m.checkpoints.size(); ++k) {
+        const size_t to = m.checkpoints[k].made;
+        if (to < at) continue;
+        encode(to);
+        if (at == to) m.encodedAt[k] = size;
+    }
+    encode(bytes.size());
+    m.encodedUpTo = at;
+    m.encodedSize = size;
+}
+
+// Puts what a worker made of a chunk from checkpoint k on: encoded, when the sink writes
+// UTF-8 and the worker could encode it from there.
+void putMade(const MadeChunk& m, size_t k, bool encoded, StreamOutput& out) {
+    const std::string_view bytes = m.bytes;
+    const size_t from = m.checkpoints[k].made;
+    const bool withoutMeta = m.withoutMeta(from);
+    if (encoded && m.encodedAt[k] != kNone) {
+        const size_t encodedFrom = m.encodedAt[k];
+        out.putEncoded(bytes.substr(from, m.encodedUpTo - from),
+                       {m.encoded.get() + encodedFrom, m.encodedSize - encodedFrom}, withoutMeta);
+        out.putUncopied(bytes.substr(m.encodedUpTo), withoutMeta);
+    } else {
+        out.putUncopied(bytes.substr(from), withoutMeta);
+    }
+}
+
+// Slots for the chunks of t, each with the room its bytes take as a rule; a chunk that needs
+// more (a long line) takes it as it is made. The text of a chunk grows a quarter as it is
+// made.
+constexpr size_t kChunkBuffer = size_t{64} << 10;
+
+size_t roomForChunk(size_t length) { return length / 4 * 5 + 4096; }
+
+std::vector<MadeChunk> chunkSlots(const ChunkedText& t, const StreamThreads& threads,
+                                  bool parallel) {
+    std::vector<MadeChunk> slots(parallel ? SlotsToMakeInOrder(t.count(), threads.threads) : 1);
+    const size_t room = roomForChunk(SlotChunkLength(t.starts, threads.chunk));
+    for (MadeChunk& m : slots) {
+        m.bytes.reserve(room);
+        m.buffer = std::make_unique_for_overwrite<char[]>(kChunkBuffer);
+    }
+    return slots;
+}
+
+// Makes a chunk's bytes with make(window, chunkOut), into its slot.
+template <class Make>
+void makeChunk(const ChunkedText& t, size_t j, MadeChunk& m, bool encode, const Make& make) {
+    m.window = windowOf(t, j, m.decoded);
+    m.bytes.clear();
+    m.bytes.reserve(roomForChunk(m.window.to - m.window.first));
+    m.checkpoints.clear();
+    AppendingSink sink(m.bytes);
+    StreamOutput chunkOut(sink, {m.buffer.get(), kChunkBuffer}, true);
+    make(m, chunkOut);
+    chunkOut.flush();
+    m.lastMeta = lastPossibleMeta(m.bytes);
+    if (encode) encodeMade(m);
+}
+
+// The body of a page in paragraph mode, made from the chunks of t on threads (parallel), or
+// here chunk by chunk, and put out in order. What a chunk makes depends on the chunks before
+// it only through the state its first line begins with (LineState). A worker makes its chunk
+// from the state a text begins with, noting checkpoints; when the chunk is put, its first
+// lines are made again here from the state the chunk before left, until this walk stands at a
+// checkpoint as the worker's did, and from there on what the worker made is put as it stands:
+// the first line that is not blank, as a rule, or the few up to the end of a paragraph whose
+// quotes are open. Made here chunk by chunk, each is made from the state the chunk before
+// left and put whole. At most twice as many chunks as threads are held at a time. Returns the
+// joined text's length.
+template <bool kToday>
+size_t streamChunkedBody(const ChunkedText& t, const ConversionSettings& s, ParagraphLayout layout,
+                         StreamOutput& out, const StreamThreads& threads, bool parallel) {
+    const bool encode = out.sink().charset() == PageCharset::Utf8;
+    LineState state;
+    size_t joined = 0, lones = 0;
+    bool breakAdded = false;
+    std::vector<MadeChunk> slots = chunkSlots(t, threads, parallel);
+    MakeInOrder<MadeChunk>(
+        t.count(), parallel ? threads.threads : 0, slots,
+        [&](size_t j, MadeChunk& m) {
+            makeChunk(t, j, m, encode, [&](MadeChunk& made, StreamOutput& chunkOut) {
+                const ChunkWindow& w = made.window;
+                made.range =
+                    streamParagraphs<kToday>(w.text, w.first, w.to, parallel ? LineState{} : state,
+                                             s, layout, chunkOut, &made.checkpoints);
+            });
+        },
+        [&](size_t, const MadeChunk& m) {
+            const ChunkWindow& w = m.window;
+            const BodyRange again = streamParagraphs<kToday>(w.text, w.first, w.to, state, s,
+                                                             layout, out, nullptr, m.checkpoints);
+            if (again.met != kNone) {
+                putMade(m, again.met, encode, out);
+                state = m.range.state;
+            } else {
+                state = again.state;
+            }
+            joined += w.to - w.first;
+            lones += m.range.lones;
+            breakAdded = m.range.breakAdded;
+        });
+    return joined + lones + (breakAdded ? 2 : 0);
+}
+
+// The body of a preformatted page from the chunks of t: each chunk's lines joined (and styled)
+// apart, as no line depends on another, on threads (parallel) or here chunk by chunk. Returns
+// the joined text's length.
+size_t streamChunkedPre(const ChunkedText& t, const ConversionSettings& s, StreamOutput& out,
+                        const StreamThreads& threads, bool parallel) {
+    const bool encode = out.sink().charset() == PageCharset::Utf8;
+    size_t joined = 0;
+    std::vector<MadeChunk> slots = chunkSlots(t, threads, parallel);
+    MakeInOrder<MadeChunk>(
+        t.count(), parallel ? threads.threads : 0, slots,
+        [&](size_t j, MadeChunk& m) {
+            makeChunk(t, j, m, encode, [&](MadeChunk& made, StreamOutput& chunkOut) {
+                const ChunkWindow& w = made.window;
+                made.checkpoints.push_back({w.first, 0, {}});
+                const TextStyler styler = TextStyler::ForPreformatted(s);
+                if (styler.active()) {
+                    StyledOutput styled{styler, chunkOut};
+                    made.joined = putJoined(w.text, styled, w.first, w.to);
+                } else {
+                    made.joined = putJoined(w.text, chunkOut, w.first, w.to);
+                }
+            });
+        },
+        [&](size_t, const MadeChunk& m) {
+            putMade(m, 0, encode, out);
+            joined += m.joined;
+        });
+    return joined;
+}
 
 }  // namespace
 
@@ -1277,31 +1770,71 @@ void GatheringSink::flush() {
 
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
                                          const PageTemplate& t, PageSink& sink, size_t buffer,
-                                         const StreamThreads& threads) {
+                                         const StreamThreads& threads, TextCoding coding) {
+    // A text file's bytes are read as DecodeTextBytes reads them: UTF-8, decoded a chunk at a
+    // time as it is converted, never whole; otherwise converted from the code page recognised
+    // when check1 is on, or as they stand.
+    const size_t chunk = std::max<size_t>(threads.chunk, 1);
+    bool utf8 = false;
+    ParagraphLayout layout = ParagraphLayout::Indent;
+    DecodedUtf8 prefix;
+    std::vector<std::uint16_t> counts;
+    std::optional<std::string> recoded;
+    if (coding == TextCoding::TextFile) {
+        const std::string_view body = Utf8TextBody(raw);
+        // The layout is recognised first, on the start of the text read as UTF-8: only a
+        // text whose paragraphs are set apart by indents needs the survey to count its
+        // pieces. A text that turns out not to be UTF-8 is recognised again.
+        if (!s.pre) layout = ParagraphLayoutFor(s.paragraphs, layoutPrefix(body, prefix));
+        TextSurvey survey =
+            surveyText(body, threads.threads, !s.pre && layout == ParagraphLayout::Indent);
+        utf8 = survey.utf8.valid && (survey.utf8.multiByte || body.size() < raw.size());
+        if (utf8) {
+            raw = body;
+            counts = std::move(survey.counts);
+        } else if (s.check1 && (recoded = RecognisedTextBytes(raw))) {
+            raw = *recoded;
+        }
+    }
     if (raw.empty()) return std::nullopt;
-    // Everything up to the body: the title is known before the body is made.
-    const ParagraphLayout layout =
-        s.pre ? ParagraphLayout::Indent : ParagraphLayoutFor(s.paragraphs, raw);
+    if (!utf8 && !s.pre) layout = ParagraphLayoutFor(s.paragraphs, raw);
+    const bool blankLines = layout != ParagraphLayout::Indent;
+    // A long text is made by threads a chunk at a time; UTF-8 always is, so that it is never
+    // decoded whole.
+    const bool parallel = threads.threads > 1 && raw.size() >= 2 * chunk;
+    ChunkedText chunks{raw, utf8, {}};
+    if (parallel || utf8) {
+        if (s.pre || blankLines)
+            chunks.starts = lineChunks(raw, chunk, !s.pre);
+        else if (utf8)
+            chunks.starts = utf8PieceChunks(raw, counts, chunk);
+        else
+            chunks.starts = bodyChunks(raw, chunk, threads.threads);
+    }
+    counts = {};
+    const bool chunked = utf8 || chunks.count() >= 2;
     std::string head(t.PageHeadStart);
     const TextStyler styler = s.pre ? TextStyler::ForPreformatted(s) : TextStyler::ForParagraphs(s);
     const auto title = [&styler](std::string_view line) {
         return styler.active() ? styler.styled(line) : std::string(line);
     };
     if (s.pre) {
-        head.append(title(raw.substr(0, raw.find_first_of("\r\n"))));
+        const std::string_view first = raw.substr(0, nextBreak(raw, 0));
+        head.append(title(utf8 ? std::string_view(Utf8ToCp1251(first)) : first));
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "pre"));
-    } else if (layout != ParagraphLayout::Indent) {
-        BlockTitleFinder first(layout);
-        walkRawText(raw, first, true);
-        head.append(title(first.title()));
-        head.append(t.PageHeadRest);
-        head.append(ParagraphRule(s, "p"));
-        head.append(HeadingRule(s));
     } else {
-        FirstHeading first;
-        walkRawText(raw, first, false);
-        head.append(title(first.title));
+        if (chunked) {
+            head.append(title(titleOf(chunks, layout, parallel ? threads.threads : 1)));
+        } else if (blankLines) {
+            BlockTitleFinder first(layout);
+            walkRawText(raw, first, true);
+            head.append(title(first.title()));
+        } else {
+            FirstHeading first;
+            walkRawText(raw, first, false);
+            head.append(title(first.title));
+        }
         head.append(t.PageHeadRest);
         head.append(ParagraphRule(s, "p"));
         head.append(HeadingRule(s));
@@ -1312,7 +1845,7 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     // would have it nowhere after the first byte is converted whole instead.
     const Pos body = s.check2 ? BodyTagPosition(t, head) : 0;
     if (s.check2 && body <= 0) {
-        const std::string text = JoinLinesCrLf(raw);
+        const std::string text = JoinLinesCrLf(utf8 ? std::string_view(Utf8ToCp1251(raw)) : raw);
         sink.write(*TextFileToPage(text, s, t));
         return text.size();
     }
@@ -1329,7 +1862,9 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     size_t joined = 0;
     if (s.pre) {
         out.put("<pre>");
-        if (styler.active()) {
+        if (chunked) {
+            joined = streamChunkedPre(chunks, s, out, threads, parallel);
+        } else if (styler.active()) {
             StyledOutput styled{styler, out};
             joined = putJoined(raw, styled);
         } else {
@@ -1338,10 +1873,15 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         out.put("</pre>");
         out.put(LineBreak);
     } else {
-        if (layout != ParagraphLayout::Indent || styler.active())
+        // The options for texts of today and the layouts of today write through the styler
+        // and read the blank lines.
+        const bool today = blankLines || styler.active();
+        if (chunked && today)
+            joined = streamChunkedBody<true>(chunks, s, layout, out, threads, parallel);
+        else if (chunked)
+            joined = streamChunkedBody<false>(chunks, s, layout, out, threads, parallel);
+        else if (today)
             joined = streamBody<true>(raw, s, layout, out);
-        else if (threads.threads > 1 && raw.size() >= 2 * threads.chunk)
-            joined = streamBodyInParallel(raw, s, out, threads);
         else
             joined = streamBody<false>(raw, s, layout, out);
         out.put("</p>");

@@ -38,6 +38,19 @@ public:
     // A piece in which no META tag starts, nor may start at its end: a sink that looks for
     // them may pass it on unread.
     virtual void writeWithoutMeta(std::string_view piece) { write(piece); }
+    // The charset the sink writes the page in, so that threads that make pieces of it may
+    // encode them too (writeEncoded).
+    virtual PageCharset charset() const { return PageCharset::Windows1251; }
+    // A piece given both as the page's bytes and as they are written in charset(), encoded
+    // by EncodeUtf8Piece; withoutMeta as for writeWithoutMeta. A sink that holds nothing
+    // back at this point may write the encoded bytes as they stand; any other writes piece.
+    virtual void writeEncoded(std::string_view piece, std::string_view encoded, bool withoutMeta) {
+        static_cast<void>(encoded);
+        if (withoutMeta)
+            writeWithoutMeta(piece);
+        else
+            write(piece);
+    }
 
 protected:
     ~PageSink() = default;
@@ -75,22 +88,30 @@ private:
 };
 
 // How a conversion may share its work among up to threads threads, about chunk bytes each:
-// for StreamTextFilePage the body of a text of at least twice chunk bytes in paragraph mode,
-// without the options for texts of today (WriteTextJoiningLines says its own). The result
-// is the same either way.
+// for StreamTextFilePage the body of a text of at least twice chunk bytes, with any settings,
+// and its UTF-8 page, which each thread encodes for its own chunks when the sink writes
+// UTF-8 and no links are made (WriteTextJoiningLines says its own). The result is the same
+// either way.
 struct StreamThreads {
     unsigned threads = 1;
     size_t chunk = size_t{4} << 20;
 };
 
+// How StreamTextFilePage reads a text's bytes: as the document's Windows-1251 as they stand,
+// or as DecodeTextBytes reads a text file, as s.check1 says, but without the decoded text:
+// UTF-8 that IsUtf8Text accepts is decoded a chunk at a time as it is converted.
+enum class TextCoding { Windows1251, TextFile };
+
 // The page of a text file as it is held on disk, in one pass and without a copy of the text:
 // writes to sink the bytes that TextFileToPage gives for JoinLinesCrLf(raw), the lines of raw
-// ending at CR LF, CR or LF. The title is found by a look through the text first, and the
-// page goes out through buffers of at most buffer bytes (fewer for a short text). Returns the
-// length of the joined text; nothing, and nothing written, when raw is empty.
+// ending at CR LF, CR or LF (raw read as coding says). The title is found by a look through
+// the text first, and the page goes out through buffers of at most buffer bytes (fewer for a
+// short text). Returns the length of the joined text; nothing, and nothing written, when the
+// text is empty (or, read as a text file, holds only a byte-order mark).
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
                                          const PageTemplate& t, PageSink& sink,
                                          size_t buffer = kPageStreamBuffer,
-                                         const StreamThreads& threads = {});
+                                         const StreamThreads& threads = {},
+                                         TextCoding coding = TextCoding::Windows1251);
 
 }  // namespace vantorel

@@ -116,17 +116,19 @@ struct CodePageInfo {
     std::string_view menuCaption;      // its item in the "Кодировка" menu
     std::string_view commandLineWord;  // its word for "vantorel-convert recode --from"
     const char* encaName;              // the name Enca's parser knows it by
+    std::string_view shownName;        // the name people know it by, for messages
 };
 
 // The rows, in the order of CodePage and of the menu.
 inline constexpr CodePageInfo kCyrillicCodePages[] = {
-    {CodePage::Dos, kCodePage866, code_page_tables::kCp866, "DOS-->Windows-1251", "dos", "IBM866"},
-    {CodePage::Koi, kCodePageKoi8r, code_page_tables::kKoi8r, "KOI-->Windows-1251", "koi",
+    {CodePage::Dos, kCodePage866, code_page_tables::kCp866, "DOS-->Windows-1251", "dos", "IBM866",
+     "CP866"},
+    {CodePage::Koi, kCodePageKoi8r, code_page_tables::kKoi8r, "KOI-->Windows-1251", "koi", "KOI8-R",
      "KOI8-R"},
     {CodePage::Mac, kCodePageMacCyrillic, code_page_tables::kMacCyrillic, "MAC-->Windows-1251",
-     "mac", "maccyr"},
+     "mac", "maccyr", "MacCyrillic"},
     {CodePage::Iso, kCodePageIso88595, code_page_tables::kIso88595, "ISO-->Windows-1251", "iso",
-     "ISO-8859-5"},
+     "ISO-8859-5", "ISO-8859-5"},
 };
 
 constexpr std::span<const CodePageInfo> CyrillicCodePages() { return kCyrillicCodePages; }

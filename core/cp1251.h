@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantorel {
 
@@ -67,6 +70,11 @@ void AppendUtf8(std::string& out, char32_t ch);
 // Windows-1251 bytes to UTF-8.
 std::string Cp1251ToUtf8(std::string_view bytes);
 
+// Writes the UTF-8 of Windows-1251 bytes to out, which has room for three bytes for each, up
+// to the first byte that is stop: returns how many bytes it encoded, and in written how many
+// it wrote. ASCII and the letters А to я go sixteen at a time where SSSE3 is at hand.
+size_t EncodeCp1251Until(std::string_view bytes, char stop, char* out, size_t& written);
+
 // UTF-8 to Windows-1251. Characters the code page cannot hold become numeric character
 // references ("&#8776;"); bytes that are not valid UTF-8 are taken as Windows-1251 bytes,
 // so nothing is lost. A leading byte-order mark is kept: callers that read files drop it.
@@ -74,5 +82,109 @@ std::string Utf8ToCp1251(std::string_view utf8);
 
 // True when the bytes are valid UTF-8 and hold at least one multi-byte character.
 bool IsMultiByteUtf8(std::string_view bytes);
+
+// ---------------------------------------------------------------------------------------
+// UTF-8 read in one pass that checks and decodes together. ASCII and the two-byte Russian
+// letters go sixteen bytes at a time where SSE2 is at hand; any other character goes one at
+// a time, as DecodeUtf8Char reads it.
+
+// The most bytes one character of UTF-8 becomes in Windows-1251: "&#1114111;".
+inline constexpr size_t kLongestDecodedCharacter = 10;
+
+// What a survey of UTF-8 bytes found.
+struct Utf8Survey {
+    bool valid = true;       // every byte belongs to a valid, shortest-form character
+    bool multiByte = false;  // some character has two bytes or more
+    size_t decoded = 0;      // the length Utf8ToCp1251 gives the characters surveyed
+};
+
+// Surveys the characters that begin in bytes[from, to), from being where one begins: one
+// that begins before to is read whole, also past to. Adds what it finds to survey and
+// returns where the last of them ends (to, or up to three bytes past it); at a byte that is
+// not UTF-8 it stops there, with survey.valid false.
+size_t SurveyUtf8Range(std::string_view bytes, size_t from, size_t to, Utf8Survey& survey);
+
+// SurveyUtf8Range that also counts the decoded bytes by blocks of 2^shift bytes, the first
+// at blocksFrom (at or before from): counts[k] gains those of the characters that begin in
+// block k.
+size_t SurveyUtf8Blocks(std::string_view bytes, size_t from, size_t to, size_t blocksFrom,
+                        unsigned shift, std::uint16_t* counts, Utf8Survey& survey);
+
+// The survey of all of bytes (valid, multiByte, and decoded when valid), shared among up to
+// threads threads when bytes are long.
+Utf8Survey SurveyUtf8(std::string_view bytes, unsigned threads = 1);
+
+// How much DecodeUtf8 read and wrote.
+struct Utf8Decoding {
+    size_t read = 0;
+    size_t written = 0;
+};
+
+// The room DecodeUtf8 keeps free at the end of its output: it writes a block of sixteen
+// bytes, or one character, only where so much room is left.
+inline constexpr size_t kDecodeSlack = 32;
+
+// Decodes utf8, which begins where a character begins, into the room bytes at out, as
+// Utf8ToCp1251 does (a byte that is not UTF-8 is kept as it is; one that begins a
+// character cut off by the end of utf8 too). Stops at the end of utf8 or where fewer than
+// kDecodeSlack bytes of room are left; a later call goes on from utf8.substr(read). When the
+// bytes go on after utf8, readable says how many from its start may be read, so that its last
+// bytes too are read sixteen at a time.
+Utf8Decoding DecodeUtf8(std::string_view utf8, char* out, size_t room, size_t readable = 0);
+
+// Appends the Windows-1251 text of utf8 (Utf8ToCp1251) to out.
+void AppendUtf8AsCp1251(std::string_view utf8, std::string& out);
+
+// Windows-1251 text decoded from UTF-8 a part at a time, in room that is kept from one use to
+// the next and not filled with zeros first: the decoding buffer of a thread that converts a
+// long text a chunk at a time.
+class DecodedUtf8 {
+public:
+    void clear() { size_ = 0; }
+    // Decodes utf8, which begins where a character begins, onto the end (Utf8ToCp1251).
+    void append(std::string_view utf8);
+    std::string_view view() const { return {data_.get(), size_}; }
+    size_t size() const { return size_; }
+
+private:
+    void grow(size_t capacity);
+
+    std::unique_ptr<char[]> data_;
+    size_t capacity_ = 0, size_ = 0;
+};
+
+// UTF-8 bytes surveyed in parts, so that threads can decode each part straight into its place:
+// parts begin where characters begin, and each knows where its text begins once decoded.
+struct Utf8Parts {
+    std::vector<size_t> starts;   // of each part in the bytes, then the bytes' length
+    std::vector<size_t> decoded;  // of each part's text in the decoded text, then its length
+    Utf8Survey survey;            // of all of the bytes
+};
+
+// Surveys bytes in parts of about part bytes on up to threads threads. Strict: the survey
+// stops at the first byte that is not UTF-8, and decoded counts only when survey.valid.
+// Lenient: such a byte counts as the one byte Utf8ToCp1251 keeps, and decoded always counts.
+enum class Utf8Reading { Strict, Lenient };
+Utf8Parts SurveyUtf8Parts(std::string_view bytes, Utf8Reading reading, unsigned threads,
+                          size_t part = size_t{4} << 20);
+
+// Utf8ToCp1251(bytes) made by up to threads threads from a survey of the same bytes (valid,
+// or lenient).
+std::string DecodeUtf8Parts(std::string_view bytes, const Utf8Parts& parts, unsigned threads);
+
+namespace cp1251_detail {
+
+// The ways the decoder can go: a character at a time, sixteen bytes at a time with SSE2, and
+// with SSSE3's shuffle besides to pack them. DecodeUtf8 and the surveys take the best that
+// the build and the processor have; each gives the same.
+enum class DecodePath { Portable, Sse2, Shuffle };
+bool HasDecodePath(DecodePath path);
+Utf8Decoding DecodeUtf8On(DecodePath path, std::string_view utf8, char* out, size_t room,
+                          size_t readable = 0);
+// SurveyUtf8Range the way path says (Shuffle surveys as Sse2).
+size_t SurveyUtf8RangeOn(DecodePath path, std::string_view bytes, size_t from, size_t to,
+                         Utf8Survey& survey);
+
+}  // namespace cp1251_detail
 
 }  // namespace vantorel

@@ -479,9 +479,9 @@ bool BufferedWriter::finish() {
 }
 
 WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
-                      NonRegularTarget nonRegular) {
+                      NonRegularTarget nonRegular, NewFileMode mode) {
     StagedFile staged;
-    WriteResult result = staged.stage(path, bytes);
+    WriteResult result = staged.stage(path, bytes, mode);
     if (result.error == kNotRegularFile && nonRegular == NonRegularTarget::WriteInto)
         return {writeInto(path, bytes)};
     return result.ok() ? staged.commit() : result;
@@ -505,16 +505,19 @@ StagedFile::~StagedFile() { discard(); }
 
 std::filesystem::path StagedFile::folder() const { return folderOf(target_); }
 
-WriteResult StagedFile::stage(const std::filesystem::path& path, std::string_view bytes) {
+WriteResult StagedFile::stage(const std::filesystem::path& path, std::string_view bytes,
+                              NewFileMode mode) {
     discard();
     Target target;
     if (const int error = resolveTarget(path, target)) return {error};
     target_ = std::move(target.file);
     targetExisted_ = target.exists;
     const std::filesystem::path folder = folderOf(target_);
-    // 0666 less the umask for a new file, as open gives it; an old file's mode is set below.
+    // The new file's mode less the umask, as open gives it; an old file's mode is set below.
+    // A private file is never readable by others, not even for the moment before a chmod.
+    const mode_t newMode = mode == NewFileMode::Private ? 0600 : 0666;
     if (!unnamedFilesRefused()) {
-        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, newMode);
         if (fd_ < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return {errno};
     }
     if (fd_ < 0) {
@@ -528,7 +531,7 @@ WriteResult StagedFile::stage(const std::filesystem::path& path, std::string_vie
             if (step.ended()) return {EINTR};
             tempSlot_ = rememberTemp(temp);
             if (tempSlot_ < 0) return {errno};
-            fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newMode);
             if (fd_ >= 0) {
                 temp_ = std::move(temp);
                 break;
@@ -771,6 +774,14 @@ bool IsExistingFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto st = std::filesystem::status(path, ec);
     return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+bool IsWriteProtected(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // The mode bits first: the access test lets root write anything.
+    if ((st.st_mode & 0222) == 0) return true;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 bool NamesNoRegularFile(const std::filesystem::path& path) {

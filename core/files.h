@@ -160,9 +160,17 @@ enum class NonRegularTarget {
     WriteInto,  // opens it (truncating) and writes the bytes straight in, with no temporary file
 };
 
+// The mode a write gives a file it makes, less the umask; a file it replaces keeps its own.
+enum class NewFileMode {
+    Shared,   // 0666, as programs make documents and pages
+    Private,  // 0600, for what only its user should read: the unsaved document kept for
+              // recovery, the preview of the document, the settings file
+};
+
 // Writes bytes to path as described above.
 WriteResult WriteFile(const std::filesystem::path& path, std::string_view bytes,
-                      NonRegularTarget nonRegular = NonRegularTarget::Refuse);
+                      NonRegularTarget nonRegular = NonRegularTarget::Refuse,
+                      NewFileMode mode = NewFileMode::Shared);
 
 // How many file descriptors this process may have open at once (its soft limit).
 size_t DescriptorLimit();
@@ -211,7 +219,8 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    WriteResult stage(const std::filesystem::path& path, std::string_view bytes);
+    WriteResult stage(const std::filesystem::path& path, std::string_view bytes,
+                      NewFileMode mode = NewFileMode::Shared);
     // Adds bytes to the staged file, for a file written in pieces after stage(). A failed
     // write discards the file.
     WriteResult append(std::string_view bytes);
@@ -279,6 +288,13 @@ std::string CannotWriteMessage(std::string_view file, int error);
 
 // True when a file (not a directory) exists at path.
 bool IsExistingFile(const std::filesystem::path& path);
+
+// True when path, its links followed, is a regular file that is not to be written over:
+// its mode lets no one write it, or this process may not write it. Writing replaces a file by
+// renaming a new one over it, which the folder's permission alone allows, and root writes
+// any file; so a file that its owner has made read-only would be replaced without this
+// test. The batch leaves such a page alone, and so does the command line's -o.
+bool IsWriteProtected(const std::filesystem::path& path);
 
 // True when path, its links followed, stands for something that is neither a regular file
 // nor a folder: a device, a FIFO, a socket. Such a name is best not opened, since opening

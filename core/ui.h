@@ -22,6 +22,16 @@ struct FileDialogResult {
     // Each chosen file's full path, separated by CR: one file gives its path alone. Several
     // files need not share a folder, so each path stands whole.
     std::string text;
+    // The entry of the filter list selected when the user confirmed, 0-based.
+    int filter = 0;
+};
+
+// What the file dialog shows when it opens, besides its mode and filters. The defaults keep
+// the dialog as it was last left, with an empty name box.
+struct FileDialogStart {
+    std::string folder;  // the folder shown (UTF-8); empty: the folder it showed last
+    std::string name;    // the name in the name box, without a folder; empty: none
+    int filter = -1;     // the filter entry preselected, 0-based; -1: the one last confirmed
 };
 
 class Ui {
@@ -34,8 +44,11 @@ public:
     virtual std::string askValue(std::string_view caption, std::string_view question) = 0;
     // Asks for a colour; "#RRGGBB" in upper case, empty when cancelled.
     virtual std::string chooseColorCode() = 0;
-    // Runs the shared file dialog. filterList is "description|pattern;pattern|...".
-    virtual FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) = 0;
+    // Runs the shared file dialog. filterList is "description|pattern;pattern|...". In save
+    // mode a name typed without an extension gets that of the filter entry selected, before
+    // the dialog asks whether to replace an existing file.
+    virtual FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList,
+                                           const FileDialogStart& start = {}) = 0;
     // Replaces the status line's text.
     virtual void setStatusText(std::string_view text) = 0;
     // Replaces the text of the status bar's field that says how the last text converted was
@@ -49,11 +62,15 @@ public:
     // Asks question with one button per answer; the index of the button chosen, or -1 when
     // the question was closed without an answer (Escape, the title-bar button).
     virtual int askChoice(std::string_view question, const std::vector<std::string>& answers) = 0;
-    // Opens a file in the desktop's default program for its type; does not wait. False when
-    // no program could be started for it.
+    // Opens a page file in the desktop's web browser (never in this program), or where none is
+    // named in the desktop's default program for its type; does not wait. False when no
+    // program could be started for it.
     virtual bool openInBrowser(const std::filesystem::path& file) = 0;
-    // A document file was opened (its path, UTF-8): the shell keeps its list of recent files.
+    // A document file was opened or saved (its path, UTF-8): the shell keeps its list of
+    // recent files.
     virtual void noteOpenedFile(const std::string& /*path*/) {}
+    // A file of the recent files could not be opened: it leaves the list.
+    virtual void forgetRecentFile(const std::string& /*path*/) {}
     // Shows or hides the window's preview pane; nothing where there is none.
     virtual void togglePreviewPane() {}
     // Shows a help document in its own modal window until the user closes it.

@@ -25,6 +25,13 @@ bool opensTag(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!' || c == '?';
 }
 
+// Yes when the text at pos opens a preformatted block: "<pre" followed by ">" or white space.
+bool isPreTagAt(std::string_view text, Pos pos) {
+    if (!startsWithAt(text, pos, "<pre")) return false;
+    const auto next = static_cast<size_t>(pos) + 4;
+    return next < text.size() && (text[next] == '>' || isSpace(text[next]));
+}
+
 bool isLevelDigitAt(std::string_view text, Pos pos) {
     return pos >= 0 && static_cast<size_t>(pos) < text.size() &&
            text[static_cast<size_t>(pos)] >= '1' && text[static_cast<size_t>(pos)] <= '6';
@@ -38,6 +45,15 @@ Pos closingTagOfElement(const Editor& editor, std::string_view name, Pos open, P
     if (fromCursor < 0) return -1;
     const Pos first = FindClosingTagAfter(editor, name, open);
     return first == fromCursor ? fromCursor : -1;
+}
+
+// Yes when an element tag at open may be taken whole: it stands after the body tag before the
+// cursor or, on a page with no body tag anywhere (typed by hand), anywhere but at the very
+// first character. A cursor before a body tag that comes later is in the head.
+bool opensInBody(const Editor& editor, Pos open, Pos cursor) {
+    const Pos body = FindBodyBefore(editor, cursor);
+    if (body >= 0) return open > body;
+    return open > 0 && editor.find("<body", cursor, editor.textLength()) < 0;
 }
 
 Stretch toClosingOrEnd(const Editor& editor, Pos start, Pos closing) {
@@ -91,9 +107,9 @@ std::optional<Stretch> ParagraphStretch(const Editor& editor, Pos cursor) {
 }
 
 std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cursor) {
-    const Pos body = FindBodyBefore(editor, cursor);
     const Pos p = FindLastTagBefore(editor, "<p", cursor);
-    if (body < 0 || p <= body || !IsParagraphTagAt(editor.textRange(p, 3), 0)) return std::nullopt;
+    if (!opensInBody(editor, p, cursor) || !IsParagraphTagAt(editor.textRange(p, 3), 0))
+        return std::nullopt;
     const Pos e = closingTagOfElement(editor, "p", p, cursor);
     if (e < 0 || !editor.pieces().startsWithAt(e, "</p>")) return std::nullopt;
     return Stretch{p, e + 4 - p};
@@ -106,9 +122,9 @@ std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor) {
 }
 
 std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor) {
-    const Pos body = FindBodyBefore(editor, cursor);
     const Pos h = FindLastTagBefore(editor, "<h", cursor);
-    if (body < 0 || h <= body || !IsHeadingTagAt(editor.textRange(h, 3), 0)) return std::nullopt;
+    if (!opensInBody(editor, h, cursor) || !IsHeadingTagAt(editor.textRange(h, 3), 0))
+        return std::nullopt;
     const Pos g = closingTagOfElement(editor, "h", h, cursor);
     // Closed at its own level: "<h3>" left open is not closed by the "</h2>" of the heading
     // after it.
@@ -133,6 +149,28 @@ std::optional<Stretch> StyleBlockStretch(const Editor& editor) {
 bool CursorInHeading(const Editor& editor, Pos cursor) {
     if (FindBodyBefore(editor, cursor) < 0) return false;
     return FindLastTagBefore(editor, "<h", cursor) > FindLastTagBefore(editor, "<p", cursor);
+}
+
+Pos ElementHoldingCursor(const Editor& editor, Pos cursor) {
+    constexpr Pos kLongestOpening = 5;  // "<pre" and the character after it
+    // As FindLastTagBefore: never the very first character, never before the body tag.
+    const Pos from = std::max<Pos>(FindBodyBefore(editor, cursor) + 1, 1);
+    // Back from the cursor, tag by tag: the first element tag met opens the element, and a
+    // closing tag met before it means the cursor stands after that element's end. A closing
+    // tag that starts at the cursor itself is still ahead of it.
+    for (Pos at = editor.findLast("<", from, cursor); at >= from;
+         at = editor.findLast("<", from, at - 1)) {
+        const std::string tag = editor.textRange(at, kLongestOpening);
+        if (IsParagraphTagAt(tag, 0) || isPreTagAt(tag, 0) || IsHeadingTagAt(tag, 0)) return at;
+        if (at < cursor && (startsWithAt(tag, 0, "</p") || startsWithAt(tag, 0, "</h"))) return -1;
+    }
+    return -1;
+}
+
+bool CursorInParagraph(const Editor& editor, Pos cursor) {
+    const Pos p = FindLastTagBefore(editor, "<p", cursor);
+    return p >= 0 && p == ElementHoldingCursor(editor, cursor) &&
+           IsParagraphTagAt(editor.textRange(p, 3), 0);
 }
 
 }  // namespace vantorel

@@ -58,7 +58,8 @@ bool IsHeadingTagAt(std::string_view text, Pos pos);
 std::optional<Stretch> ParagraphStretch(const Editor& editor, Pos cursor);
 
 // From the last "<p" before the cursor through the paragraph's closing "</p>". Given only
-// when the text at the start is a paragraph tag (IsParagraphTagAt) after a body tag, and the
+// when the text at the start is a paragraph tag (IsParagraphTagAt) after the body tag before
+// the cursor (or, on a page with no body tag at all, after the first character), and the
 // first closing tag after it is exactly "</p>" and starts no earlier than the cursor (so the
 // stretch is the one element that holds the cursor).
 std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cursor);
@@ -68,9 +69,9 @@ std::optional<Stretch> ParagraphWithClosingStretch(const Editor& editor, Pos cur
 std::optional<Stretch> HeadingStretch(const Editor& editor, Pos cursor);
 
 // From the last "<h" before the cursor through its closing tag "</h" + its level digit + ">".
-// Given only when the start is a heading tag (IsHeadingTagAt) after a body tag and the first
-// closing tag after it has that form, with the same level, and starts no earlier than the
-// cursor.
+// Given only when the start is a heading tag (IsHeadingTagAt) placed as for
+// ParagraphWithClosingStretch and the first closing tag after it has that form, with the same
+// level, and starts no earlier than the cursor.
 std::optional<Stretch> HeadingWithClosingStretch(const Editor& editor, Pos cursor);
 
 // From the last "<p" before the cursor to just before the first "</p>" found from
@@ -90,5 +91,18 @@ std::optional<Stretch> StyleBlockStretch(const Editor& editor);
 // The cursor is in a heading: a body tag lies before it, and the last "<h" after that body
 // tag lies after the last "<p".
 bool CursorInHeading(const Editor& editor, Pos cursor);
+
+// The opening tag of the element that holds the cursor: the last paragraph tag
+// (IsParagraphTagAt), "<pre" tag or heading tag (IsHeadingTagAt) that starts after the body
+// tag before the cursor (after the first character without one) and no later than the cursor,
+// with no closing tag of a paragraph or a heading ("</p", "</h") starting between it and the
+// cursor. -1 when the cursor stands between elements, past the last one's closing tag, or
+// before the first.
+Pos ElementHoldingCursor(const Editor& editor, Pos cursor);
+
+// The cursor is inside a paragraph: the last "<p" before it (FindLastTagBefore) is a paragraph
+// tag and the element that holds the cursor (ElementHoldingCursor), neither closed nor
+// followed by a heading tag before the cursor.
+bool CursorInParagraph(const Editor& editor, Pos cursor);
 
 }  // namespace vantorel

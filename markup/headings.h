@@ -22,7 +22,8 @@ namespace vantorel {
 std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration);
 
 // The heading (heading true) or paragraph holding the cursor with its closing tag, when it is
-// one whole element after the body tag whose opening tag ends before its closing tag.
+// one whole element in the body (ParagraphWithClosingStretch) whose opening tag ends before
+// its closing tag.
 std::optional<Stretch> WholeElementStretch(const Editor& editor, Pos cursor, bool heading);
 
 // A whole element as WholeElementStretch gives it, made "<hN>" content "</hN>" (level '1' to

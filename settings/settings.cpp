@@ -227,8 +227,10 @@ std::string SettingsFileText(const ConversionSettings& s) {
 
 WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file) {
     // A FIFO or a device in the settings file's place is refused, never opened: a write into
-    // a FIFO would wait for a reader, and the settings would not be kept anyway.
-    return WriteFile(file, SettingsFileText(settings), NonRegularTarget::Refuse);
+    // a FIFO would wait for a reader, and the settings would not be kept anyway. They name
+    // the user's pictures and folders: a new file is the user's alone, an old one keeps its mode.
+    return WriteFile(file, SettingsFileText(settings), NonRegularTarget::Refuse,
+                     NewFileMode::Private);
 }
 
 }  // namespace vantorel

@@ -81,7 +81,8 @@ ConversionSettings LoadSettings(const std::filesystem::path& file);
 std::string SettingsFileText(const ConversionSettings& settings);
 
 // Writes the settings file as WriteFile does; on failure the old file stays untouched and
-// the result says why. A name that is no regular file is refused with kNotRegularFile.
+// the result says why. A name that is no regular file is refused with kNotRegularFile. An
+// existing file keeps its mode; a new one is made 0600 (NewFileMode::Private).
 WriteResult SaveSettings(const ConversionSettings& settings, const std::filesystem::path& file);
 
 }  // namespace vantorel

@@ -104,12 +104,12 @@ struct SettingsForm {
     bool operator==(const SettingsForm&) const = default;
 };
 
-// The controls as the dialog's first opening in a run shows them, from what the settings
-// hold. The number boxes show the first-line indent, the left indent and the line spacing as
-// stored, and the paragraph spacing as the two margins added up (SpacingFromMargins), each
-// as the boxes' check leaves it (NumericEntryFilter). A colour no preset matches (exactly,
-// letter case counting) is shown as its own entry and selected; any other list whose setting
-// matches none of its entries falls back to a fixed entry.
+// The controls as the dialog shows them when it opens, from what the settings hold. The number
+// boxes show the first-line indent, the left indent and the line spacing as stored, and the
+// paragraph spacing as the two margins added up (SpacingFromMargins), each as the boxes' check
+// leaves it (NumericEntryFilter). A colour no preset matches (exactly, letter case counting) is
+// shown as its own entry and selected; any other list whose setting matches none of its entries
+// falls back to a fixed entry.
 SettingsForm FillSettingsForm(const ConversionSettings& settings);
 
 // All the settings from the controls, the pages' charset and the options for texts of today

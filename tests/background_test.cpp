@@ -107,11 +107,13 @@ TEST(Background, ChosenColourIsStoredAndUsed) {
     EXPECT_EQ(f.state.settings.bgcolor, "#FF8000");
     EXPECT_EQ(f.editor.text(), page("<body bgcolor=\"#FF8000\">"));
 
-    // Cancelled: the setting becomes empty and so does the attribute's value.
+    // Cancelled: the setting, the page and the snapshot stay as they were.
+    SetUndoText(f.state, "older");
     run(f.state, {"Вставка", "Фон", "Выбрать цвет"});
     EXPECT_EQ(f.ui.colorDialogs, 2);
-    EXPECT_EQ(f.state.settings.bgcolor, "");
-    EXPECT_EQ(f.editor.text(), page("<body bgcolor=\"\">"));
+    EXPECT_EQ(f.state.settings.bgcolor, "#FF8000");
+    EXPECT_EQ(f.editor.text(), page("<body bgcolor=\"#FF8000\">"));
+    EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), "older");
 }
 
 TEST(Background, ColourNeedsABodyTagAfterTheFirstCharacter) {

@@ -65,27 +65,41 @@ TEST(OpenHtmlFile, ReadsLinesJoinedWithCrLfAndRecordsBodyStart) {
     }
 }
 
-TEST(OpenHtmlFile, CancelMissingDirectoryAndSeveralFilesLeaveTheDocument) {
+TEST(OpenHtmlFile, CancelMissingAndFolderLeaveTheDocumentAndItsName) {
     Fixture f;
     std::filesystem::create_directory(f.dir / "folder");
-    test::WriteBytes(f.dir / "a.htm", kPage);
-    test::WriteBytes(f.dir / "b.htm", kPage);
     f.editor.setText("kept");
     f.state.BodyStart = 7;
+    f.state.CurrentFileName = f.path("mine.htm");
 
     OpenHtmlFileCommand(f.state);  // cancelled
-    EXPECT_EQ(f.state.CurrentFileName, "");
-
-    // Several files, each there, are no one file to open.
-    for (const std::string& chosen :
-         {f.path("missing.htm"), f.path("folder"), f.path("a.htm") + "\r" + f.path("b.htm")}) {
-        f.chooseFile(chosen);
-        OpenHtmlFileCommand(f.state);
-        EXPECT_EQ(f.editor.text(), "kept") << chosen;
-        EXPECT_EQ(f.state.BodyStart, 7);
-        EXPECT_EQ(f.state.CurrentFileName, chosen);
-    }
+    EXPECT_EQ(f.state.CurrentFileName, f.path("mine.htm"));
     EXPECT_TRUE(f.ui.notices.empty());
+
+    const struct {
+        std::string chosen, cause;
+    } rows[] = {{f.path("missing.htm"), "файл не найден"}, {f.path("folder"), "это папка"}};
+    for (const auto& r : rows) {
+        f.ui.notices.clear();
+        f.chooseFile(r.chosen);
+        OpenHtmlFileCommand(f.state);
+        EXPECT_EQ(f.editor.text(), "kept") << r.chosen;
+        EXPECT_EQ(f.state.BodyStart, 7);
+        EXPECT_EQ(f.state.CurrentFileName, f.path("mine.htm"));
+        EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + r.chosen +
+                                                         ": " + r.cause});
+    }
+}
+
+TEST(OpenHtmlFile, OfSeveralFilesTheFirstIsOpenedAndTheOthersAreNamedInTheStatusLine) {
+    Fixture f;
+    test::WriteBytes(f.dir / "a.htm", kPage);
+    test::WriteBytes(f.dir / "b.htm", "<html>b");
+    f.chooseFile(f.path("a.htm") + "\r" + f.path("b.htm"));
+    OpenHtmlFileCommand(f.state);
+    EXPECT_EQ(f.editor.text(), kPage);
+    EXPECT_EQ(f.state.CurrentFileName, f.path("a.htm"));
+    EXPECT_EQ(f.ui.statuses, std::vector<std::string>{OthersNotOpenedStatus(1)});
 }
 
 TEST(OpenHtmlFile, AFileThatCannotBeReadKeepsTheDocument) {
@@ -150,13 +164,18 @@ TEST(Save, RunsSaveAsWhenTheCurrentNameIsNoSingleFile) {
         SaveCommand(f.state);
         ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
         EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Save);
-        EXPECT_EQ(f.ui.fileDialogs[0].second, kSaveAsFilter);
+        EXPECT_EQ(f.ui.fileDialogs[0].second, kSavePageFilter);
         EXPECT_EQ(test::ReadBytes(f.dir / "new.htm"), kPage);
-        EXPECT_EQ(f.state.CurrentFileName, current);
+        // The page is that file now: the next Save writes there without a dialog.
+        EXPECT_EQ(f.state.CurrentFileName, f.path("new.htm"));
+        f.editor.setText(std::string(kPage) + "more");
+        SaveCommand(f.state);
+        EXPECT_EQ(f.ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(test::ReadBytes(f.dir / "new.htm"), std::string(kPage) + "more");
     }
 }
 
-TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
+TEST(SaveAs, WritesTheChosenFileAndMakesItTheDocuments) {
     Fixture f;
     f.editor.setText("not even html");  // Save as does not ask
     f.state.CurrentFileName = f.path("opened.htm");
@@ -164,11 +183,15 @@ TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
     f.chooseFile(f.path("other.txt"));
     SaveAsCommand(f.state);
     EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
-    EXPECT_EQ(f.state.CurrentFileName, f.path("opened.htm"));
+    // A text is the text file now, and Save would write its page beside it.
+    EXPECT_EQ(f.state.TextFileName, f.path("other.txt"));
+    EXPECT_EQ(f.state.CurrentFileName, f.path("other.htm"));
+    EXPECT_EQ(DocumentFileName(f.state), f.path("other.txt"));
     EXPECT_TRUE(std::filesystem::exists(f.state.locations.previewFile));
 
     SaveAsCommand(f.state);  // cancelled: nothing written
     EXPECT_EQ(test::ReadBytes(f.dir / "other.txt"), "not even html");
+    EXPECT_EQ(f.state.TextFileName, f.path("other.txt"));
 
     // Two files are no one name to write: neither is written.
     f.editor.setText("changed");
@@ -179,16 +202,148 @@ TEST(SaveAs, WritesTheChosenFileAndKeepsTheCurrentName) {
     EXPECT_TRUE(f.ui.notices.empty());
 }
 
+// What the save dialog opens with: the filter entry of what the document is first and chosen,
+// the document's own name, the folder of its file or else of the file saved last.
+TEST(SaveAs, TheDialogStartsFromTheDocumentsOwnFile) {
+    struct Row {
+        const char* what;
+        std::string document, current, textFile, lastSaved;
+        std::string_view filters;
+        std::string folder, name;
+    };
+    const std::string text = "a text\r\n";
+    const Row rows[] = {
+        {"an untitled page", std::string(kPage), "", "", "", kSavePageFilter, "", ""},
+        {"an untitled text", text, "", "", "", kSaveTextFilter, "", ""},
+        {"a page opened", std::string(kPage), "/home/u/site/story.html", "", "", kSavePageFilter,
+         "/home/u/site", "story.html"},
+        {"a text opened", text, "/home/u/texts/рассказ.htm", "/home/u/texts/рассказ.txt", "",
+         kSaveTextFilter, "/home/u/texts", "рассказ.txt"},
+        {"a text opened and converted: the page name of its text file", std::string(kPage),
+         "/home/u/texts/рассказ.htm", "/home/u/texts/рассказ.txt", "", kSavePageFilter,
+         "/home/u/texts", "рассказ.htm"},
+        {"a page made a text again", text, "/home/u/site/story.htm", "", "", kSaveTextFilter,
+         "/home/u/site", "story.txt"},
+        {"untitled after another document was saved", std::string(kPage), "", "",
+         "/home/u/out/last.htm", kSavePageFilter, "/home/u/out", ""},
+        {"the own folder before the last saved one", std::string(kPage), "/home/u/a/p.htm", "",
+         "/home/u/out/last.htm", kSavePageFilter, "/home/u/a", "p.htm"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Fixture f;
+        f.editor.setText(r.document);
+        f.state.CurrentFileName = r.current;
+        f.state.TextFileName = r.textFile;
+        f.state.lastSavedFile = r.lastSaved;
+        SaveAsCommand(f.state);  // cancelled
+        ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
+        EXPECT_EQ(f.ui.fileDialogs[0].first, FileDialogMode::Save);
+        EXPECT_EQ(f.ui.fileDialogs[0].second, r.filters);
+        const FileDialogStart& start = f.ui.fileDialogStarts[0];
+        EXPECT_EQ(start.folder, r.folder);
+        EXPECT_EQ(start.name, r.name);
+        EXPECT_EQ(start.filter, 0);
+        // Cancelled: the names stay.
+        EXPECT_EQ(f.state.CurrentFileName, r.current);
+        EXPECT_EQ(f.state.TextFileName, r.textFile);
+    }
+    // A picture chosen before leaves nothing in the save dialog's name box: each dialog says
+    // what it starts with, and the picture dialogs start empty.
+    Fixture f;
+    f.editor.setText(kPage);
+    SaveAsCommand(f.state);
+    EXPECT_EQ(f.ui.fileDialogStarts.at(0).name, "");
+}
+
+// A name typed without an extension gets the one of the filter entry chosen; the file the
+// extension makes is asked about before it is replaced, as the dialog asks about the name typed.
+TEST(SaveAs, ANameWithoutAnExtensionGetsTheChosenEntrysOne) {
+    struct Row {
+        const char* what;
+        std::string document;
+        std::string typed;
+        int filter;
+        bool exists;
+        int answer;  // to the question, when one is asked
+        std::string written;
+        bool asked;
+    };
+    const std::string text = "a text\r\n";
+    const Row rows[] = {
+        {"a page, the page entry", std::string(kPage), "рассказ", 0, false, -1, "рассказ.htm",
+         false},
+        {"a page, the text entry", std::string(kPage), "рассказ", 1, false, -1, "рассказ.txt",
+         false},
+        {"a text, the text entry", text, "рассказ", 0, false, -1, "рассказ.txt", false},
+        {"a text, the page entry", text, "рассказ", 1, false, -1, "рассказ.htm", false},
+        {"an extension of its own stays", std::string(kPage), "рассказ.html", 0, false, -1,
+         "рассказ.html", false},
+        {"a dot in the folder is no extension", std::string(kPage), "my.dir/рассказ", 0, false, -1,
+         "my.dir/рассказ.htm", false},
+        {"replacing is asked: Заменить", std::string(kPage), "рассказ", 0, true, kReplaceAnswer,
+         "рассказ.htm", true},
+        {"replacing is asked: Отмена", std::string(kPage), "рассказ", 0, true, kKeepFileAnswer, "",
+         true},
+        {"replacing is asked: closed", std::string(kPage), "рассказ", 0, true, -1, "", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Fixture f;
+        std::filesystem::create_directory(f.dir / "my.dir");
+        if (r.exists) test::WriteBytes(f.dir / (r.typed + ".htm"), "old");
+        f.editor.setText(r.document);
+        f.ui.files.push_back({true, f.path(r.typed), r.filter});
+        f.ui.choices.push_back(r.answer);
+        SaveAsCommand(f.state);
+        EXPECT_EQ(f.ui.choiceQuestions.size(), r.asked ? 1u : 0u);
+        if (r.asked) {
+            EXPECT_EQ(f.ui.choiceQuestions[0],
+                      "Файл " + f.path(r.typed + ".htm") + " уже существует. Заменить его?");
+        }
+        if (r.written != r.typed) {
+            EXPECT_FALSE(std::filesystem::exists(f.dir / r.typed));  // the name as typed
+        }
+        if (r.written.empty()) {
+            EXPECT_EQ(test::ReadBytes(f.dir / (r.typed + ".htm")), "old");
+            EXPECT_TRUE(f.state.CurrentFileName.empty());
+            EXPECT_TRUE(f.ui.openedFiles.empty());
+        } else {
+            EXPECT_EQ(test::ReadBytes(f.dir / r.written), r.document);
+            EXPECT_EQ(DocumentFileName(f.state), f.path(r.written));
+            EXPECT_EQ(f.ui.openedFiles, std::vector<std::string>{f.path(r.written)});
+        }
+    }
+}
+
+TEST(SaveAs, FilterExtensions) {
+    struct Row {
+        std::string_view list;
+        int entry;
+        const char* extension;
+    };
+    const Row rows[] = {
+        {kSavePageFilter, 0, ".htm"}, {kSavePageFilter, 1, ".txt"},
+        {kSavePageFilter, 2, ""},     {kSavePageFilter, -1, ""},
+        {kHtmlFileFilter, 0, ".htm"},  // the first of its patterns
+        {"Все файлы|*.*", 0, ""},     {"Любые|*", 0, ""},
+        {"Странные|*.h?m", 0, ""},    {"", 0, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(FilterExtension(r.list, r.entry), r.extension) << r.list << " " << r.entry;
+}
+
 TEST(SaveAs, ReportsAFileThatCannotBeWrittenAndKeepsTheOldOne) {
     Fixture f;
     f.editor.setText(kPage);
     std::filesystem::create_directory(f.dir / "folder");
+    std::filesystem::create_directory(f.dir / "pages.htm");
     test::WriteBytes(f.dir / "folder" / "keep.htm", "old");
     const struct {
         std::string target, cause;
     } rows[] = {
         {f.path("no such folder/page.htm"), "файл не найден"},
-        {f.path("folder"), "это папка"},
+        {f.path("pages.htm"), "это папка"},
         {f.path("folder/keep.htm/page.htm"), "часть пути не папка"},
     };
     for (const auto& r : rows) {

@@ -4,6 +4,7 @@
 // from outside, the recent files, the recovery file, the browser's failure and the preview's
 // page.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "commands/conversion_commands.h"
 #include "commands/document_commands.h"
@@ -43,30 +44,79 @@ struct Fixture {
     }
 };
 
-TEST(WindowTitle, NamesTheFileSaveWritesAndMarksAChangedDocument) {
+// The title names the file Save writes, or the text file of a text that Save refuses.
+TEST(WindowTitle, NamesTheDocumentsFileAndMarksAChangedDocument) {
     struct Row {
-        const char *current, *savedAs;
-        bool changed;
+        const char *current, *textFile;
+        bool page, changed;
         const char* title;
     };
     const Row rows[] = {
-        {"", "", false, "Vantorel v1.03"},
-        {"", "", true, "Без имени* — Vantorel"},
-        {"/home/u/story.htm", "", false, "story.htm — Vantorel"},
-        {"/home/u/story.htm", "", true, "story.htm* — Vantorel"},
-        // Save writes to the file opened, whatever Save as wrote since.
-        {"/home/u/story.htm", "/tmp/copy.htm", false, "story.htm — Vantorel"},
-        {"", "/tmp/copy.htm", true, "copy.htm* — Vantorel"},
-        // Several files chosen in the open dialog: no name Save could write to.
-        {"/a/one.htm\r/a/two.htm", "", false, "Vantorel v1.03"},
+        {"", "", true, false, "Vantorel v1.03"},
+        {"", "", false, true, "Без имени* — Vantorel"},
+        {"/home/u/story.htm", "", true, false, "story.htm — Vantorel"},
+        {"/home/u/story.htm", "", true, true, "story.htm* — Vantorel"},
+        // A text opened from a file: its text file, until it is a page.
+        {"/home/u/рассказ.htm", "/home/u/рассказ.txt", false, false, "рассказ.txt — Vantorel"},
+        {"/home/u/рассказ.htm", "/home/u/рассказ.txt", true, true, "рассказ.htm* — Vantorel"},
+        // A page made a text again keeps its page's name: no text file is its own.
+        {"/home/u/story.htm", "", false, true, "story.htm* — Vantorel"},
+        // No name Save could write to.
+        {"a.ht", "", true, false, "Vantorel v1.03"},
     };
     for (const Row& r : rows) {
         Fixture f;
+        f.editor.setText(r.page ? kPage : "a text\r\n");
         f.state.CurrentFileName = r.current;
-        f.state.SavedAsFileName = r.savedAs;
+        f.state.TextFileName = r.textFile;
         f.state.documentChanged = r.changed;
-        EXPECT_EQ(WindowTitle(f.state), r.title) << r.current << " " << r.savedAs;
+        EXPECT_EQ(WindowTitle(f.state), r.title) << r.current << " " << r.textFile;
     }
+}
+
+// Convert an untitled text, Save as page.htm: the title, Ctrl+S and the recent files all name
+// page.htm from then on.
+TEST(WindowTitle, AfterSaveAsTheTitleSaveAndTheRecentFilesAgree) {
+    Fixture f;
+    f.edit(W("Первый абзац.\r\nВторой абзац.\r\n"));
+    TextToHtmlCommand(f.state);
+    EXPECT_EQ(WindowTitle(f.state), "Без имени* — Vantorel");
+    f.chooseFile(f.path("page"));  // typed without its extension
+    SaveCommand(f.state);          // no file yet: Save as
+    ASSERT_EQ(f.ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(WindowTitle(f.state), "page.htm — Vantorel");
+    EXPECT_EQ(f.ui.openedFiles, std::vector<std::string>{f.path("page.htm")});
+
+    f.editor.setSelectionStart(f.editor.textLength());
+    f.editor.replaceSelection("<!-- more -->");
+    f.state.documentChanged = true;
+    EXPECT_EQ(WindowTitle(f.state), "page.htm* — Vantorel");
+    SaveCommand(f.state);
+    EXPECT_EQ(f.ui.fileDialogs.size(), 1u);  // no dialog again
+    EXPECT_EQ(test::ReadBytes(f.dir / "page.htm"), f.editor.text());
+    EXPECT_EQ(WindowTitle(f.state), "page.htm — Vantorel");
+}
+
+// A text opened from a file is titled with it; converted, with its page, which Save writes.
+TEST(WindowTitle, ATextIsTitledWithItsTextFileAndSaveKeepsItsRefusal) {
+    Fixture f;
+    f.state.settings.check1 = false;
+    test::WriteBytes(f.dir / "рассказ.txt", W("Первый абзац.\nВторой абзац.\n"));
+    OpenGivenFiles(f.state, {f.path("рассказ.txt")});
+    EXPECT_EQ(WindowTitle(f.state), "рассказ.txt — Vantorel");
+    SaveCommand(f.state);
+    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Отсутствует HTML текст!"});
+    EXPECT_FALSE(IsExistingFile(f.dir / "рассказ.htm"));
+
+    TextToHtmlCommand(f.state);
+    f.state.documentChanged = true;
+    EXPECT_EQ(WindowTitle(f.state), "рассказ.htm* — Vantorel");
+    SaveCommand(f.state);
+    EXPECT_EQ(test::ReadBytes(f.dir / "рассказ.htm"), f.editor.text());
+    EXPECT_EQ(WindowTitle(f.state), "рассказ.htm — Vantorel");
+    // Saved as a page, the document is the page, whatever it becomes later.
+    HtmlToTextCommand(f.state);
+    EXPECT_EQ(WindowTitle(f.state), "рассказ.htm — Vantorel");
 }
 
 TEST(Changed, OpeningAndSavingMakeTheDocumentUnchanged) {
@@ -87,8 +137,8 @@ TEST(Changed, OpeningAndSavingMakeTheDocumentUnchanged) {
     f.chooseFile(f.path("copy.htm"));
     SaveAsCommand(f.state);
     EXPECT_FALSE(f.state.documentChanged);
-    EXPECT_EQ(f.state.SavedAsFileName, f.path("copy.htm"));
-    EXPECT_EQ(f.state.CurrentFileName, f.path("page.htm"));
+    EXPECT_EQ(f.state.lastSavedFile, f.path("copy.htm"));
+    EXPECT_EQ(f.state.CurrentFileName, f.path("copy.htm"));
 
     // Refused, cancelled: still changed.
     f.edit("plain text");
@@ -176,9 +226,11 @@ TEST(GivenFiles, AnHtmlNameOpensAsAPageAnyOtherAsOneTextFile) {
         if (r.page) {
             EXPECT_EQ(f.state.CurrentFileName, f.path(r.name));
             EXPECT_TRUE(f.state.SourceFileName.empty());
+            EXPECT_TRUE(f.state.TextFileName.empty());
         } else {
             EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor(f.path(r.name)));
             EXPECT_EQ(f.state.SourceFileName, f.path(r.name));
+            EXPECT_EQ(f.state.TextFileName, f.path(r.name));
         }
         EXPECT_TRUE(f.ui.fileDialogs.empty());
     }
@@ -221,6 +273,90 @@ TEST(GivenFiles, AChangedDocumentIsAskedAboutFirst) {
     EXPECT_EQ(f.editor.text(), "new\r\n");
 }
 
+// A file that cannot be opened, from each route: said with its cause, and nothing changes (the
+// document, its names, the title); a file given from outside is not asked about first, and one
+// from the recent files leaves them.
+TEST(FailedOpen, EachRouteSaysWhyAndChangesNothing) {
+    enum Route { HtmlDialog, TextDialog, CommandLine, Recent };
+    struct Cause {
+        const char* name;
+        const char* words;
+    };
+    const Cause causes[] = {
+        {"missing.htm", "файл не найден"},    {"missing.txt", "файл не найден"},
+        {"folder.htm", "это папка"},          {"folder.txt", "это папка"},
+        {"locked.htm", "нет прав на чтение"}, {"locked.txt", "нет прав на чтение"}};
+    const bool root = ::geteuid() == 0;  // root reads a file without permission all the same
+    for (const Route route : {HtmlDialog, TextDialog, CommandLine, Recent}) {
+        for (const Cause& c : causes) {
+            const std::string_view name = c.name;
+            if (name.starts_with("locked") && root) continue;
+            SCOPED_TRACE(std::to_string(route) + " " + c.name);
+            Fixture f;
+            std::filesystem::create_directory(f.dir / "folder.htm");
+            std::filesystem::create_directory(f.dir / "folder.txt");
+            test::WriteBytes(f.dir / "locked.htm", kPage);
+            test::WriteBytes(f.dir / "locked.txt", "text");
+            std::filesystem::permissions(f.dir / "locked.htm", std::filesystem::perms::none);
+            std::filesystem::permissions(f.dir / "locked.txt", std::filesystem::perms::none);
+            f.state.CurrentFileName = f.path("mine.htm");
+            f.state.SourceFileName = f.path("source.txt");
+            f.edit(kPage);  // an edited page
+            const std::string titleBefore = WindowTitle(f.state);
+            const std::string chosen = f.path(c.name);
+            switch (route) {
+                case HtmlDialog:
+                    f.ui.choices.push_back(kDiscardAnswer);
+                    f.chooseFile(chosen);
+                    OpenHtmlFileCommand(f.state);
+                    break;
+                case TextDialog:
+                    f.ui.choices.push_back(kDiscardAnswer);
+                    f.chooseFile(chosen);
+                    OpenTextFileCommand(f.state);
+                    break;
+                case CommandLine:
+                    StartWithFiles(f.state, {chosen});
+                    break;
+                case Recent:
+                    OpenRecentFile(f.state, chosen);
+                    break;
+            }
+            EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
+                                                             ": " + c.words});
+            EXPECT_EQ(f.editor.text(), kPage);
+            EXPECT_TRUE(f.state.documentChanged);
+            EXPECT_EQ(f.state.CurrentFileName, f.path("mine.htm"));
+            EXPECT_EQ(f.state.TextFileName, "");
+            EXPECT_EQ(f.state.SourceFileName, f.path("source.txt"));
+            EXPECT_EQ(WindowTitle(f.state), titleBefore);
+            EXPECT_TRUE(f.ui.openedFiles.empty());
+            // From outside, nothing to ask about: the file is looked at first.
+            const bool viaDialog = route == HtmlDialog || route == TextDialog;
+            EXPECT_EQ(f.ui.choiceQuestions.size(), viaDialog ? 1u : 0u);
+            EXPECT_EQ(f.ui.forgottenFiles, route == Recent ? std::vector<std::string>{chosen}
+                                                           : std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(FailedOpen, ARecentFileKeptAtTheQuestionStaysInTheList) {
+    Fixture f;
+    test::WriteBytes(f.dir / "there.htm", kPage);
+    f.edit("mine");
+    f.ui.choices.push_back(kCancelAnswer);
+    OpenRecentFile(f.state, f.path("there.htm"));
+    EXPECT_EQ(f.editor.text(), "mine");
+    EXPECT_TRUE(f.ui.forgottenFiles.empty());
+    OpenRecentFile(f.state, f.path("there.htm"));  // the question closed: the same
+    EXPECT_TRUE(f.ui.forgottenFiles.empty());
+    f.state.documentChanged = false;
+    OpenRecentFile(f.state, f.path("there.htm"));
+    EXPECT_EQ(f.editor.text(), kPage);
+    EXPECT_TRUE(f.ui.forgottenFiles.empty());
+    EXPECT_TRUE(f.ui.notices.empty());
+}
+
 TEST(RecentFiles, NewestFirstNoNameTwiceAtMostTen) {
     std::vector<std::string> recent;
     for (int i = 0; i < 12; ++i) recent = WithRecentFile(recent, "/f" + std::to_string(i));
@@ -251,6 +387,55 @@ TEST(Recovery, AChangedDocumentIsWrittenAndOfferedAtTheNextStart) {
     EXPECT_FALSE(IsExistingFile(next.locations.recoveryFile));
 }
 
+// The recovery file keeps which file the document was; a restored document comes back under
+// that name, changed. A recovery file without that note (an older program's) comes back
+// without a name.
+TEST(Recovery, TheDocumentComesBackUnderItsName) {
+    struct Row {
+        const char* what;
+        std::string current, textFile;
+        bool noteRemoved;
+        std::string current2, textFile2, title;
+    };
+    const Row rows[] = {
+        {"a page", "/home/u/story.htm", "", false, "/home/u/story.htm", "",
+         "story.htm* — Vantorel"},
+        {"a text from its file", "/home/u/рассказ.htm", "/home/u/рассказ.txt", false,
+         "/home/u/рассказ.htm", "/home/u/рассказ.txt", "рассказ.txt* — Vantorel"},
+        {"a name with a line break", "/home/u/two\nlines.htm", "", false, "/home/u/two\nlines.htm",
+         "", "two\nlines.htm* — Vantorel"},
+        {"untitled", "", "", false, "", "", "Без имени* — Vantorel"},
+        {"an older program's file", "/home/u/story.htm", "", true, "", "", "Без имени* — Vantorel"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Fixture f;
+        f.edit(W("несохранённый текст\r\n"));
+        f.state.CurrentFileName = r.current;
+        f.state.TextFileName = r.textFile;
+        ASSERT_EQ(WriteRecoveryFile(f.state), std::nullopt);
+        const auto note = RecoveryNameFile(f.state.locations.recoveryFile);
+        EXPECT_EQ(IsExistingFile(note), !r.current.empty());
+        if (r.noteRemoved) std::filesystem::remove(note);
+        // The note is no recovery file of its own.
+        EXPECT_EQ(WaitingRecoveryFiles(f.state.locations),
+                  std::vector<std::filesystem::path>{f.state.locations.recoveryFile});
+
+        TextBuffer editor2;
+        test::FakeUi ui2;
+        ProgramState next{editor2, ui2, Locations::ForProgramDir(f.dir.path())};
+        ui2.choices.push_back(kRestoreAnswer);
+        StartWithFiles(next, {});
+        EXPECT_EQ(editor2.text(), W("несохранённый текст\r\n"));
+        EXPECT_EQ(next.CurrentFileName, r.current2);
+        EXPECT_EQ(next.TextFileName, r.textFile2);
+        EXPECT_TRUE(next.documentChanged);
+        EXPECT_EQ(WindowTitle(next), r.title);
+        EXPECT_FALSE(IsExistingFile(next.locations.recoveryFile));
+        EXPECT_FALSE(IsExistingFile(note));
+    }
+}
+
 TEST(Recovery, EachAnswerOfTheOffer) {
     struct Row {
         int answer;
@@ -264,10 +449,13 @@ TEST(Recovery, EachAnswerOfTheOffer) {
         SCOPED_TRACE(r.answer);
         Fixture f;
         test::WriteBytes(f.state.locations.recoveryFile, "kept");
+        const auto note = RecoveryNameFile(f.state.locations.recoveryFile);
+        test::WriteBytes(note, "page\n/home/u/kept.htm");
         f.ui.choices.push_back(r.answer);
         OfferRecoveredDocument(f.state);
         EXPECT_EQ(f.editor.text() == "kept", r.restored);
         EXPECT_EQ(IsExistingFile(f.state.locations.recoveryFile), r.kept);
+        EXPECT_EQ(IsExistingFile(note), r.kept);  // the note goes with its file
     }
 }
 
@@ -290,9 +478,13 @@ TEST(Recovery, NothingForAnUnchangedDocumentAndAnEarlierFileIsNeverWrittenOver) 
     EXPECT_EQ(WaitingRecoveryFiles(f.state.locations).size(), 2u);
     EXPECT_EQ(test::ReadBytes(waiting[1]), "this run, later");
     // Closed in order afterwards: this run's file goes, the earlier one stays.
+    f.state.CurrentFileName = f.path("named.htm");
+    ASSERT_EQ(WriteRecoveryFile(f.state), std::nullopt);
+    EXPECT_TRUE(IsExistingFile(RecoveryNameFile(waiting[1])));
     DiscardOwnRecoveryFile(f.state);
     EXPECT_EQ(WaitingRecoveryFiles(f.state.locations),
               std::vector<std::filesystem::path>{f.state.locations.recoveryFile});
+    EXPECT_FALSE(IsExistingFile(RecoveryNameFile(waiting[1])));
 }
 
 TEST(Recovery, AFileThatCannotBeWrittenIsTold) {

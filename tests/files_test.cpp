@@ -268,6 +268,104 @@ TEST(WriteFile, ReplacesAFileByANewOneWithTheOldMode) {
     EXPECT_EQ(statOf(dir / "new.htm").st_mode & 07777, 0644u);
 }
 
+// The mode a write gives a file it makes, whatever the umask lets through; one it replaces
+// keeps its own, private or not.
+TEST(WriteFile, NewFilesGetTheModeAskedForAndOldOnesKeepTheirs) {
+    const struct {
+        NewFileMode mode;
+        mode_t umask;
+        mode_t old;  // the mode of the file there before, 0 for none
+        mode_t expected;
+    } rows[] = {
+        {NewFileMode::Shared, 022, 0, 0644},     {NewFileMode::Shared, 0, 0, 0666},
+        {NewFileMode::Shared, 077, 0, 0600},     {NewFileMode::Private, 022, 0, 0600},
+        {NewFileMode::Private, 0, 0, 0600},      {NewFileMode::Private, 027, 0, 0600},
+        {NewFileMode::Private, 022, 0644, 0644}, {NewFileMode::Private, 022, 0640, 0640},
+        {NewFileMode::Shared, 077, 0604, 0604},
+    };
+    for (const auto& r : rows) {
+        test::TempDir dir;
+        const fs::path file = dir / "file";
+        if (r.old != 0) {
+            test::WriteBytes(file, "old");
+            ASSERT_EQ(::chmod(file.c_str(), r.old), 0);
+        }
+        const mode_t mask = ::umask(r.umask);
+        const WriteResult written = WriteFile(file, "new", NonRegularTarget::Refuse, r.mode);
+        StagedFile staged;
+        WriteResult placed = staged.stage(dir / "staged", "new", r.mode);
+        ::umask(mask);
+        // A staged file is made when staged, with the umask of that moment.
+        if (placed.ok()) placed = staged.commit();
+        const std::string row = "mode " + std::to_string(static_cast<int>(r.mode)) + ", umask 0" +
+                                std::to_string(r.umask) + ", old 0" + std::to_string(r.old);
+        ASSERT_TRUE(written.ok()) << row;
+        ASSERT_TRUE(placed.ok()) << row;
+        EXPECT_EQ(test::ReadBytes(file), "new") << row;
+        EXPECT_EQ(statOf(file).st_mode & 07777, r.expected) << row;
+        if (r.old == 0) {
+            EXPECT_EQ(statOf(dir / "staged").st_mode & 07777, r.expected) << row;
+        }
+    }
+}
+
+// The one rule of a file not to be written over, which the batch and -o share: no write bit
+// at all (root included), or none this process has.
+TEST(WriteFile, IsWriteProtected) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        bool made;
+        mode_t mode;
+        bool forRoot, forOwner;  // protected for root, for the file's owner
+    } rows[] = {
+        {"ro", true, 0444, true, true},
+        {"owner-read", true, 0400, true, true},
+        {"none", true, 0000, true, true},
+        {"rw", true, 0644, false, false},
+        {"write-only", true, 0200, false, false},
+        // The group may write, the owner may not: root writes it.
+        {"group-write", true, 0464, false, true},
+        {"missing", false, 0, false, false},
+    };
+    for (const auto& r : rows) {
+        if (!r.made) continue;
+        test::WriteBytes(dir / r.name, "x");
+        ASSERT_EQ(::chmod((dir / r.name).c_str(), r.mode), 0);
+    }
+    for (const auto& r : rows)
+        EXPECT_EQ(IsWriteProtected(dir / r.name), ::geteuid() == 0 ? r.forRoot : r.forOwner)
+            << r.name;
+    fs::create_symlink("ro", dir / "link-to-ro");
+    fs::create_symlink("rw", dir / "link-to-rw");
+    fs::create_directory(dir / "folder");
+    EXPECT_TRUE(IsWriteProtected(dir / "link-to-ro"));
+    EXPECT_FALSE(IsWriteProtected(dir / "link-to-rw"));
+    // Only a regular file: a folder is never written as a file anyway, a device is written into.
+    EXPECT_FALSE(IsWriteProtected(dir / "folder"));
+    EXPECT_FALSE(IsWriteProtected("/dev/null"));
+
+    // Another user's file that its mode lets only that user write: this process may replace it
+    // by renaming a new file over it, but is not to.
+    if (::geteuid() == 0) {
+        test::WriteBytes(dir / "theirs", "x");
+        ASSERT_EQ(::chmod((dir / "theirs").c_str(), 0644), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(255);
+            ::_exit(IsWriteProtected(dir / "theirs") ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 255) << "could not become nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+    }
+}
+
 TEST(WriteFile, KeepsTheOwnerAndGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     test::TempDir dir;

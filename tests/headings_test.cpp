@@ -95,11 +95,15 @@ TEST(Headings, OtherColourTakesTheDialogsCode) {
     pg.ui.colors.push_back("#ABCDEF");
     runHeadingItem(pg, {"Изменить цвет шрифта", "Другой"});
     EXPECT_EQ(pg.text(), kHead + "<h1 style=\"color:#ABCDEF\">а</h1>" + kTail);
+    // cancelled: nothing changes, no snapshot
     MarkupPage cancelled(kHead + "<h1>а|</h1>" + kTail);
     runHeadingItem(cancelled, {"Изменить цвет шрифта", "Другой"});
-    EXPECT_EQ(cancelled.text(), kHead + "<h1 style=\"color:\">а</h1>" + kTail);
+    EXPECT_EQ(cancelled.text(), kHead + "<h1>а</h1>" + kTail);
+    EXPECT_FALSE(cancelled.snapshotTaken());
+    EXPECT_TRUE(cancelled.ui.notices.empty());
     // the dialog comes before the check of the cursor
     MarkupPage refused(kHead + "<p>а|</p>" + kTail);
+    refused.ui.colors.push_back("#ABCDEF");
     runHeadingItem(refused, {"Изменить цвет шрифта", "Другой"});
     EXPECT_EQ(refused.ui.colorDialogs, 1);
     EXPECT_EQ(refused.ui.notices, std::vector<std::string>{kMessage});
@@ -168,8 +172,9 @@ TEST(Headings, MakeHeading) {
 }
 
 // Each row: a page typed by hand, with the cursor mark, the "Вставка > Заголовок" item, and
-// the page afterwards. A body tag at the very first character is a body tag too.
-TEST(Headings, MakeHeadingOnAPageBeginningWithItsBodyTag) {
+// the page afterwards. A body tag at the very first character is a body tag too, and a page
+// without one is all body.
+TEST(Headings, MakeHeadingOnAPageTypedByHand) {
     const struct {
         const char* before;
         const char* level;
@@ -179,6 +184,10 @@ TEST(Headings, MakeHeadingOnAPageBeginningWithItsBodyTag) {
         {"<BODY bgcolor=\"#fff\">\r\n<h1>a|</h1>\r\n<p>b</p>", "H3",
          "<BODY bgcolor=\"#fff\">\r\n<h3>a</h3>\r\n<p>b</p>"},
         {"<body><p>a</p><p>б|</p></body>", "H6", "<body><p>a</p><h6>б</h6></body>"},
+        // no body tag at all
+        {"x<p>Te|xt</p>", "H2", "x<h2>Text</h2>"},
+        {"x<h1>a|</h1>\r\n<p>b</p>", "H3", "x<h3>a</h3>\r\n<p>b</p>"},
+        {"x<p>a</p>\r\n<p style=\"color:red\">б|</p>", "H1", "x<p>a</p>\r\n<h1>б</h1>"},
     };
     for (const auto& r : rows) {
         MarkupPage pg(r.before);
@@ -189,7 +198,10 @@ TEST(Headings, MakeHeadingOnAPageBeginningWithItsBodyTag) {
         EXPECT_TRUE(pg.ui.notices.empty());
     }
     // No whole element holds the cursor there: nothing changes and the undo copy stays.
-    for (const char* page : {"<body>\r\nte|xt", "<body>\r\n<p>a</p>|", "<p>a|</p>"}) {
+    // (A tag at the very first character is never found; a cursor before a body tag that
+    // comes later is in the head.)
+    for (const char* page : {"<body>\r\nte|xt", "<body>\r\n<p>a</p>|", "<p>a|</p>", "x<p>a</p>|",
+                             "x<HEAD><p>a|</p></HEAD>\r\n<body>\r\n<p>b</p>"}) {
         MarkupPage pg(page);
         SetUndoText(pg.state, "older");
         const std::string original = pg.text();

@@ -298,6 +298,55 @@ TEST(HtmlToTextJoiningLines, AgreesWithJoiningThenConvertingOnRandomPages) {
     }
 }
 
+// The text of raw, read as coding says, through WriteTextJoiningLines on threads a chunk
+// bytes at a time, written by a CharsetWriter for charset through a small buffer.
+std::string WrittenTextOf(std::string_view raw, PageCoding coding, PageCharset charset,
+                          size_t chunk, unsigned threads) {
+    std::string text;
+    AppendingSink sink(text);
+    CharsetWriter writer(sink, charset, DocumentKind::Text, 64);
+    WriteTextJoiningLines(raw, writer, {threads, chunk}, charset, coding);
+    writer.finish();
+    return text;
+}
+
+TEST(HtmlToTextJoiningLines, Utf8PagesGiveTheTextOfThePageDecoded) {
+    // A UTF-8 page read a piece at a time gives the text of the page decoded whole, whatever
+    // the charset of the text, however it is cut and on any number of threads: its pieces
+    // decoded with their tags and references, characters Windows-1251 lacks, a reference
+    // whose digits a tag parts ("&#87<b>76;"), and bytes that are no UTF-8.
+    const std::vector<std::string> pieces = {
+        "<",       ">",      "\r",    "\n",
+        "\r\n",    "слово ", "ёж",    "x",
+        "≈",       "😀",      "<body", "<p>",
+        "</p>",    "&",      "#",     "87",
+        "76;",     "&#87",   "&amp;", "&#8776;",
+        "&nGt;",   "&lt",    "\xD0",  "\xE2\x89",
+        "\x80",    " ",      "<b>",   "яяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяя",
+        "\r\n\r\n"};
+    std::mt19937 rng(20260103);
+    for (int round = 0; round < 1500; ++round) {
+        const size_t count = rng() % (round % 4 == 0 ? 400 : 60);
+        std::string raw = round % 3 ? "x<html><body>" : "";
+        for (size_t k = 0; k < count; ++k) raw += pieces[rng() % pieces.size()];
+        const std::string document = Utf8ToCp1251(raw);
+        for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+            const std::string text =
+                WrittenTextOf(document, PageCoding::Windows1251, charset, 1 << 20, 1);
+            for (const auto& [chunk, threads] :
+                 {std::pair{size_t{1} << 20, 1u}, {1, 1}, {1 + round % 7, 3}, {64, 8}}) {
+                ASSERT_EQ(WrittenTextOf(raw, PageCoding::Utf8, charset, chunk, threads), text)
+                    << testing::PrintToString(raw) << ", chunk " << chunk << ", threads " << threads
+                    << ", in UTF-8 " << (charset == PageCharset::Utf8);
+            }
+            // A Windows-1251 page whose text the threads encode.
+            ASSERT_EQ(WrittenTextOf(document, PageCoding::Windows1251, charset, 1 + round % 5, 4),
+                      text)
+                << testing::PrintToString(document);
+        }
+    }
+}
+
 TEST(HtmlToTextJoiningLines, BlockMasksMatchTheBytes) {
     std::mt19937 rng(64);
     // Besides the bytes of interest, those that differ from them by one bit.

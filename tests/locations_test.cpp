@@ -238,6 +238,48 @@ TEST(Locations, WithoutAUserFolderThePreviewIsPrivateAndTheSettingsAreNotSaved) 
     EXPECT_TRUE(IsEmptyFolder(p.program.path()));
 }
 
+// The files that hold the user's own work are the user's alone, whatever the umask lets
+// others read: the preview of the document, the unsaved document kept for recovery and the
+// settings file, which once there keeps the mode its user gives it. In the program's folder
+// as in the user's folders of an installed program.
+TEST(Locations, TheUsersOwnFilesAreMadeForTheUserAlone) {
+    struct Umask {
+        mode_t old;
+        explicit Umask(mode_t mask) : old(::umask(mask)) {}
+        ~Umask() { ::umask(old); }
+    } const umask(022);
+    for (const bool installed : {false, true}) {
+        test::TempDir program, home;
+        TextBuffer editor;
+        test::FakeUi ui;
+        ProgramState state(
+            editor, ui,
+            installed ? Locations::ForProgram(program.path(), {home.path().string(), "", "", ""})
+                      : Locations::ForProgramDir(program.path()));
+        const fs::path settings = state.locations.settingsFile;
+        ASSERT_EQ(settings.parent_path() == program.path(), !installed);
+        StartUp(state);
+
+        editor.setText(kPage);
+        PreviewCommand(state);
+        EXPECT_EQ(test::ReadBytes(state.locations.previewFile), kPage) << installed;
+        EXPECT_EQ(Mode(state.locations.previewFile), 0600u) << installed;
+
+        state.documentChanged = true;
+        ASSERT_EQ(WriteRecoveryFile(state), std::nullopt) << installed;
+        EXPECT_EQ(test::ReadBytes(state.recoveryWritten), kPage) << installed;
+        EXPECT_EQ(Mode(state.recoveryWritten), 0600u) << installed;
+
+        ASSERT_EQ(CloseProgram(state), std::nullopt) << installed;
+        EXPECT_EQ(Mode(settings), 0600u) << installed;
+        ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+        state.settings.fontsize = "13";
+        ASSERT_EQ(CloseProgram(state), std::nullopt) << installed;
+        EXPECT_EQ(LoadSettings(settings).fontsize, "13") << installed;
+        EXPECT_EQ(Mode(settings), 0644u) << installed;
+    }
+}
+
 TEST(Locations, APrivatePreviewFolderRemovedMeanwhileIsMadeAgain) {
     test::TempDir temp;
     Program p({"", "", "", temp.path().string()});

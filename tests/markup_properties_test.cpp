@@ -844,9 +844,8 @@ private:
                 for (size_t i = 0; whole && i < 3; ++i) whole = t[i].tag && t[i].closed;
                 if (!whole) return "the block is not three whole tags and a line break";
                 if (!opensTag(before, at)) return "the block is not put in before a tag";
-                // With no paragraph before the cursor the block goes just before the body tag:
-                // InsertPicture's own rule for its place (ParagraphStructure.InsertPicturePlaces).
-                if (body.start != std::string::npos && at < body.end && at != body.start)
+                // The block goes before the element that holds the cursor, inside the body.
+                if (body.start != std::string::npos && at < body.end)
                     return "written before the body (at " + std::to_string(at) + ")";
                 return "";
             }

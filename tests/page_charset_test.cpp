@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "convert/html_to_text.h"
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
@@ -168,10 +169,18 @@ TEST(PageCharset, RecognisesUtf8Pages) {
         {W("<meta charset=windows-1251><p>Привет"), false},
         {W("<p>Привет"), false},
         {"<p>ascii", false},
+        // Beyond the head's first bytes, where the declaration is looked for first.
+        {std::string(100000, 'a') + "<meta charset=utf-8>", true},
+        {std::string(100000, 'a') + "<meta charset=koi8-r><p>Привет", true},
+        {"<meta charset=windows-1251><p>Привет" + std::string(100000, 'a'), true},
+        {"<meta charset=windows-1251>" + std::string(100000, 'a') + "Привет\xE0", false},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(IsUtf8Page(r.bytes), r.utf8) << r.bytes;
-        EXPECT_EQ(Windows1251PageOf(r.bytes).has_value(), r.utf8) << r.bytes;
+        for (const unsigned threads : {1u, 4u}) {
+            EXPECT_EQ(IsUtf8Page(r.bytes, threads), r.utf8) << r.bytes.substr(0, 80);
+            EXPECT_EQ(Windows1251PageOf(r.bytes, threads).has_value(), r.utf8)
+                << r.bytes.substr(0, 80);
+        }
     }
     EXPECT_EQ(DeclaredCharset("<p><meta name=x><META charset=' KOI8-R '>"), "KOI8-R");
     EXPECT_EQ(DeclaredCharset("<p>no declaration"), std::nullopt);
@@ -180,6 +189,55 @@ TEST(PageCharset, RecognisesUtf8Pages) {
               W("<meta charset=Windows-1251><p>ёж ") + "&#8776; &#128512;");
     EXPECT_EQ(Windows1251PageOf("<meta charset=utf-8><p>\xE0\xE1"),
               "<meta charset=windows-1251><p>\xE0\xE1");
+}
+
+TEST(PageForText, GivesTheTextOfThePageTheDocumentHolds) {
+    // Read a piece at a time, a UTF-8 page gives the text of the page Windows1251PageOf makes,
+    // its declarations set to windows-1251: those of a META tag with a ">" of its own show in
+    // the text, and the page is then decoded whole. Whether the page is HTML is told after
+    // its first character, which in UTF-8 may be of several bytes.
+    std::string body;
+    for (int i = 0; i < 3000; ++i) body += i % 7 ? "<p>Строка ≈ текста</p>\r\n" : "\n&#87<b>76;";
+    const std::string pages[] = {
+        "x<html><head><meta charset=utf-8></head><body>" + body,
+        "\xEF\xBB\xBFx<html><body>" + body,
+        "\xEF\xBB\xBF<html>ab",
+        "Ж<html>ab",
+        "<html><body>" + body,  // UTF-8 for its characters, declaring nothing
+        W("x<html><meta charset=utf-8><body>Строка"),  // declared, with no UTF-8 in it
+        "x<html><body><meta content='a>b; charset=utf-8' http-equiv=Content-Type>" + body,
+        "x<html><body><meta content='a>b; charset=windows-1251' http-equiv=Content-Type>" + body,
+        "x<html><body><meta charset=utf-8 title='<head>'>" + body,
+        W("x<html><body>Строка"),
+        "no page",
+    };
+    for (const std::string& page : pages) {
+        const std::optional<std::string> decoded = Windows1251PageOf(page);
+        const std::string_view document = decoded ? std::string_view(*decoded) : page;
+        for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+            std::string expected;
+            AppendingSink expectedSink(expected);
+            CharsetWriter expectedWriter(expectedSink, charset, DocumentKind::Text);
+            WriteTextJoiningLines(document, expectedWriter, {}, charset);
+            expectedWriter.finish();
+            for (const unsigned threads : {1u, 3u}) {
+                const PageForText read(page, threads);
+                EXPECT_EQ(read.isHtml(), IsHtmlText(document)) << page.substr(0, 60);
+                std::string text;
+                AppendingSink sink(text);
+                CharsetWriter writer(sink, charset, DocumentKind::Text);
+                read.writeText(writer, {threads, 1000}, charset);
+                writer.finish();
+                EXPECT_EQ(text, expected) << page.substr(0, 60) << ", threads " << threads;
+            }
+        }
+    }
+    // The declaration in the text says what the document's does.
+    std::string text;
+    AppendingSink sink(text);
+    PageForText("x<html><body><meta content='a>b; charset=utf-8' http-equiv=Content-Type>ж")
+        .writeText(sink, {}, PageCharset::Windows1251);
+    EXPECT_EQ(text, W("b; charset=windows-1251' http-equiv=Content-Type>ж\r\n"));
 }
 
 // A page written in UTF-8 and opened again is the document it was, in either kind of file.

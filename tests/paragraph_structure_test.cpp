@@ -237,20 +237,51 @@ TEST(ParagraphStructure, InsertPictureItems) {
     }
 }
 
+// Each row: a body with the cursor mark, and the body afterwards, the block (float:left) in
+// place of "#" ("" when the command refuses with its message, before the dialog and with no
+// snapshot). The block goes before the paragraph or heading that holds the cursor, never
+// before an earlier element, and nowhere outside one.
 TEST(ParagraphStructure, InsertPicturePlaces) {
     const std::string block = "<div style=\"float:left\"><img src=\"/p.gif\"></div>\r\n";
-    {  // in the body before any paragraph: before the body tag
-        MarkupPage pg(page("t|ext<p>a</p>"));
+    const struct {
+        const char* body;
+        const char* after;
+    } rows[] = {
+        {"<p>a</p>\r\n<p>b|</p>", "<p>a</p>\r\n#<p>b</p>"},
+        {"|<p>a</p>", "#<p>a</p>"},
+        {"<p>a <b>b|</b><hr>c</p>", "#<p>a <b>b</b><hr>c</p>"},
+        // in a heading, after paragraphs closed or left open, or before them
+        {"<p>a</p>\r\n<p>b</p>\r\n<h2>Гл|ава</h2>", "<p>a</p>\r\n<p>b</p>\r\n#<h2>Глава</h2>"},
+        {"<p>a\r\n<H2 style=\"color:red\">Гл|ава</H2>",
+         "<p>a\r\n#<H2 style=\"color:red\">Глава</H2>"},
+        {"<h1>Гл|ава</h1>\r\n<p>a</p>", "#<h1>Глава</h1>\r\n<p>a</p>"},
+        // a preformatted block is an element of its own
+        {"<p>a</p>\r\n<pre>b|</pre>", "<p>a</p>\r\n#<pre>b</pre>"},
+        // outside any element: before the first, between two, after the last, in a closing tag
+        {"t|ext<p>a</p>", ""},
+        {"<p>a</p>|\r\n<p>b</p>", ""},
+        {"<h1>a</h1>\r\nte|xt", ""},
+        {"<p>a</|p>", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.body);
+        MarkupPage pg(page(row.body));
+        SetUndoText(pg.state, "older");
         pg.ui.files = {chosen("/p.gif")};
+        const std::string before = pg.text();
         InsertPicture(pg.state, kPictureFloatLeft);
-        EXPECT_EQ(pg.text(), std::string(kHead) + block + kBodyTag + "\r\ntext<p>a</p>" +
-                                 "\r\n</body></HTML>");
-    }
-    {  // in a heading after paragraphs: before the last paragraph tag
-        MarkupPage pg(page("<p>a</p>\r\n<p>b</p>\r\n<h2>Гл|ава</h2>"));
-        pg.ui.files = {chosen("/p.gif")};
-        InsertPicture(pg.state, kPictureFloatLeft);
-        EXPECT_EQ(pg.text(), page("<p>a</p>\r\n" + block + "<p>b</p>\r\n<h2>Глава</h2>"));
+        if (*row.after) {
+            std::string after = row.after;
+            after.replace(after.find('#'), 1, block);
+            EXPECT_EQ(pg.text(), page(after));
+            EXPECT_EQ(pg.undo(), before);
+            EXPECT_TRUE(pg.ui.notices.empty());
+        } else {
+            EXPECT_EQ(pg.text(), before);
+            EXPECT_EQ(pg.undo(), "older");
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{kPicturePlace});
+            EXPECT_TRUE(pg.ui.fileDialogs.empty());
+        }
     }
     {  // a double quote in the file name cannot end the attribute
         MarkupPage pg(page("<p>a|</p>"));
@@ -279,16 +310,17 @@ TEST(ParagraphStructure, InsertPictureRefusals) {
         EXPECT_EQ(pg.ui.notices, std::vector<std::string>{kPicturePlace});
         EXPECT_TRUE(pg.ui.fileDialogs.empty());
     }
-    // a cancelled dialog, and a choice of several files, leave the page as it was after the
-    // snapshot
-    for (const auto& answer : {FileDialogResult{}, chosen("/home/u/one.gif\r/home/u/two.gif")}) {
+    // a cancelled dialog, an empty name and a choice of several files leave the page and take
+    // no snapshot
+    for (const auto& answer :
+         {FileDialogResult{}, chosen(""), chosen("/home/u/one.gif\r/home/u/two.gif")}) {
         MarkupPage pg(page("<p>a|</p>"));
         pg.ui.files = {answer};
         const std::string before = pg.text();
         InsertPicture(pg.state, kPictureCentred);
         EXPECT_EQ(pg.text(), before);
         EXPECT_TRUE(pg.ui.notices.empty());
-        EXPECT_TRUE(pg.snapshotTaken());
+        EXPECT_FALSE(pg.snapshotTaken());
         EXPECT_EQ(pg.ui.fileDialogs.size(), 1u);
     }
 }

@@ -74,8 +74,13 @@ TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
         {"<p>а|\r\n<p>б</p>",
          {"Выравнивание", "По центру"},
          "<p style=\"text-align:center\">а\r\n<p style=\"text-align:center\">б</p>"},
-        // before the first paragraph: the body tag is kept, the paragraph after is restyled
-        {"|текст <p>а</p>", {"Размер шрифта", "8pt"}, "текст <p style=\"font-size:8pt\">а</p>"},
+        // after a heading, and after a paragraph closed before the cursor
+        {"<h2>Глава</h2>\r\n<p>а|</p>",
+         {"Размер шрифта", "8pt"},
+         "<h2>Глава</h2>\r\n<p style=\"font-size:8pt\">а</p>"},
+        {"<p>а</p>\r\n<p>б|</p>",
+         {"Размер шрифта", "8pt"},
+         "<p>а</p>\r\n<p style=\"font-size:8pt\">б</p>"},
         // unquoted and single-quoted attributes have their value replaced too
         {"<p style=font-size:8pt>а|</p>", {"Размер шрифта", "9pt"}, "<p style=font-size:9pt>а</p>"},
         {"<p style='font-size:8pt'>а|</p>",
@@ -105,7 +110,7 @@ TEST(ParagraphStyle, MenuItemsWriteTheirDeclaration) {
 }
 
 // The prompting items ask first, then write the answer as typed with their suffix; a
-// cancelled prompt writes the suffix alone.
+// cancelled prompt changes nothing and takes no snapshot.
 TEST(ParagraphStyle, PromptingItems) {
     const struct {
         std::initializer_list<std::string_view> item;
@@ -123,17 +128,13 @@ TEST(ParagraphStyle, PromptingItems) {
          "Ввод размера шрифта",
          "Введите размер шрифта (1-2 цифры):",
          nullptr,
-         "<p style=\"font-size:pt\">"},
+         "<p>"},
         {{"Имя шрифта", "Другое"},
          "Ввод имени шрифта",
          "Введите имя шрифта:",
          " Тахома ",
          "<p style=\"font-family: Тахома \">"},
-        {{"Имя шрифта", "Другое"},
-         "Ввод имени шрифта",
-         "Введите имя шрифта:",
-         nullptr,
-         "<p style=\"font-family:\">"},
+        {{"Имя шрифта", "Другое"}, "Ввод имени шрифта", "Введите имя шрифта:", nullptr, "<p>"},
         {{"Отступы", "Начала абзаца"},
          "Ввод отступа",
          "Введите размер отступа первой строки абзаца:",
@@ -163,6 +164,7 @@ TEST(ParagraphStyle, PromptingItems) {
         EXPECT_EQ(pg.ui.questions[0].first, r.caption);
         EXPECT_EQ(pg.ui.questions[0].second, r.question);
         EXPECT_EQ(pg.text(), kHead + r.tag + "а</p>" + kTail) << r.caption;
+        EXPECT_EQ(pg.snapshotTaken(), r.answer != nullptr) << r.caption;
     }
 }
 
@@ -174,7 +176,8 @@ TEST(ParagraphStyle, OtherColourTakesTheDialogsCode) {
     MarkupPage cancelled(kHead + "<p>а|</p>" + kTail);
     runParagraphItem(cancelled, {"Цвет шрифта", "Другой"});
     EXPECT_EQ(cancelled.ui.colorDialogs, 1);
-    EXPECT_EQ(cancelled.text(), kHead + "<p style=\"color:\">а</p>" + kTail);
+    EXPECT_EQ(cancelled.text(), kHead + "<p>а</p>" + kTail);
+    EXPECT_FALSE(cancelled.snapshotTaken());
 }
 
 // Refusals change nothing, say nothing and leave the undo copy alone; a prompting item has
@@ -201,6 +204,42 @@ TEST(ParagraphStyle, NothingHappensBeforeTheBody) {
         EXPECT_FALSE(pg.snapshotTaken()) << r.page;
         EXPECT_EQ(pg.ui.questions.size(), 1u);
         EXPECT_TRUE(pg.ui.notices.empty());
+    }
+}
+
+// Each row: a page with the cursor mark where no paragraph holds the cursor. The last "<p"
+// before the cursor belongs to another element, which the commands restyled before; now they
+// refuse with the message and leave the page and the undo snapshot as they were. A prompting
+// item has asked its question by then.
+TEST(ParagraphStyle, RefusedWhenTheCursorIsNotInAParagraph) {
+    const std::string pages[] = {
+        // in a heading after a paragraph, closed or left open
+        kHead + "<p>а</p>\r\n<h2>Гла|ва</h2>" + kTail,
+        kHead + "<p>а\r\n<h2>Гла|ва</h2>" + kTail,
+        kHead + "<p>а</p>\r\n<p>б</p>\r\n<H3 style=\"color:red\">Гла|ва</H3>" + kTail,
+        // between paragraphs, after the last one, before the first
+        kHead + "<p>а</p>|\r\n<p>б</p>" + kTail,
+        kHead + "<p>а</p>\r\nте|кст" + kTail,
+        kHead + "те|кст <p>а</p>" + kTail,
+        // in a preformatted block, which is no paragraph
+        kHead + "<p>а</p>\r\n<pre>б|</pre>" + kTail,
+        // a page typed by hand, without a body tag
+        "x<p>а</p> б|",
+    };
+    const std::string message = "Установите курсор на абзац!";
+    for (const std::string& page : pages) {
+        for (const auto& item : {std::initializer_list<std::string_view>{"Размер шрифта", "8pt"},
+                                 {"Выравнивание", "По центру"},
+                                 {"Отступы", "Начала абзаца"}}) {
+            MarkupPage pg(page);
+            SetUndoText(pg.state, "older");
+            pg.ui.values.push_back("20");
+            const std::string original = pg.text();
+            runParagraphItem(pg, item);
+            EXPECT_EQ(pg.text(), original) << page;
+            EXPECT_EQ(pg.undo(), "older") << page;
+            EXPECT_EQ(pg.ui.notices, std::vector<std::string>{message}) << page;
+        }
     }
 }
 

@@ -236,12 +236,37 @@ TEST(Recode, DecodingTextBytes) {
         {"Plain Latin text, digits 0123456789.\r\n", true,
          "Plain Latin text, digits 0123456789.\r\n"},
         {"", true, ""},
+        // A mark alone, or before ASCII, is UTF-8; before bytes that are no UTF-8 it is not.
+        {"\xEF\xBB\xBF", false, ""},
+        {"\xEF\xBB\xBF"
+         "abc",
+         false, "abc"},
+        {"\xEF\xBB\xBF\xE0\xE1", false, "\xEF\xBB\xBF\xE0\xE1"},
     };
     for (const auto& r : rows) {
         std::string bytes = r.in;
         DecodeTextBytes(bytes, r.recognise);
         EXPECT_EQ(bytes, r.out) << r.in;
         EXPECT_EQ(DecodedTextBytes(r.in, r.recognise).value_or(r.in), r.out) << r.in;
+        EXPECT_EQ(IsUtf8Text(r.in), DecodedTextBytes(r.in, false).has_value()) << r.in;
+    }
+}
+
+TEST(Recode, TextNotUtf8WhereverItsByteIsReadsAsItStands) {
+    // A byte that is no UTF-8 makes the whole text Windows-1251, however late it comes: in the
+    // first part, in the last, at the very end, and cut off in the middle of a letter; the
+    // threads that look through the parts find it as one does.
+    std::string utf8;
+    while (utf8.size() < (9u << 20)) utf8 += "Строка по-русски, с буквой ё.\r\n";
+    const std::string late[] = {utf8 + "\xE0", utf8 + "\xD0", "\xFF" + utf8,
+                                utf8.substr(0, 4 << 20) + "\x80" + utf8, utf8 + "\xED\xA0\x80"};
+    for (const unsigned threads : {1u, 8u}) {
+        for (const std::string& text : late) {
+            EXPECT_FALSE(IsUtf8Text(text, threads));
+            EXPECT_FALSE(DecodedTextBytes(text, false, threads).has_value());
+        }
+        EXPECT_TRUE(IsUtf8Text(utf8, threads));
+        EXPECT_EQ(DecodedTextBytes(utf8, false, threads), Utf8ToCp1251(utf8));
     }
 }
 

@@ -131,7 +131,7 @@ Command menuCommand(std::initializer_list<std::string_view> path) {
 }
 
 // The menu items reach the span command with their declaration; the prompting items ask
-// first and go on with an empty answer when cancelled.
+// first, and a cancelled prompt (opening nullptr) changes nothing and takes no snapshot.
 TEST(Spans, MenuItems) {
     const struct {
         std::initializer_list<std::string_view> path;
@@ -140,26 +140,31 @@ TEST(Spans, MenuItems) {
     } rows[] = {
         {{"Выделенный текст", "Размер шрифта", "16pt"}, {}, {}, "font-size:16pt"},
         {{"Выделенный текст", "Размер шрифта", "Другой"}, {"13"}, {}, "font-size:13pt"},
-        {{"Выделенный текст", "Размер шрифта", "Другой"}, {}, {}, "font-size:pt"},
+        {{"Выделенный текст", "Размер шрифта", "Другой"}, {}, {}, nullptr},
         {{"Выделенный текст", "Стиль шрифта", "Надчеркнутый"}, {}, {}, "text-decoration:overline"},
         {{"Выделенный текст", "Имя шрифта", "Times New Roman"},
          {},
          {},
          "font-family:'Times New Roman'"},
         {{"Выделенный текст", "Имя шрифта", "Другое"}, {"Вердана"}, {}, "font-family:Вердана"},
-        {{"Выделенный текст", "Имя шрифта", "Другое"}, {}, {}, "font-family:"},
+        {{"Выделенный текст", "Имя шрифта", "Другое"}, {}, {}, nullptr},
         {{"Выделенный текст", "Цвет шрифта", "Темно-желтый"}, {}, {}, "color:#e0c700"},
         {{"Выделенный текст", "Цвет шрифта", "Другой"}, {}, {"#12AB34"}, "color:#12AB34"},
-        {{"Выделенный текст", "Цвет шрифта", "Другой"}, {}, {}, "color:"},
+        {{"Выделенный текст", "Цвет шрифта", "Другой"}, {}, {}, nullptr},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.opening);
+        SCOPED_TRACE(row.opening ? row.opening : *(row.path.end() - 1));
         const Command command = menuCommand(row.path);
         ASSERT_TRUE(command);
         MarkupPage pg(test::PageAround("<p>a [b] c</p>"));
         pg.ui.values.assign(row.values.begin(), row.values.end());
         pg.ui.colors.assign(row.colors.begin(), row.colors.end());
         command(pg.state);
+        if (!row.opening) {
+            EXPECT_EQ(pg.text(), test::PageAround("<p>a b c</p>"));
+            EXPECT_FALSE(pg.snapshotTaken());
+            continue;
+        }
         EXPECT_EQ(pg.text(), test::PageAround(std::string("<p>a <span style=\"") + row.opening +
                                               "\">b</span> c</p>"));
     }

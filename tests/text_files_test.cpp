@@ -57,8 +57,12 @@ TEST(TextFiles, TextFromFileBytes) {
         {std::string("nul\0inside\n", 11), false, std::string("nul\0inside\r\n", 12)},
         // UTF-8 is read as Windows-1251 whether or not recognition is on.
         {"\xEF\xBB\xBFЗдравствуй\nмир ≈\n", false, test::W("Здравствуй\r\nмир &#8776;\r\n")},
+        {"joined\r\nalready\r\n", false, "joined\r\nalready\r\n"},
     };
-    for (const auto& r : rows) EXPECT_EQ(TextFromFileBytes(r.bytes, r.recognise), r.text);
+    for (const auto& r : rows) {
+        EXPECT_EQ(TextFromFileBytes(r.bytes, r.recognise), r.text);
+        EXPECT_EQ(TextFromFileBytes(r.bytes, r.recognise, 4), r.text);
+    }
 }
 
 // A state with a temporary program folder and a folder of text files.
@@ -126,15 +130,57 @@ TEST(TextFiles, OpeningOneFileLoadsItIntoTheEditor) {
     EXPECT_TRUE(f.ui.statuses.empty());
 }
 
-TEST(TextFiles, OpeningOneFileRecognisesTheCodePageWhenAsked) {
-    for (const bool check1 : {false, true}) {
+// Windows-1251 text in another Cyrillic code page: each letter as the registry's half of that
+// code page has it.
+std::string inCodePage(CodePage page, std::string_view utf8) {
+    std::string bytes = test::W(utf8);
+    const UpperHalf& half = CodePageInfoFor(page).upperHalf;
+    for (char& c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0xC0) continue;
+        const auto at = std::find(half.begin(), half.end(), Cp1251ToUnicode(b));
+        c = static_cast<char>(0x80 + (at - half.begin()));
+    }
+    return bytes;
+}
+
+// With automatic re-encoding on, a text in another code page is re-encoded as it is read; with
+// it off, it is opened as it is and the status line names its code page and the menu item that
+// re-encodes it.
+TEST(TextFiles, OpeningOneFileRecognisesTheCodePageOrSaysWhichItSeemsToBe) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        bool check1;
+        std::string text, status;
+    };
+    const std::string windows = test::W(kKoiText);
+    const std::string hint = "Похоже, текст в ";
+    const Row rows[] = {
+        {"KOI8-R, off", koi(kKoiText), false, koi(kKoiText),
+         hint + "KOI8-R. Перекодируйте: «Кодировка» ▸ «KOI-->Windows-1251»"},
+        {"KOI8-R, on", koi(kKoiText), true, windows, ""},
+        {"CP866, off", inCodePage(CodePage::Dos, kKoiText), false,
+         inCodePage(CodePage::Dos, kKoiText),
+         hint + "CP866. Перекодируйте: «Кодировка» ▸ «DOS-->Windows-1251»"},
+        {"ISO-8859-5, off", inCodePage(CodePage::Iso, kKoiText), false,
+         inCodePage(CodePage::Iso, kKoiText),
+         hint + "ISO-8859-5. Перекодируйте: «Кодировка» ▸ «ISO-->Windows-1251»"},
+        {"Windows-1251, off", windows, false, windows, ""},
+        {"ASCII, off", "Plain Latin text.\n", false, "Plain Latin text.\n", ""},
+        {"UTF-8, off: converted on reading", kKoiText, false, windows, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
         Fixture f;
-        f.state.settings.check1 = check1;
-        f.choose(f.file("koi.txt", koi(kKoiText)).string());
+        f.state.settings.check1 = r.check1;
+        f.choose(f.file("text.txt", r.bytes).string());
         OpenTextFiles(f.state);
-        std::string expected = check1 ? test::W(kKoiText) : koi(kKoiText);
+        std::string expected = r.text;
         expected.replace(expected.size() - 1, 1, "\r\n");
-        EXPECT_EQ(f.editor.text(), expected) << check1;
+        EXPECT_EQ(f.editor.text(), expected);
+        EXPECT_EQ(f.ui.statuses, r.status.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{r.status});
     }
 }
 
@@ -144,24 +190,26 @@ TEST(TextFiles, OpeningOneFileThatCannotBeLoaded) {
     const test::UnwrittenFifo fifo(f.texts / "fifo.txt");
     fs::create_symlink("/dev/zero", f.texts / "zero.txt");
     struct Row {
-        std::string name;
-        bool notice;
+        std::string name, cause;
     };
-    const Row rows[] = {
-        {"missing.txt", false}, {"folder.txt", false}, {"fifo.txt", true}, {"zero.txt", true}};
+    const Row rows[] = {{"missing.txt", "файл не найден"},
+                        {"folder.txt", "это папка"},
+                        {"fifo.txt", "это не обычный файл"},
+                        {"zero.txt", "это не обычный файл"}};
+    f.state.CurrentFileName = "kept.htm";
+    f.state.SourceFileName = "kept.txt";
     for (const auto& r : rows) {
         f.ui.notices.clear();
         const std::string chosen = (f.texts / r.name).string();
         f.choose(chosen);
         OpenTextFiles(f.state);
-        // The names are set, the editor keeps its text.
-        EXPECT_EQ(f.state.CurrentFileName, PageFileNameFor(chosen));
+        // Said with its cause; the editor keeps its text and the document its names.
+        EXPECT_EQ(f.state.CurrentFileName, "kept.htm");
+        EXPECT_EQ(f.state.SourceFileName, "kept.txt");
+        EXPECT_EQ(f.state.TextFileName, "");
         EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
-        if (r.notice)
-            EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Не удалось прочитать файл " + chosen +
-                                                             ": это не обычный файл"});
-        else
-            EXPECT_TRUE(f.ui.notices.empty()) << r.name;
+        EXPECT_EQ(f.ui.notices,
+                  std::vector<std::string>{"Не удалось прочитать файл " + chosen + ": " + r.cause});
     }
     EXPECT_FALSE(fifo.waited());
 }
@@ -208,7 +256,9 @@ TEST(TextFiles, BatchWritesAPageBesideEachFile) {
         " ",
     };
     EXPECT_EQ(f.ui.statuses, statuses);
-    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{"Обработка файлов закончена. Страниц записано: 3."});
+    EXPECT_TRUE(f.ui.choiceQuestions.empty());  // no page was there to be replaced
 }
 
 // The dialog's list names each file by its whole path: files from two folders are converted
@@ -226,7 +276,10 @@ TEST(TextFiles, BatchConvertsExactlyTheChosenFilesWhereverTheyAre) {
     EXPECT_EQ(test::ReadBytes(other / "same.htm"), f.page("Chosen.\r\n"));
     EXPECT_EQ(test::ReadBytes(f.texts / "same.htm"), "the page of the file not chosen");
     EXPECT_EQ(f.state.SourceFileName, (other / "same.txt").string());
-    EXPECT_EQ(f.ui.notices, std::vector<std::string>{"Обработка файлов закончена."});
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{"Обработка файлов закончена. Страниц записано: 2."});
+    // The page beside the file not chosen is not one the batch would write over.
+    EXPECT_TRUE(f.ui.choiceQuestions.empty());
 }
 
 TEST(TextFiles, BatchGoesOnPastFilesItCannotConvert) {
@@ -253,9 +306,11 @@ TEST(TextFiles, BatchGoesOnPastFilesItCannotConvert) {
     const std::vector<std::string> notices = {
         "Этот текст не годится для перевода в HTML",
         "Не удалось прочитать файл " + (f.texts / "fifo.txt").string() + ": это не обычный файл",
-        "Обработка файлов закончена.",
+        "Обработка файлов закончена. Страниц записано: 3, не записано: 2.",
     };
     EXPECT_EQ(f.ui.notices, notices);
+    // The page of the empty text is not written over, so it is not asked about.
+    EXPECT_TRUE(f.ui.choiceQuestions.empty());
 }
 
 // A page that is one of the chosen files, or that two chosen files would write, is not
@@ -279,9 +334,11 @@ TEST(TextFiles, BatchNeverWritesOverItsOwnFiles) {
         x + ": это один из входных файлов",
         y + ": в этот файл пишется и страница другого файла",
         y + ": в этот файл пишется и страница другого файла",
-        "Обработка файлов закончена.",
+        "Обработка файлов закончена. Страниц записано: 1, не записано: 4.",
     };
     EXPECT_EQ(f.ui.notices, notices);
+    // x.htm is there, but refused: no question about it.
+    EXPECT_TRUE(f.ui.choiceQuestions.empty());
 }
 
 TEST(TextFiles, BatchSaysWhenAPageCannotBeWritten) {
@@ -296,9 +353,135 @@ TEST(TextFiles, BatchSaysWhenAPageCannotBeWritten) {
     EXPECT_EQ(test::ReadBytes(f.texts / "b.htm"), f.page("More.\r\n"));
     const std::vector<std::string> notices = {
         "Не удалось записать файл " + (f.texts / "a.htm").string() + ": это папка",
-        "Обработка файлов закончена.",
+        "Обработка файлов закончена. Страниц записано: 1, не записано: 1.",
     };
     EXPECT_EQ(f.ui.notices, notices);
+}
+
+// Pages that are there already are asked about once, before anything is converted; the
+// answer decides for all of them.
+TEST(TextFiles, BatchAsksOnceBeforeReplacingPages) {
+    const std::string kept = "<html><body>edited by hand</body></html>";
+    const struct {
+        const char* name;
+        int answer;  // -1: the question closed
+        bool replaced, converted;
+        const char* done;  // the message at the end; nullptr: none
+    } rows[] = {
+        {"Заменить", 0, true, true, "Обработка файлов закончена. Страниц записано: 3."},
+        {"Пропустить", 1, false, true,
+         "Обработка файлов закончена. Страниц записано: 1, пропущено: 2."},
+        {"Отмена", 2, false, false, nullptr},
+        {"closed", -1, false, false, nullptr},
+    };
+    for (const auto& r : rows) {
+        Fixture f;
+        f.file("a.txt", "First.\r\n");
+        f.file("a.htm", kept);
+        f.file("b.txt", "Second.\r\n");
+        f.file("b.htm", kept);
+        f.file("c.txt", "Third.\r\n");
+        f.chooseMany({"a.txt", "b.txt", "c.txt"});
+        f.ui.choices.push_back(r.answer);
+        OpenTextFiles(f.state);
+
+        const std::string question = "Заменить 2 существующие страницы?\n" +
+                                     (f.texts / "a.htm").string() + "\n" +
+                                     (f.texts / "b.htm").string();
+        EXPECT_EQ(f.ui.choiceQuestions, std::vector<std::string>{question}) << r.name;
+        EXPECT_EQ(f.ui.choiceAnswers,
+                  (std::vector<std::vector<std::string>>{{"Заменить", "Пропустить", "Отмена"}}))
+            << r.name;
+        for (const char* page : {"a.htm", "b.htm"}) {
+            const std::string text = page[0] == 'a' ? "First.\r\n" : "Second.\r\n";
+            EXPECT_EQ(test::ReadBytes(f.texts / page), r.replaced ? f.page(text) : kept)
+                << r.name << " " << page;
+        }
+        EXPECT_EQ(fs::exists(f.texts / "c.htm"), r.converted) << r.name;
+        if (r.converted) {
+            EXPECT_EQ(test::ReadBytes(f.texts / "c.htm"), f.page("Third.\r\n")) << r.name;
+        }
+        EXPECT_EQ(f.ui.notices,
+                  r.done ? std::vector<std::string>{r.done} : std::vector<std::string>{})
+            << r.name;
+        if (!r.converted) {
+            // Nothing was read or converted: no status, no snapshot, the editor as it was.
+            EXPECT_TRUE(f.ui.statuses.empty()) << r.name;
+            EXPECT_FALSE(UndoSnapshotText(f.state).has_value()) << r.name;
+        }
+        EXPECT_EQ(f.editor.text(), "what the editor showed") << r.name;
+    }
+}
+
+// Only pages the batch would write over are asked about: not one it refuses (read-only,
+// even for root), nor that of a text that is not there; a page reached through a link is.
+TEST(TextFiles, BatchAsksOnlyAboutPagesItWouldWriteOver) {
+    Fixture f;
+    f.file("gone.htm", "the page of a text since removed");
+    f.file("ro.txt", "Locked.\r\n");
+    f.file("ro.htm", "read-only page");
+    fs::permissions(f.texts / "ro.htm", fs::perms::owner_read | fs::perms::group_read);
+    f.file("link.txt", "Linked.\r\n");
+    f.file("elsewhere.htm", "the page the link names");
+    fs::create_symlink("elsewhere.htm", f.texts / "link.htm");
+    f.file("new.txt", "New.\r\n");
+    f.chooseMany({"gone.txt", "ro.txt", "link.txt", "new.txt"});
+    f.ui.choices.push_back(1);  // Пропустить
+    OpenTextFiles(f.state);
+
+    EXPECT_EQ(f.ui.choiceQuestions, std::vector<std::string>{"Заменить 1 существующую страницу?\n" +
+                                                             (f.texts / "link.htm").string()});
+    EXPECT_EQ(test::ReadBytes(f.texts / "gone.htm"), "the page of a text since removed");
+    EXPECT_EQ(test::ReadBytes(f.texts / "ro.htm"), "read-only page");
+    EXPECT_EQ(test::ReadBytes(f.texts / "elsewhere.htm"), "the page the link names");
+    EXPECT_EQ(test::ReadBytes(f.texts / "new.htm"), f.page("New.\r\n"));
+    const std::vector<std::string> notices = {
+        "Не удалось записать файл " + (f.texts / "ro.htm").string() + ": нет прав на запись",
+        "Обработка файлов закончена. Страниц записано: 1, пропущено: 1, не записано: 1.",
+    };
+    EXPECT_EQ(f.ui.notices, notices);
+}
+
+// The question's number agrees with its words, and a long list of pages is cut short.
+TEST(TextFiles, ReplacePagesQuestion) {
+    const struct {
+        size_t pages;
+        const char* first;  // the question's first line
+        const char* last;   // its last line when the list is cut; nullptr: the last page
+    } rows[] = {
+        {1, "Заменить 1 существующую страницу?", nullptr},
+        {2, "Заменить 2 существующие страницы?", nullptr},
+        {4, "Заменить 4 существующие страницы?", nullptr},
+        {5, "Заменить 5 существующих страниц?", nullptr},
+        {10, "Заменить 10 существующих страниц?", nullptr},
+        {11, "Заменить 11 существующих страниц?", "и ещё 1"},
+        {12, "Заменить 12 существующих страниц?", "и ещё 2"},
+        {14, "Заменить 14 существующих страниц?", "и ещё 4"},
+        {21, "Заменить 21 существующую страницу?", "и ещё 11"},
+        {22, "Заменить 22 существующие страницы?", "и ещё 12"},
+        {25, "Заменить 25 существующих страниц?", "и ещё 15"},
+        {101, "Заменить 101 существующую страницу?", "и ещё 91"},
+        {111, "Заменить 111 существующих страниц?", "и ещё 101"},
+        {112, "Заменить 112 существующих страниц?", "и ещё 102"},
+        {1000, "Заменить 1000 существующих страниц?", "и ещё 990"},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> pages;
+        for (size_t i = 0; i < r.pages; ++i) pages.push_back("/t/p" + std::to_string(i) + ".htm");
+        std::vector<std::string> lines;
+        const std::string question = ReplacePagesQuestion(pages);
+        for (size_t from = 0;;) {
+            const size_t nl = question.find('\n', from);
+            lines.push_back(question.substr(from, nl - from));
+            if (nl == std::string::npos) break;
+            from = nl + 1;
+        }
+        std::vector<std::string> expected = {r.first};
+        const size_t named = r.last ? 10 : r.pages;
+        expected.insert(expected.end(), pages.begin(), pages.begin() + named);
+        if (r.last) expected.push_back(r.last);
+        EXPECT_EQ(lines, expected) << r.pages;
+    }
 }
 
 TEST(TextFiles, PagesCannotBeWrittenIntoALockedFolder) {

@@ -10,6 +10,7 @@
 #include "commands/conversion_commands.h"
 #include "commands/program_state.h"
 #include "convert/page_charset.h"
+#include "convert/text_files.h"
 #include "core/files.h"
 #include "core/text_buffer.h"
 #include "tests/support/fake_ui.h"
@@ -553,11 +554,16 @@ TEST(TextToHtmlStream, MetaTagsInTheTextAreDeclaredWhereverTheyStand) {
 TEST(TextToHtmlStream, ThreadsMakeThePageOneThreadMakes) {
     // The body made by threads, a chunk of pieces each, is the body one thread makes: chunks
     // that begin with blank lines, with headings, after a sentence that goes on, inside a long
-    // run of blank lines (chunks of nothing else), with lone CRs and LFs and a last line
-    // without a break; with every setting that changes the body, through small buffers.
+    // run of blank lines (chunks of nothing else), inside a paragraph whose quotes stay open
+    // over a whole piece, before a long line of blanks, with lone CRs and LFs and a last line
+    // without a break; with every
+    // setting that changes the body, through small buffers. The text is given in
+    // Windows-1251 and in UTF-8 (with characters Windows-1251 lacks), and the page is written
+    // as it is made, in Windows-1251, whose declarations the META tags in the text get, and in
+    // UTF-8, which the threads encode.
     const std::vector<std::string> parts = {
-        W("Слово за словом идёт строка. "),
-        W("продолжение строки, "),
+        "Слово за словом идёт строка. ",
+        "продолжение строки, ",
         "Sentence ends here.",
         "divided wo-",
         "  indented",
@@ -576,46 +582,139 @@ TEST(TextToHtmlStream, ThreadsMakeThePageOneThreadMakes) {
         "a<-",
         "<",
         "meta charset=koi8-r>",
+        "\"в кавычках ",
+        "\" ",
+        "(\"",
+        " - ",
+        "...",
+        "&#87-\r\n76; ",
+        "≈ 😀 ",
     };
+    std::string openQuotes;  // a paragraph longer than a piece, each line opening a quote
+    for (int i = 0; i < 2000; ++i) openQuotes += "\"ab cd\r\n";
+    // A line of blanks before a word: the line before it learns that it is not blank only
+    // far on.
     const std::vector<std::string> runs = {std::string(30000, '\n'), std::string(500, '\r'),
-                                           std::string(13000, 'x') + "\r\n"};
+                                           std::string(13000, 'x') + "\r\n", openQuotes,
+                                           std::string(20000, ' ') + "word\r\n"};
     const PageTemplate t = BuildPageTemplate();
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        std::string text = seed % 2 ? "" : "\r\n\r\nTitle\r\n\r\n";
+        std::string utf8 = seed % 2 ? "" : "\r\n\r\nTitle\r\n\r\n";
         unsigned state = seed;
-        while (text.size() < 400000) {
+        while (utf8.size() < 400000) {
             state = state * 1103515245u + 12345u;
             if ((state >> 8) % 997 == 0)
-                text += runs[(state >> 20) % runs.size()];
+                utf8 += runs[(state >> 20) % runs.size()];
             else
-                text += parts[(state >> 16) % parts.size()];
+                utf8 += parts[(state >> 16) % parts.size()];
         }
-        if (seed % 3 == 0) text += "last line without a break";
+        if (seed % 3 == 0) utf8 += "last line without a break";
+        const std::string text = W(utf8);
         for (const ConversionSettings& s : SettingsToCompare()) {
-            // As it is made, and as it is written in a charset, whose declarations the META
-            // tags in the text get.
-            const auto make = [&](const StreamThreads& threads, bool inCharset) {
+            enum class Writer { None, Windows1251, Utf8 };
+            const auto make = [&](std::string_view bytes, TextCoding coding,
+                                  const StreamThreads& threads, Writer writer) {
                 PageCollector page;
-                CharsetWriter written(page, PageCharset::Windows1251);
-                PageSink& sink = inCharset ? static_cast<PageSink&>(written) : page;
+                CharsetWriter written(
+                    page, writer == Writer::Utf8 ? PageCharset::Utf8 : PageCharset::Windows1251);
+                PageSink& sink = writer != Writer::None ? static_cast<PageSink&>(written) : page;
                 const std::optional<size_t> length =
-                    StreamTextFilePage(text, s, t, sink, 4096, threads);
+                    StreamTextFilePage(bytes, s, t, sink, 4096, threads, coding);
                 written.finish();
                 return std::make_pair(length, page.page);
             };
-            for (const bool inCharset : {false, true}) {
-                const auto one = make(StreamThreads{}, inCharset);
+            for (const Writer writer : {Writer::None, Writer::Windows1251, Writer::Utf8}) {
+                const auto one = make(text, TextCoding::Windows1251, StreamThreads{}, writer);
                 ASSERT_TRUE(one.first);
-                for (const StreamThreads threads :
-                     {StreamThreads{2, 1}, StreamThreads{3, 15000}, StreamThreads{8, 50000}}) {
-                    const auto many = make(threads, inCharset);
-                    ASSERT_EQ(many.first, one.first);
-                    ASSERT_EQ(many.second, one.second)
-                        << "seed " << seed << ", threads " << threads.threads << ", chunk "
-                        << threads.chunk << ", in charset " << inCharset << ", pre " << s.pre
-                        << ", links " << s.check2 << ", breaks " << s.check4 << ", spaces "
-                        << s.check5;
+                for (const TextCoding coding : {TextCoding::Windows1251, TextCoding::TextFile}) {
+                    for (const StreamThreads threads :
+                         {StreamThreads{}, StreamThreads{2, 1}, StreamThreads{3, 15000},
+                          StreamThreads{8, 50000}}) {
+                        const bool inUtf8 = coding == TextCoding::TextFile;
+                        if (!inUtf8 && threads.threads == 1) continue;
+                        const auto many = make(inUtf8 ? utf8 : text, coding, threads, writer);
+                        ASSERT_EQ(many.first, one.first);
+                        ASSERT_EQ(many.second, one.second)
+                            << "seed " << seed << ", threads " << threads.threads << ", chunk "
+                            << threads.chunk << ", from UTF-8 " << inUtf8 << ", writer "
+                            << static_cast<int>(writer) << ", pre " << s.pre << ", links "
+                            << s.check2 << ", breaks " << s.check4 << ", spaces " << s.check5
+                            << ", paragraphs " << static_cast<int>(s.paragraphs) << ", typography "
+                            << s.typography << ", escape " << s.escape;
+                    }
                 }
+            }
+        }
+    }
+}
+
+TEST(TextToHtmlStream, ChunksOfUtf8ReadOnAsFarAsTheirLastLineNeeds) {
+    // A chunk's last line is known by what follows it: the next line blank or not, which a
+    // long line of blanks tells only at its end, and how much text is left. The chunk after
+    // the first begins right at such a line; the threads decode a chunk and read on after it.
+    const PageTemplate t = BuildPageTemplate();
+    constexpr size_t kChunk = 10000;  // chunks are cut after the first break from here on
+    std::string start;
+    while (start.size() < kChunk - 100) start += "Строка текста, в ней слова.\r\n";
+    start += std::string(200, 'x') + "\r\n";  // the break that ends the first chunk
+    const std::string rests[] = {
+        std::string(30000, ' ') + "слово\r\nещё строка.\r\n",
+        std::string(30000, ' ') + "\r\n\r\nещё строка.\r\n",
+        std::string(30000, ' '),
+        std::string(30000, ' ') + "\r",
+        "Короткий хвост.",
+    };
+    for (const std::string& rest : rests) {
+        const std::string utf8 = start + rest + "\r\n" + start + rest;
+        for (ConversionSettings s : SettingsToCompare()) {
+            for (const auto paragraphs : {ParagraphConvention::Blank, ParagraphConvention::Auto}) {
+                s.paragraphs = paragraphs;
+                PageCollector one, many;
+                const auto length = StreamTextFilePage(W(utf8), s, t, one);
+                EXPECT_EQ(StreamTextFilePage(utf8, s, t, many, kPageStreamBuffer, {2, kChunk},
+                                             TextCoding::TextFile),
+                          length);
+                ASSERT_EQ(many.page, one.page)
+                    << testing::PrintToString(rest.substr(rest.size() - 20)) << ", pre " << s.pre
+                    << ", paragraphs " << static_cast<int>(paragraphs);
+            }
+        }
+    }
+}
+
+TEST(TextToHtmlStream, TextFileBytesGiveThePageOfTheTextTheyRead) {
+    // Read as a text file is read: the page of TextFromFileBytes, on one thread or many. UTF-8
+    // with or without its mark, and in any layout; a text that is no UTF-8 for a byte at its
+    // very end, or in the middle of a letter, is Windows-1251; a mark alone is an empty text.
+    std::string utf8;
+    for (int i = 0; i < 4000; ++i)
+        utf8 += i % 9 ? "Строка «текста» ≈ в UTF-8, \"кавычки\".\n" : "\nГлава\n\n";
+    const std::string texts[] = {
+        utf8,
+        "\xEF\xBB\xBF" + utf8,
+        utf8 + "\xE0",
+        utf8.substr(0, utf8.size() / 2 + 1) + "\n" + utf8,
+        "\xEF\xBB\xBF",
+        "",
+        W("Строка в Windows-1251.\r\n"),
+        "plain ASCII\n",
+    };
+    const PageTemplate t = BuildPageTemplate();
+    for (const std::string& bytes : texts) {
+        for (ConversionSettings s : SettingsToCompare()) {
+            const std::string text = TextFromFileBytes(bytes, s.check1);
+            const std::optional<std::string> expected = TextFileToPage(text, s, t);
+            for (const StreamThreads threads : {StreamThreads{}, StreamThreads{4, 20000}}) {
+                PageCollector page;
+                const std::optional<size_t> length = StreamTextFilePage(
+                    bytes, s, t, page, kPageStreamBuffer, threads, TextCoding::TextFile);
+                ASSERT_EQ(length.has_value(), expected.has_value());
+                if (!expected) continue;
+                EXPECT_EQ(*length, text.size());
+                ASSERT_EQ(page.page, *expected)
+                    << testing::PrintToString(bytes.substr(0, 40)) << ", threads "
+                    << threads.threads << ", pre " << s.pre << ", paragraphs "
+                    << static_cast<int>(s.paragraphs);
             }
         }
     }

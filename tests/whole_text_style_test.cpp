@@ -111,9 +111,9 @@ TEST(WholeTextStyle, EntriesChangeOnlyTheirDeclaration) {
          {{"p {font-size:10pt;", "p {font-size:14pt;"}}},
         {"Размер шрифта",
          "Другой",
-         "",
+         "",  // cancelled: nothing changes, no snapshot
          {"Ввод размера шрифта", "Введите размер шрифта (1-2 цифры):"},
-         {{"p {font-size:10pt;", "p {font-size:pt;"}}},
+         {}},
         {"Стиль шрифта",
          "Утолщенный",
          "",
@@ -183,9 +183,9 @@ TEST(WholeTextStyle, EntriesChangeOnlyTheirDeclaration) {
          {{"p {font-size", "p {margin-right:3pt;font-size"}}},
         {"Отступы",
          "Междустрочный интервал",
-         "",
+         "14",
          {"Ввод размера интервала", "Введите размер интервала между строками:"},
-         {{"line-height:12pt;", "line-height:pt;"}}},
+         {{"line-height:12pt;", "line-height:14pt;"}}},
         {"Отступы",
          "Интервал между абзацами",
          "9",
@@ -207,21 +207,24 @@ TEST(WholeTextStyle, EntriesChangeOnlyTheirDeclaration) {
             // Only the font name's prompt takes any text; the others check for numbers.
             EXPECT_EQ(PromptChecksNumbers(c.question.second), c.item != std::string("Другое"));
         }
-        EXPECT_TRUE(UndoSnapshotTaken(f.state));
+        EXPECT_EQ(UndoSnapshotTaken(f.state), !c.edits.empty());
         if (c.edits.size() == 1) {
             EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), before);
         }
-        EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(f.editor.text().find("<body")));
+        if (!c.edits.empty()) {
+            EXPECT_EQ(f.state.BodyStart, static_cast<Pos>(f.editor.text().find("<body")));
+        }
         EXPECT_EQ(f.state.settings, ConversionSettings{});
         EXPECT_TRUE(f.ui.notices.empty());
     }
 }
 
+// The colour chosen is stored too; a cancelled dialog keeps the setting and the page.
 TEST(WholeTextStyle, OtherColourIsStoredInTheSettings) {
     const struct {
         std::string answer;  // empty: the dialog is cancelled
         std::string value;
-    } cases[] = {{"#FF8000", "#FF8000"}, {"", ""}};
+    } cases[] = {{"#FF8000", "#FF8000"}, {"", "#0"}};
     for (const auto& c : cases) {
         Fixture f(templatePage());
         const std::string before = f.editor.text();
@@ -234,6 +237,7 @@ TEST(WholeTextStyle, OtherColourIsStoredInTheSettings) {
                   edited(before, {{"color:#0;\r\n   font-family:Arial;\r\n   text-align:left",
                                    "color:" + c.value +
                                        ";\r\n   font-family:Arial;\r\n   text-align:left"}}));
+        EXPECT_EQ(UndoSnapshotTaken(f.state), !c.answer.empty());
     }
 }
 
@@ -243,11 +247,9 @@ TEST(WholeTextStyle, ParagraphSpacingIsHalfTheAnswer) {
     const struct {
         const char* answer;
         const char* half;
-    } cases[] = {{"9", "4"},    {"13", "6"},
-                 {"-13", "-6"}, {"+8", "4"},
-                 {"", "0"},     {" 12", "0"},
-                 {"12ab", "6"}, {"-", "0"},
-                 {"1-2", "0"},  {"99999999999999999999999", "499999999999999999"}};
+    } cases[] = {{"9", "4"},  {"13", "6"},  {"-13", "-6"},
+                 {"+8", "4"}, {" 12", "0"}, {"12ab", "6"},
+                 {"-", "0"},  {"1-2", "0"}, {"99999999999999999999999", "499999999999999999"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         Fixture f(templatePage());

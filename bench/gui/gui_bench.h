@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/cp1251.h"
 
@@ -32,6 +34,32 @@ inline double best(int runs, const std::function<void()>& prepare,
         least = std::min(least, msSince(start));
     }
     return least;
+}
+
+// The median of several figures, and the least beside it: the run least disturbed by the
+// rest of the machine, and the one to expect.
+struct Timings {
+    double median = 0;
+    double best = 0;
+};
+inline Timings medianAndBest(std::vector<double> ms) {
+    if (ms.empty()) return {};
+    std::sort(ms.begin(), ms.end());
+    const size_t half = ms.size() / 2;
+    return {ms.size() % 2 ? ms[half] : (ms[half - 1] + ms[half]) / 2, ms.front()};
+}
+
+// The milliseconds of several runs of timed, each after prepare: their median and the least.
+inline Timings timings(int runs, const std::function<void()>& prepare,
+                       const std::function<void()>& timed) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        timed();
+        ms.push_back(msSince(start));
+    }
+    return medianAndBest(std::move(ms));
 }
 
 // A Russian text of paragraphs and headings with regular lines, of about `bytes` bytes.

@@ -7,7 +7,8 @@
 //   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
 //      on its worker), with a 1 ms timer on the window's thread as the probe;
 //   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on.
-// Prints milliseconds and ratios. Offscreen: QT_QPA_PLATFORM=offscreen.
+// Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
+// medians. Offscreen: QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
@@ -32,11 +34,13 @@
 
 namespace {
 
-using vantorel::bench::best;
 using vantorel::bench::Clock;
 using vantorel::bench::generatedText;
+using vantorel::bench::medianAndBest;
 using vantorel::bench::msSince;
 using vantorel::bench::sendKey;
+using vantorel::bench::Timings;
+using vantorel::bench::timings;
 
 constexpr int kRuns = 5;
 
@@ -53,7 +57,8 @@ struct PaintCount : QObject {
     }
 };
 
-double typingMs(QPlainTextEdit* w) {
+// The milliseconds of a key typed and shown, of 300 keys.
+Timings typingMs(QPlainTextEdit* w) {
     PaintCount pc;
     w->viewport()->installEventFilter(&pc);
     struct Report {
@@ -68,19 +73,27 @@ double typingMs(QPlainTextEdit* w) {
     w->setTextCursor(c);
     QApplication::processEvents();
     constexpr int kKeys = 300;
-    const auto start = Clock::now();
-    for (int i = 0; i < kKeys; ++i) {
-        sendKey(w, QString::fromUtf8("ж"));
-        QApplication::processEvents();
-    }
-    return msSince(start) / kKeys;
+    return timings(
+        kKeys, [] {},
+        [w] {
+            sendKey(w, QString::fromUtf8("ж"));
+            QApplication::processEvents();
+        });
 }
 
-// The longest gap between ticks of a 1 ms timer while until() is false.
-double longestStall(const std::function<bool()>& until, int afterMs) {
+struct Stall {
+    double longest = 0;  // ms between ticks of the probe, at most
+    double doneMs = 0;   // from start until until() was true
+};
+
+// The longest gap between ticks of a 1 ms timer while until() is false and for afterMs more,
+// and when until() came true, in milliseconds since start: the time watched after it is not
+// counted in.
+Stall longestStall(Clock::time_point start, const std::function<bool()>& until, int afterMs) {
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.elapsed(), worst = 0, doneAt = -1;
+    double doneMs = 0;
     QTimer probe;
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -91,10 +104,13 @@ double longestStall(const std::function<bool()>& until, int afterMs) {
     probe.start();
     while (doneAt < 0 || clock.elapsed() < doneAt + afterMs) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (doneAt < 0 && until()) doneAt = clock.elapsed();
+        if (doneAt < 0 && until()) {
+            doneMs = msSince(start);
+            doneAt = clock.elapsed();
+        }
         if (clock.elapsed() > 60000) break;
     }
-    return static_cast<double>(worst);
+    return {static_cast<double>(worst), doneMs};
 }
 
 }  // namespace
@@ -128,7 +144,7 @@ int main(int argc, char** argv) {
                 vantorel::PageHighlighter::kLimit);
 
     // 1. Opening.
-    const double barePlain = best(
+    const Timings barePlain = timings(
         kRuns,
         [&] {
             bare.clear();
@@ -140,7 +156,7 @@ int main(int argc, char** argv) {
         });
     const auto openOurs = [&](bool colours) {
         window.highlighter()->setEnabled(colours);
-        return best(
+        return timings(
             kRuns,
             [&] {
                 editor->setText({});
@@ -151,13 +167,15 @@ int main(int argc, char** argv) {
                 QApplication::processEvents();  // the lines on screen are coloured here
             });
     };
-    const double openPlain = openOurs(false);
-    const double openColoured = openOurs(true);
-    std::printf("open 10 MB: bare setPlainText %8.1f ms\n", barePlain);
-    std::printf("            ours, no colours  %8.1f ms (%.2fx)\n", openPlain,
-                openPlain / barePlain);
-    std::printf("            ours, colours     %8.1f ms (%.2fx)   (target <= 1.50x)\n",
-                openColoured, openColoured / barePlain);
+    const Timings openPlain = openOurs(false);
+    const Timings openColoured = openOurs(true);
+    std::printf("median of %d runs (best)\n", kRuns);
+    std::printf("open 10 MB: bare setPlainText %8.1f ms (%.1f)\n", barePlain.median,
+                barePlain.best);
+    std::printf("            ours, no colours  %8.1f ms (%.1f), %.2fx\n", openPlain.median,
+                openPlain.best, openPlain.median / barePlain.median);
+    std::printf("            ours, colours     %8.1f ms (%.1f), %.2fx   (target <= 1.50x)\n",
+                openColoured.median, openColoured.best, openColoured.median / barePlain.median);
 
     // 2. Typing: without colours and pane, with colours, with both (the pane shown and its
     // page made before the typing starts).
@@ -176,19 +194,23 @@ int main(int argc, char** argv) {
     };
     bare.setPlainText(pageForWidget);
     QApplication::processEvents();
-    const double typedBare = typingMs(&bare);
-    const double typedPlain = typeInOurs(false, false);
-    const double typedColoured = typeInOurs(true, false);
-    const double typedBoth = typeInOurs(true, true);
+    const Timings typedBare = typingMs(&bare);
+    const Timings typedPlain = typeInOurs(false, false);
+    const Timings typedColoured = typeInOurs(true, false);
+    const Timings typedBoth = typeInOurs(true, true);
     bare.resize(editor->size());  // the pane has taken some of the editor's width
     QApplication::processEvents();
-    const double typedBareNarrow = typingMs(&bare);
-    std::printf("typing in 10 MB: bare %.3f ms; ours %.3f ms, with colours %.3f ms\n", typedBare,
-                typedPlain, typedColoured);
+    const Timings typedBareNarrow = typingMs(&bare);
     std::printf(
-        "typing in 10 MB, colours and pane on: bare at the same width %.3f ms, ours %.3f ms,"
-        " more %.3f ms   (target < 2)\n",
-        typedBareNarrow, typedBoth, typedBoth - typedBareNarrow);
+        "typing in 10 MB, a key of 300: bare %.3f ms (%.3f); ours %.3f ms (%.3f), with colours "
+        "%.3f ms (%.3f)\n",
+        typedBare.median, typedBare.best, typedPlain.median, typedPlain.best, typedColoured.median,
+        typedColoured.best);
+    std::printf(
+        "typing in 10 MB, colours and pane on: bare at the same width %.3f ms (%.3f), ours "
+        "%.3f ms (%.3f), more %.3f ms   (target < 2)\n",
+        typedBareNarrow.median, typedBareNarrow.best, typedBoth.median, typedBoth.best,
+        typedBoth.median - typedBareNarrow.median);
 
     // 3. The pane showing a 5 MB page.
     std::string page5;
@@ -197,27 +219,34 @@ int main(int argc, char** argv) {
     editor->setText(page5);
     QApplication::processEvents();
     vantorel::PreviewPane* pane = window.previewPane();
-    for (int run = 0; run < 3; ++run) {
+    // The window is watched for a second after the page is shown, for stalls of laying it
+    // out; the page counts as shown when the pane says so.
+    std::vector<double> shownAfter, stalls;
+    for (int run = 0; run < kRuns; ++run) {
         const int shown = pane->pagesShown();
         const auto start = Clock::now();
         window.refreshPreview();
-        const double stall = longestStall([&] { return pane->pagesShown() > shown; }, 1000);
-        std::printf(
-            "preview of %.1f MB: shown after %.0f ms, longest stall %.1f ms"
-            "   (target <= 50)\n",
-            page5.size() / 1048576.0, msSince(start), stall);
+        const Stall stall = longestStall(
+            start, [&] { return pane->pagesShown() > shown; }, 1000);
+        shownAfter.push_back(stall.doneMs);
+        stalls.push_back(stall.longest);
     }
+    const Timings shownMs = medianAndBest(shownAfter), stallMs = medianAndBest(stalls);
+    std::printf(
+        "preview of %.1f MB: shown after %.1f ms (%.1f), longest stall %.1f ms (%.1f)"
+        "   (target <= 50)\n",
+        page5.size() / 1048576.0, shownMs.median, shownMs.best, stallMs.median, stallMs.best);
 
     // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
     const std::string text = generatedText((10u << 20) + (1u << 19));
-    const double convert = best(
+    const Timings convert = timings(
         kRuns, [&] { editor->setText(text); },
         [&] {
             window.textToHtmlButton()->click();
             QApplication::processEvents();
         });
     const QString converted = vantorel::DocumentEditor::toWidgetText(editor->textView());
-    const double setPlain = best(
+    const Timings setPlain = timings(
         kRuns,
         [&] {
             bare.setPlainText(vantorel::DocumentEditor::toWidgetText(text));
@@ -228,9 +257,10 @@ int main(int argc, char** argv) {
             QApplication::processEvents();
         });
     std::printf(
-        "Text-->Html of 10.5 MB, colours and pane on: %.1f ms, setPlainText %.1f ms,"
-        " ratio %.2f   (target <= 1.30)\n",
-        convert, setPlain, convert / setPlain);
+        "Text-->Html of 10.5 MB, colours and pane on: %.1f ms (%.1f), setPlainText %.1f ms "
+        "(%.1f), ratio %.2f   (target <= 1.30)\n",
+        convert.median, convert.best, setPlain.median, setPlain.best,
+        convert.median / setPlain.median);
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
     return inStep ? 0 : 1;

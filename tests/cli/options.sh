@@ -120,7 +120,7 @@ done <<'ROWS'
 Не удалось прочитать файл -x: файл не найден|html -ox.htm -- -x
 Неизвестный параметр --out: у команды html такого нет|html --out=got.htm in.txt
 Неизвестный параметр --set: у команды batch такого нет|batch --set settings.ini in.txt
-Неизвестный параметр -j: у команды html такого нет|html -j2 in.txt
+Неизвестный параметр -j: у команды recode такого нет|recode --from koi -j2 koi.txt
 Лишнее значение параметра --help=1: у --help значения не бывает|recode --help=1
 Неизвестный параметр --he: у команды text такого нет|text --he=1
 Лишнее значение параметра --version=2: у --version значения не бывает|--version=2

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -29,13 +32,33 @@ TEST(QtUi, FilterListsBecomeQtNameFilters) {
     const Row rows[] = {
         {std::string(kHtmlFileFilter),
          {QString::fromUtf8("Файлы HTML (*.htm *.html *.dhtml *.shtml *.phtml)")}},
-        {std::string(kSaveAsFilter),
+        {std::string(kSaveTextFilter),
          {QString::fromUtf8("Текстовый файл (*.txt)"), QString::fromUtf8("Файл HTML (*.htm)")}},
+        {std::string(kSavePageFilter),
+         {QString::fromUtf8("Файл HTML (*.htm)"), QString::fromUtf8("Текстовый файл (*.txt)")}},
         {"Текстовые файлы TXT|*.txt|Все файлы|*.*",
          {QString::fromUtf8("Текстовые файлы TXT (*.txt)"), QString::fromUtf8("Все файлы (*.*)")}},
         {"", {}},
     };
     for (const auto& r : rows) EXPECT_EQ(QtNameFilters(r.list), r.filters) << r.list;
+}
+
+TEST(QtUi, TheSuffixOfANameFilterIsItsFirstPatternsExtension) {
+    const struct {
+        const char* filter;
+        const char* suffix;
+    } rows[] = {
+        {"Файл HTML (*.htm)", "htm"},
+        {"Файлы HTML (*.htm *.html *.dhtml)", "htm"},
+        {"Все файлы (*.*)", ""},
+        {"Любые (*)", ""},
+        {"Архивы (*.tar.gz)", ""},
+        {"*.txt", "txt"},
+        {"", ""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(SuffixOfNameFilter(QString::fromUtf8(r.filter)), QString::fromUtf8(r.suffix))
+            << r.filter;
 }
 
 struct Fixture {
@@ -48,7 +71,8 @@ struct Fixture {
 // Runs the dialog and, once it shows, lets answer drive it; answer is called again until it
 // says it is done (the dialog reads its folder in the background).
 FileDialogResult runDialog(QtUi& ui, FileDialogMode mode, std::string_view filters,
-                           const std::function<bool(QFileDialog*)>& answer) {
+                           const std::function<bool(QFileDialog*)>& answer,
+                           const FileDialogStart& start = {}) {
     QTimer timer;
     timer.setInterval(10);
     QElapsedTimer waited;
@@ -64,7 +88,11 @@ FileDialogResult runDialog(QtUi& ui, FileDialogMode mode, std::string_view filte
         }
     });
     timer.start();
-    return ui.runFileDialog(mode, filters);
+    return ui.runFileDialog(mode, filters, start);
+}
+
+QLineEdit* nameBoxOf(QFileDialog* d) {
+    return d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
 }
 
 TEST(QtUi, FileDialogGivesTheWholePathOfEachFileSeparatedByCr) {
@@ -142,7 +170,7 @@ TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {
     Fixture f;
     QString preselected;
     f.ui.fileDialog()->setDirectory(QString::fromStdString(dir.path().string()));
-    runDialog(f.ui, FileDialogMode::Save, kSaveAsFilter, [&](QFileDialog* d) {
+    runDialog(f.ui, FileDialogMode::Save, kSaveTextFilter, [&](QFileDialog* d) {
         preselected = d->selectedNameFilter();
         d->selectNameFilter(QString::fromUtf8("Файл HTML (*.htm)"));
         auto* nameBox = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -153,12 +181,24 @@ TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {
         return true;
     });
     EXPECT_EQ(preselected, QString::fromUtf8("Текстовый файл (*.txt)"));
-    runDialog(f.ui, FileDialogMode::Save, kSaveAsFilter, [&](QFileDialog* d) {
+    runDialog(f.ui, FileDialogMode::Save, kSaveTextFilter, [&](QFileDialog* d) {
         preselected = d->selectedNameFilter();
         d->reject();
         return true;
     });
     EXPECT_EQ(preselected, QString::fromUtf8("Файл HTML (*.htm)"));
+    // An entry asked for is preselected whatever was confirmed last.
+    FileDialogStart first;
+    first.filter = 0;
+    runDialog(
+        f.ui, FileDialogMode::Save, kSaveTextFilter,
+        [&](QFileDialog* d) {
+            preselected = d->selectedNameFilter();
+            d->reject();
+            return true;
+        },
+        first);
+    EXPECT_EQ(preselected, QString::fromUtf8("Текстовый файл (*.txt)"));
     // A list with fewer entries falls back to its first.
     runDialog(f.ui, FileDialogMode::Open, kHtmlFileFilter, [&](QFileDialog* d) {
         preselected = d->selectedNameFilter();
@@ -166,6 +206,108 @@ TEST(QtUi, TheFilterLastConfirmedIsPreselectedNextTime) {
         return true;
     });
     EXPECT_EQ(preselected, QString::fromUtf8("Файлы HTML (*.htm *.html *.dhtml *.shtml *.phtml)"));
+}
+
+// The save dialog opens in the folder it is given, with the name and the entry it is given; told
+// no name, its name box is empty, whatever an earlier dialog (a picture's) left there.
+TEST(QtUi, TheSaveDialogStartsWithTheFolderNameAndEntryGiven) {
+    test::TempDir pictures, documents;
+    test::WriteBytes(pictures / "picture.png", "png");
+    Fixture f;
+    f.ui.fileDialog()->setDirectory(QString::fromStdString(pictures.path().string()));
+    const FileDialogResult picture =
+        runDialog(f.ui, FileDialogMode::Open, "Файлы рисунков|*.png", [](QFileDialog* d) {
+            QLineEdit* nameBox = nameBoxOf(d);
+            if (!nameBox) return false;
+            nameBox->setText(QStringLiteral("picture.png"));
+            if (d->selectedFiles().size() != 1) return false;
+            QMetaObject::invokeMethod(d, "accept");
+            return true;
+        });
+    ASSERT_TRUE(picture.confirmed);
+
+    struct Shown {
+        QString folder, name, filter;
+    };
+    const auto shownBy = [&](std::string_view filters, const FileDialogStart& start) {
+        Shown shown;
+        runDialog(
+            f.ui, FileDialogMode::Save, filters,
+            [&](QFileDialog* d) {
+                QLineEdit* nameBox = nameBoxOf(d);
+                if (!nameBox) return false;
+                shown = {d->directory().absolutePath(), nameBox->text(), d->selectedNameFilter()};
+                d->reject();
+                return true;
+            },
+            start);
+        return shown;
+    };
+    Shown shown = shownBy(kSavePageFilter, {});
+    EXPECT_EQ(shown.name, QString());
+
+    FileDialogStart start;
+    start.folder = documents.path().string();
+    start.name = "рассказ.txt";
+    start.filter = 1;
+    shown = shownBy(kSavePageFilter, start);
+    EXPECT_EQ(shown.folder, QString::fromStdString(documents.path().string()));
+    EXPECT_EQ(shown.name, QString::fromUtf8("рассказ.txt"));
+    EXPECT_EQ(shown.filter, QString::fromUtf8("Текстовый файл (*.txt)"));
+}
+
+// A name typed without an extension gets the selected entry's, also after the user changes the
+// entry, and the dialog asks before it replaces the file of that name.
+TEST(QtUi, ANameTypedWithoutAnExtensionGetsTheSelectedEntrysOne) {
+    test::TempDir dir;
+    Fixture f;
+    FileDialogStart start;
+    start.folder = dir.path().string();
+    start.filter = 0;
+    const auto saveTyped = [&](int entry) {
+        return runDialog(
+            f.ui, FileDialogMode::Save, kSavePageFilter,
+            [entry](QFileDialog* d) {
+                QLineEdit* nameBox = nameBoxOf(d);
+                auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                if (!nameBox || !types) return false;
+                if (types->currentIndex() != entry) {
+                    // As the user picks the entry from the list.
+                    types->setCurrentIndex(entry);
+                    emit types->activated(entry);
+                    emit types->textActivated(types->itemText(entry));
+                }
+                nameBox->setText(QString::fromUtf8("рассказ"));
+                QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+                return true;
+            },
+            start);
+    };
+    const FileDialogResult page = saveTyped(0);
+    EXPECT_TRUE(page.confirmed);
+    EXPECT_EQ(page.text, (dir / "рассказ.htm").string());
+    EXPECT_EQ(page.filter, 0);
+    const FileDialogResult text = saveTyped(1);
+    EXPECT_EQ(text.text, (dir / "рассказ.txt").string());
+    EXPECT_EQ(text.filter, 1);
+
+    // рассказ.htm is there: the dialog asks about it, and "No" keeps it.
+    test::WriteBytes(dir / "рассказ.htm", "old");
+    QString asked;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !asked.isEmpty()) return;
+        asked = box->text();
+        box->button(QMessageBox::No)->click();
+        QTimer::singleShot(50, f.ui.fileDialog(), [&f] { f.ui.fileDialog()->reject(); });
+    });
+    answer.start();
+    const FileDialogResult kept = saveTyped(0);
+    EXPECT_FALSE(kept.confirmed);
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("рассказ.htm"))) << asked.toStdString();
+    EXPECT_EQ(test::ReadBytes(dir / "рассказ.htm"), "old");
 }
 
 TEST(QtUi, StatusTextAndProgressReachTheirControls) {

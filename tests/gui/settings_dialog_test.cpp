@@ -239,29 +239,52 @@ TEST(SettingsDialog, NumberBoxesShowTheStoredValues) {
     EXPECT_EQ(settings.marginbottom, "3");
 }
 
-TEST(SettingsDialog, KeepsItsControlsAcrossUsesAndCancel) {
+// The dialog opens on what the settings hold, each time: what a cancelled use left in the
+// controls is gone, and what the colour and picture commands stored meanwhile is shown, so
+// that "Применить" keeps it. The dialog itself is built once.
+TEST(SettingsDialog, FilledFromTheSettingsEachTimeItOpens) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
     useDialog(
-        owner, settings, [](SettingsDialog* d) { list(d, 1)->setCurrentIndex(5); }, "CancelButton");
-    EXPECT_EQ(settings.fontsize, "10");
+        owner, settings,
+        [](SettingsDialog* d) {
+            list(d, 1)->setCurrentIndex(5);
+            box(d, 5)->setText(QStringLiteral("/tmp/брошено.gif"));
+        },
+        "CancelButton");
+    EXPECT_EQ(settings, DefaultSettings());
     SettingsDialog* first = BuiltSettingsDialog(&owner);
 
-    // A colour command changes the settings meanwhile; the dialog is not refilled.
-    settings.fontcolor = "#FF0000";
-    settings.bgimage = "/tmp/other.gif";
+    // "Выбрать цвет", "Цвет шрифта" > "Другой" and "Рисунок фона" store their choices.
+    settings.bgcolor = "#FF8000";
+    settings.fontcolor = "#12AB34";
+    settings.bgimage = Utf8ToCp1251("/home/u/Рисунки/фон.png");
+    const ConversionSettings chosen = settings;
+    useDialog(
+        owner, settings,
+        [](SettingsDialog* d) {
+            EXPECT_EQ(list(d, 1)->currentText(), "10");
+            EXPECT_EQ(list(d, 5)->currentText(), "#FF8000");
+            EXPECT_EQ(list(d, 4)->currentText(), "#12AB34");
+            EXPECT_EQ(box(d, 5)->text(), "/home/u/Рисунки/фон.png");
+        },
+        "ApplyButton");
+    EXPECT_EQ(BuiltSettingsDialog(&owner), first);
+    EXPECT_EQ(settings, chosen);
+
+    // Applied edits are what the next opening shows, as they are stored.
+    useDialog(
+        owner, settings, [](SettingsDialog* d) { list(d, 1)->setCurrentIndex(5); }, "ApplyButton");
+    EXPECT_EQ(settings.fontsize, "14");
+    settings.bgcolor = "#ABCDEF";
     useDialog(
         owner, settings,
         [](SettingsDialog* d) {
             EXPECT_EQ(list(d, 1)->currentText(), "14");
-            EXPECT_EQ(list(d, 4)->currentText(), "#0");
-            EXPECT_EQ(box(d, 5)->text(), "");
+            EXPECT_EQ(list(d, 5)->currentText(), "#ABCDEF");
         },
-        "ApplyButton");
-    EXPECT_EQ(BuiltSettingsDialog(&owner), first);
-    EXPECT_EQ(settings.fontsize, "14");
-    EXPECT_EQ(settings.fontcolor, "#0");
-    EXPECT_EQ(settings.bgimage, "");
+        "CancelButton");
+    EXPECT_EQ(settings.bgcolor, "#ABCDEF");
 }
 
 TEST(SettingsDialog, WithoutOwnerBuiltOnceToo) {
@@ -270,8 +293,9 @@ TEST(SettingsDialog, WithoutOwnerBuiltOnceToo) {
         WhenModal([use](QWidget* modal) {
             auto* d = qobject_cast<SettingsDialog*>(modal);
             ASSERT_NE(d, nullptr);
+            // the edit of the first, cancelled use is not shown by the second
+            EXPECT_EQ(list(d, 7)->currentText(), "16");
             if (use == 0) list(d, 7)->setCurrentIndex(0);
-            EXPECT_EQ(list(d, 7)->currentText(), "10");
             button(d, "CancelButton")->click();
         });
         ShowSettingsDialog(nullptr, settings);
@@ -282,7 +306,7 @@ TEST(SettingsDialog, WithoutOwnerBuiltOnceToo) {
 
 // A colour no preset matches (an upper-case code from the colour dialog among them) is shown
 // as its code, as the last entry of its list, whole, and kept; a preset chosen instead is
-// stored and the own entry stays on offer.
+// stored, and the next opening shows the list as that setting fills it, without the own entry.
 TEST(SettingsDialog, AColourNoPresetMatchesIsShownAsItsCode) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
@@ -318,11 +342,13 @@ TEST(SettingsDialog, AColourNoPresetMatchesIsShownAsItsCode) {
     useDialog(
         owner, settings,
         [](SettingsDialog* d) {
-            EXPECT_EQ(list(d, 4)->itemText(22), "#FF8000");
-            list(d, 4)->setCurrentIndex(22);
+            EXPECT_EQ(list(d, 4)->count(), 22);
+            EXPECT_EQ(list(d, 4)->currentIndex(), 12);
+            EXPECT_EQ(list(d, 9)->itemText(22), "#DC143C");
         },
         "ApplyButton");
-    EXPECT_EQ(settings.fontcolor, "#FF8000");
+    EXPECT_EQ(settings.fontcolor, "#dc143c");
+    EXPECT_EQ(settings.hcolor, "#DC143C");
 }
 
 TEST(SettingsDialog, TitleBarCloseStoresAsApplyDoes) {
@@ -397,9 +423,15 @@ TEST(SettingsDialog, DefaultsButtonSetsControlsOnly) {
         },
         "CancelButton");
     EXPECT_EQ(settings, before);
-    // The controls kept the defaults' choices; applying them now stores them.
+    // Cancelled, the defaults' choices are gone at the next opening; applied, they are stored.
     useDialog(
-        owner, settings, [](SettingsDialog*) {}, "ApplyButton");
+        owner, settings,
+        [](SettingsDialog* d) {
+            EXPECT_EQ(list(d, 1)->currentText(), "18");
+            EXPECT_EQ(box(d, 5)->text(), "/tmp/pic.gif");
+            button(d, "DefaultsButton")->click();
+        },
+        "ApplyButton");
     EXPECT_TRUE(settings.check1);
     EXPECT_TRUE(settings.check2);
     EXPECT_FALSE(settings.pre);
@@ -514,7 +546,7 @@ TEST(SettingsDialog, BrowseFillsThePictureBoxUnlessCancelled) {
     EXPECT_EQ(settings.bgimage, Utf8ToCp1251("/home/user/Рисунки/фон.jpg"));
 }
 
-TEST(SettingsDialog, FillsFromTheSettingsOnFirstUseOnly) {
+TEST(SettingsDialog, FillsFromTheSettings) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();
     settings.lineheight = "20";

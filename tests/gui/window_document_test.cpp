@@ -2,7 +2,7 @@
 // The window around the document: the title and its changed mark, the question at close and
 // before opening, the recovery file on a signal and its offer at the next start, shortcuts,
 // files from the command line and dropped on the window, the recent files, Qt's dialogs in
-// Russian, the browser's failure, the preview pane and the colours of the source.
+// Russian, the preview pane and the colours of the source ("Браузер": browser_test.cpp).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -214,9 +215,25 @@ TEST(Recovery, ASignalWritesTheDocumentAndTheNextStartOffersIt) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].toStdString(), kRecoveryQuestion);
     EXPECT_EQ(w.editor()->textView(), W("не сохранено"));
-    EXPECT_TRUE(w.title().contains(u'*'));
+    EXPECT_EQ(w.title(), QString::fromUtf8("Без имени* — Vantorel"));
     EXPECT_FALSE(IsExistingFile(w.dir / "unsaved-document"));
     EXPECT_EQ(w.w().statusLabel()->text().toStdString(), kRestoredStatus);
+}
+
+// A document read from a file comes back under the file's name, and Save writes it there.
+TEST(Recovery, ARestoredDocumentKeepsItsFilesName) {
+    Window w;
+    test::WriteBytes(w.dir / "story.htm", W(kPage));
+    w.w().startWithFiles({w.path("story.htm")});
+    type(w.editor(), QStringLiteral("z"));
+    w.w().closeQuietly();
+
+    w.open();
+    answering("Восстановить", [&] { w.w().startWithFiles({}); });
+    EXPECT_EQ(w.title(), QString::fromUtf8("story.htm* — Vantorel"));
+    press(w, "Ctrl+S");
+    EXPECT_EQ(test::ReadBytes(w.dir / "story.htm"), "z" + W(kPage));
+    EXPECT_EQ(w.title(), QString::fromUtf8("story.htm — Vantorel"));
 }
 
 TEST(Recovery, AnUnchangedDocumentLeavesNoFileAndAnOrdinaryCloseNone) {
@@ -292,8 +309,22 @@ TEST(GivenFiles, TheCommandLinesFileOpensAndTheOthersAreNamedInTheStatusLine) {
     EXPECT_EQ(w.editor()->textView(), W("Текст рассказа.\r\n"));
     EXPECT_EQ(w.state().CurrentFileName, w.path("story.htm"));
     EXPECT_EQ(w.w().statusLabel()->text().toStdString(), OthersNotOpenedStatus(1));
-    EXPECT_EQ(w.title(), QString::fromUtf8("story.htm — Vantorel"));
+    // A text is titled with its text file until it is converted.
+    EXPECT_EQ(w.title(), QString::fromUtf8("story.txt — Vantorel"));
     EXPECT_FALSE(IsExistingFile(w.dir / "two.htm"));  // never the batch
+    w.w().textToHtmlButton()->click();
+    EXPECT_EQ(w.title(), QString::fromUtf8("story.htm* — Vantorel"));
+}
+
+TEST(GivenFiles, AFileThatCannotBeOpenedIsSaidAndTheWindowStaysEmpty) {
+    Window w;
+    const QStringList shown =
+        answering(nullptr, [&] { w.w().startWithFiles({"/nonexistent/рассказ.txt"}); });
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(
+                         "Не удалось прочитать файл /nonexistent/рассказ.txt: файл не найден")});
+    EXPECT_EQ(w.editor()->textView(), "");
+    EXPECT_EQ(w.title(), u"Vantorel v1.03");
+    EXPECT_EQ(w.state().CurrentFileName, "");
 }
 
 TEST(GivenFiles, AFileDroppedOnTheEditorOpensAsAPage) {
@@ -331,6 +362,74 @@ TEST(RecentFiles, OpenedFilesComeBackInTheMenuAndAtTheNextStart) {
     EXPECT_EQ(w.w().recentFilesMenu()->actions()[0]->text(), u"&1 a.htm");
 }
 
+// A recent file deleted since: chosen, it is said, leaves the menu (at the next start too), and
+// the edited document stays under its own name.
+TEST(RecentFiles, AFileThatCannotBeOpenedIsSaidAndLeavesTheMenu) {
+    Window w;
+    for (const char* name : {"gone.htm", "mine.htm"}) {
+        test::WriteBytes(w.dir / name, W(kPage));
+        OpenGivenFiles(w.state(), {w.path(name)});
+    }
+    w.w().startWithFiles({});  // updates the title as a command does
+    type(w.editor(), QStringLiteral("edit "));
+    std::filesystem::remove(w.dir / "gone.htm");
+    QMenu* recent = w.w().recentFilesMenu();
+    ASSERT_EQ(recent->actions().size(), 2);
+    ASSERT_EQ(recent->actions()[1]->text(), u"&2 gone.htm");
+    const QStringList shown = answering(nullptr, [&] { recent->actions()[1]->trigger(); });
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8("Не удалось прочитать файл ") +
+                                 QString::fromStdString(w.path("gone.htm")) +
+                                 QString::fromUtf8(": файл не найден")});
+    EXPECT_EQ(w.title(), QString::fromUtf8("mine.htm* — Vantorel"));
+    EXPECT_EQ(w.editor()->textView().substr(0, 5), "edit ");
+    ASSERT_EQ(w.w().recentFilesMenu()->actions().size(), 1);
+    EXPECT_EQ(w.w().recentFilesMenu()->actions()[0]->text(), u"&1 mine.htm");
+    w.state().documentChanged = false;
+    w.open();
+    EXPECT_EQ(w.w().recentFilesMenu()->actions().size(), 1);
+}
+
+// "Сохранить как..." through the window's own dialog: it opens on the document's folder and
+// name, a name typed without an extension gets the page's, and the file is the document's from
+// then on: the title names it and Ctrl+S writes it without the dialog.
+TEST(SaveAs, TheFileSavedIsTheDocumentsFromThenOn) {
+    Window w;
+    test::TempDir folder;
+    test::WriteBytes(folder / "рассказ.txt", W("Первый абзац.\nВторой абзац.\n"));
+    w.w().startWithFiles({(folder / "рассказ.txt").string()});
+    w.w().textToHtmlButton()->click();
+    QFileDialog* dialog = w.w().ui().fileDialog();
+    QString shownFolder, shownName, shownFilter;
+    int dialogs = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!dialog->isVisible() || !nameBox) return;
+        ++dialogs;
+        shownFolder = dialog->directory().absolutePath();
+        shownName = nameBox->text();
+        shownFilter = dialog->selectedNameFilter();
+        nameBox->setText(QString::fromUtf8("страница"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    timer.start();
+    press(w, "Ctrl+Shift+S");
+    ASSERT_TRUE(waitFor([&] { return IsExistingFile(folder / "страница.htm"); }));
+    EXPECT_EQ(shownFolder, QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(shownName, QString::fromUtf8("рассказ.htm"));
+    EXPECT_EQ(shownFilter, QString::fromUtf8("Файл HTML (*.htm)"));
+    EXPECT_EQ(w.title(), QString::fromUtf8("страница.htm — Vantorel"));
+
+    type(w.editor(), QStringLiteral("z"));
+    press(w, "Ctrl+S");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(test::ReadBytes(folder / "страница.htm").substr(0, 1), "z");
+    EXPECT_FALSE(IsExistingFile(folder / "рассказ.htm"));
+    EXPECT_EQ(w.title(), QString::fromUtf8("страница.htm — Vantorel"));
+    EXPECT_EQ(w.w().recentFilesMenu()->actions()[0]->text(), QString::fromUtf8("&1 страница.htm"));
+}
+
 TEST(QtDialogs, SpeakRussianWhenNoLanguageIsSet) {
     qputenv("LC_ALL", "C");
     EXPECT_EQ(QtTranslationLocale(), u"ru");
@@ -352,31 +451,6 @@ TEST(QtDialogs, SpeakRussianWhenNoLanguageIsSet) {
         << captions.join(u',').toStdString();
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(t);
-}
-
-TEST(Browser, SaysWhenNoBrowserCouldBeOpened) {
-    test::TempDir bin;
-    // An xdg-open that finds no program for the page.
-    test::WriteBytes(bin / "xdg-open", "#!/bin/sh\nexit 3\n");
-    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray::fromStdString(bin.path().string()) + ":" + path);
-    Window w;
-    w.editor()->setText(W(kPage));
-    QStringList shown;
-    QTimer timer;
-    timer.setInterval(5);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->text();
-            box->accept();
-        }
-    });
-    timer.start();
-    w.w().browserButton()->click();
-    EXPECT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
-    qputenv("PATH", path);
-    EXPECT_EQ(shown, QStringList{QString::fromUtf8("Не удалось открыть браузер")});
 }
 
 TEST(PreviewPane, ShowsThePageAfterAnEditAndTheEditorKeepsFocusAndText) {

@@ -43,8 +43,9 @@ grep -qi '<html>' story.htm || fail "html: no page"
 
 "$prefix/bin/vantorel" "$work/here/story.txt" &
 pid=$!
-# The text given opened: the title names its page, the file «Сохранить» writes.
-await_window '^story\.htm — Vantorel$' 100 "$pid" vantorel
+# The text given opened: the title names the text file, the document's own until it is
+# converted into a page.
+await_window '^story\.txt — Vantorel$' 100 "$pid" vantorel
 [ -n "$window" ] || fail "no window titled for story.txt: $(xdotool search --pid "$pid" getwindowname %@ 2>&1)"
 sleep 0.5
 xdotool windowfocus --sync "$window"

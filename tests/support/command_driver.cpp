@@ -544,6 +544,7 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         const std::size_t dialogsBefore = run.ui.fileDialogs.size();
         const std::size_t openedBefore = run.ui.opened.size();
         const std::size_t noticesBefore = run.ui.notices.size();
+        const std::size_t questionsBefore = run.ui.choiceQuestions.size();
         const std::size_t progressBefore = run.ui.progress.size();
         result.trace.push_back(describeStep(run, step));
         if (observer) observer->beforeCommand(run, step);
@@ -593,10 +594,15 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
                                          PreviewCommand, SettingsCommand})
             if (runs(*step.command, keeps) && editor.textView() != step.textBefore)
                 failures.push_back("changed the document");
-        // A file chosen in the save dialog holds the document, unless the user was told why not.
+        // A file chosen in the save dialog (with the extension of the entry chosen, when it
+        // had none) holds the document, unless the user was told why not or kept an old file
+        // of that name at the question.
         if (runs(*step.command, SaveAsCommand) && run.ui.notices.size() == noticesBefore &&
-            fileAnswer.confirmed && fileAnswer.text.find('\r') == std::string::npos &&
-            ReadBytes(fileAnswer.text) !=
+            run.ui.choiceQuestions.size() == questionsBefore && fileAnswer.confirmed &&
+            fileAnswer.text.find('\r') == std::string::npos &&
+            run.ui.fileDialogs.size() > dialogsBefore &&
+            ReadBytes(NameWithFilterExtension(fileAnswer.text, run.ui.fileDialogs.back().second,
+                                              fileAnswer.filter)) !=
                 DocumentInCharset(editor.textView(), state.settings.charset,
                                   IsHtmlText(editor.textView()) ? vantorel::DocumentKind::Page
                                                                 : vantorel::DocumentKind::Text))

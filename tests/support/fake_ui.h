@@ -29,10 +29,13 @@ public:
     std::vector<int> progress;
     std::vector<std::pair<std::string, std::string>> questions;  // caption, question
     std::vector<std::pair<FileDialogMode, std::string>> fileDialogs;
+    std::vector<FileDialogStart> fileDialogStarts;  // what each file dialog opened with
     std::vector<std::filesystem::path> opened;
     std::vector<std::string> choiceQuestions;
-    std::vector<std::string> openedFiles;  // noteOpenedFile
-    bool browserStarts = true;             // what openInBrowser answers
+    std::vector<std::vector<std::string>> choiceAnswers;  // the buttons of each question
+    std::vector<std::string> openedFiles;                 // noteOpenedFile
+    std::vector<std::string> forgottenFiles;              // forgetRecentFile
+    bool browserStarts = true;                            // what openInBrowser answers
     std::string clipboard;
     int colorDialogs = 0;
     std::vector<RtfDocument> helpDocuments;
@@ -51,8 +54,10 @@ public:
         ++colorDialogs;
         return pop(colors);
     }
-    FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList) override {
+    FileDialogResult runFileDialog(FileDialogMode mode, std::string_view filterList,
+                                   const FileDialogStart& start = {}) override {
         fileDialogs.emplace_back(mode, filterList);
+        fileDialogStarts.push_back(start);
         if (files.empty()) return {};
         FileDialogResult r = files.front();
         files.pop_front();
@@ -63,8 +68,9 @@ public:
     void setProgress(int percent) override { progress.push_back(percent); }
     std::string clipboardText() override { return clipboard; }
     void setClipboardText(std::string_view text) override { clipboard = text; }
-    int askChoice(std::string_view question, const std::vector<std::string>&) override {
+    int askChoice(std::string_view question, const std::vector<std::string>& answers) override {
         choiceQuestions.emplace_back(question);
+        choiceAnswers.push_back(answers);
         if (choices.empty()) return -1;
         const int c = choices.front();
         choices.pop_front();
@@ -75,6 +81,7 @@ public:
         return browserStarts;
     }
     void noteOpenedFile(const std::string& path) override { openedFiles.push_back(path); }
+    void forgetRecentFile(const std::string& path) override { forgottenFiles.push_back(path); }
     void showHelpDocument(const RtfDocument& document) override {
         helpDocuments.push_back(document);
         if (helpViewer) helpViewer(document);
