@@ -16,10 +16,10 @@ using cp1251_detail::DecodePath;
 // The reading the decoder replaces: DecodeUtf8Char at every byte, the byte kept where it
 // finds no character, a character the code page lacks as "&#N;".
 struct OneAtATime {
-    std::string text;    // the Windows-1251 text
-    bool valid = true;   // every byte in a character
+    std::string text;   // the Windows-1251 text
+    bool valid = true;  // every byte in a character
     bool multiByte = false;
-    size_t end = 0;      // where the characters that begin before the end asked for end
+    size_t end = 0;  // where the characters that begin before the end asked for end
 };
 
 OneAtATime readOneAtATime(std::string_view utf8, size_t to = std::string_view::npos) {
@@ -52,7 +52,8 @@ std::vector<DecodePath> pathsHere() {
 
 std::string decodedOn(DecodePath path, std::string_view utf8, size_t readable = 0) {
     std::string out(4 * utf8.size() + kDecodeSlack, '\0');
-    const Utf8Decoding d = cp1251_detail::DecodeUtf8On(path, utf8, out.data(), out.size(), readable);
+    const Utf8Decoding d =
+        cp1251_detail::DecodeUtf8On(path, utf8, out.data(), out.size(), readable);
     EXPECT_EQ(d.read, utf8.size());
     out.resize(d.written);
     return out;
@@ -76,12 +77,12 @@ const std::vector<std::string>& edgeCases() {
             "\xF4\x90\x80\x80",  // beyond U+10FFFF
             "\xF5\x80\x80\x80",  // a first byte past any character
             "\xFF",
-            "\x80",            // a second byte alone
-            "\xBF\xBF",        // two
-            "\xEF\xBB\xBF",    // a byte-order mark
-            "\xD0\x81\xD1\x91",  // Ё, ё
+            "\x80",                              // a second byte alone
+            "\xBF\xBF",                          // two
+            "\xEF\xBB\xBF",                      // a byte-order mark
+            "\xD0\x81\xD1\x91",                  // Ё, ё
             "\xD0\x80\xD1\x90\xD0\x8F\xD1\x9F",  // Ѐ ѐ Џ џ: letters beside the block's range
-            "\xC2\xA0\xC2\xAB\xC2\x98",  // no-break space, «, and U+0098
+            "\xC2\xA0\xC2\xAB\xC2\x98",          // no-break space, «, and U+0098
             "\xE2\x80\x94\xE2\x80\xA6\xE2\x84\x96",  // —, …, №
             "\xE2\x89\x88",                          // ≈, which the code page lacks
             "\xF0\x9F\x98\x80",                      // 😀
@@ -93,7 +94,7 @@ const std::vector<std::string>& edgeCases() {
                 std::string s;
                 for (size_t k = 0; k < lead / 2; ++k) s += "\xD0\xB6";  // ж
                 if (lead % 2) s += 'a';
-                all.push_back(s + p);                                   // at the very end
+                all.push_back(s + p);                                      // at the very end
                 all.push_back(s + p + "\xD1\x8F" + std::string(20, 'x'));  // then more
                 all.push_back(p + s + p);
             }
@@ -106,10 +107,26 @@ const std::vector<std::string>& edgeCases() {
 // Random texts of Russian words, ASCII, other characters and bytes that are no UTF-8, long
 // enough to cross many blocks.
 std::vector<std::string> randomTexts(unsigned seed, size_t count, bool onlyUtf8) {
-    static const std::vector<std::string> valid = {
-        "\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\xB2\xD0\xB5\xD1\x82", " ", ".", ", ", "\r\n", "\n",
-        "\xD0\x81", "\xD1\x91", "abc", "\xC2\xAB", "\xC2\xBB", "\xE2\x80\x94", "\xE2\x80\xA6",
-        "\xE2\x89\x88", "\xF0\x9F\x98\x80", "\xD0\x82", "\xD1\x9D", "&", "<p>"};
+    static const std::vector<std::string> valid = {"\xD0\xBF\xD1\x80\xD0\xB8",
+                                                   "\xD0\xB2\xD0\xB5\xD1\x82",
+                                                   " ",
+                                                   ".",
+                                                   ", ",
+                                                   "\r\n",
+                                                   "\n",
+                                                   "\xD0\x81",
+                                                   "\xD1\x91",
+                                                   "abc",
+                                                   "\xC2\xAB",
+                                                   "\xC2\xBB",
+                                                   "\xE2\x80\x94",
+                                                   "\xE2\x80\xA6",
+                                                   "\xE2\x89\x88",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\xD0\x82",
+                                                   "\xD1\x9D",
+                                                   "&",
+                                                   "<p>"};
     std::vector<std::string> texts;
     std::mt19937 rng(seed);
     for (size_t t = 0; t < count; ++t) {
@@ -172,8 +189,8 @@ TEST(Utf8Decoder, SurveysCountWhatTheDecoderMakes) {
             for (size_t i = 0; i < expected.end;) {
                 char32_t ch = 0;
                 const size_t length = std::max<size_t>(DecodeUtf8Char(in, i, ch), 1);
-                byChar[i >> shift] += static_cast<std::uint16_t>(
-                    readOneAtATime(in.substr(i, length)).text.size());
+                byChar[i >> shift] +=
+                    static_cast<std::uint16_t>(readOneAtATime(in.substr(i, length)).text.size());
                 i += length;
             }
             Utf8Survey survey;
@@ -249,8 +266,9 @@ TEST(Utf8Encoder, EncodesAsCp1251ToUtf8UpToTheStop) {
         const size_t n = rng() % 100;
         // Mostly ASCII and the letters, which go sixteen at a time.
         for (size_t k = 0; k < n; ++k)
-            s += static_cast<char>(rng() % 4 == 0 ? rng() % 256 : rng() % 2 ? 0xC0 + rng() % 64
-                                                                             : 'a' + rng() % 26);
+            s += static_cast<char>(rng() % 4 == 0 ? rng() % 256
+                                   : rng() % 2    ? 0xC0 + rng() % 64
+                                                  : 'a' + rng() % 26);
         inputs.push_back(s);
     }
     for (const std::string& in : inputs) {
