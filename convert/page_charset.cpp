@@ -354,7 +354,7 @@ public:
     // Whether nothing is held back.
     bool idle() const { return held_.empty(); }
     // Writes bytes already in UTF-8 after those before.
-    void writeEncoded(std::string_view utf8) {
+    void writeUtf8(std::string_view utf8) {
         flush();
         if (!utf8.empty()) out_.write(utf8);
     }
@@ -541,7 +541,7 @@ void CharsetWriter::writeWithoutMeta(std::string_view piece) {
 void CharsetWriter::writeEncoded(std::string_view piece, std::string_view encoded,
                                  bool withoutMeta) {
     if (encoder_ && withoutMeta && encoder_->idle() && (!declarations_ || declarations_->idle())) {
-        encoder_->writeEncoded(encoded);
+        encoder_->writeUtf8(encoded);
         return;
     }
     if (withoutMeta)

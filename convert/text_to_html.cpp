@@ -1406,7 +1406,7 @@ TextSurvey surveyText(std::string_view utf8, unsigned threads, bool counted) {
             if (!share.utf8.valid) invalid.store(true);
         }
     };
-    {
+    if (shares > 0) {
         const Threads pool =
             StartThreads(std::min<size_t>(std::max(threads, 1u), shares) - 1, surveyShares);
         surveyShares();

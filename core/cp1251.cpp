@@ -461,6 +461,7 @@ size_t partStartFrom(std::string_view bytes, size_t at) {
 // Runs work(k) for k from 0 to count on up to threads threads, this one among them.
 template <class Work>
 void shareOut(size_t count, unsigned threads, const Work& work) {
+    if (count == 0) return;
     std::atomic<size_t> next{0};
     const auto take = [&] {
         for (size_t k; (k = next.fetch_add(1)) < count;) work(k);
