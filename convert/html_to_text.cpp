@@ -187,6 +187,9 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     // The text of a piece, made from the page's bytes as they are: the tags, line breaks and
     // references of UTF-8 are those of its Windows-1251, so only the runs of text between
     // them are decoded, a run being a part of the page where a character begins and ends.
+    // A character Windows-1251 lacks is decoded as a reference, which the page decoded whole
+    // would show to the walk as well: one of the codes 128 to 159 becomes the character of
+    // Windows-1252 it stands for.
     const auto isRun = [s, n](std::string_view text) {
         return text.data() >= s && text.data() < s + n;
     };
@@ -198,7 +201,7 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
         if (!isRun(text)) return out.write(text);
         decoded.clear();
         decoded.append(text);
-        out.write(decoded.view());
+        html_to_text_detail::DecodeReferences(decoded.view(), charset, write);
     };
     MakeInOrder<PieceText>(
         pieces, parallel ? threads.threads : 0, slots,
@@ -213,21 +216,27 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
             char* const at = piece.at;
             size_t size = 0;
             bool outgrown = false;
-            textOf(piece, [&](std::string_view text) {
-                if (outgrown) return;
-                if (utf8 && isRun(text)) {
-                    const Utf8Decoding d = DecodeUtf8(text, at + size, room - size,
-                                                      static_cast<size_t>(s + n - text.data()));
-                    outgrown = d.read < text.size();
-                    size += d.written;
-                    return;
-                }
-                if (text.size() > room - size) {
+            const auto put = [&](std::string_view text) {
+                if (outgrown || text.size() > room - size) {
                     outgrown = true;
                     return;
                 }
                 std::memcpy(at + size, text.data(), text.size());
                 size += text.size();
+            };
+            textOf(piece, [&](std::string_view text) {
+                if (outgrown) return;
+                if (!utf8 || !isRun(text)) return put(text);
+                const Utf8Decoding d = DecodeUtf8(text, at + size, room - size,
+                                                  static_cast<size_t>(s + n - text.data()));
+                outgrown = d.read < text.size();
+                if (outgrown || d.references == 0) {
+                    size += d.written;
+                    return;
+                }
+                // The references the decoder wrote are read as the page's own would be.
+                const std::string run(at + size, d.written);
+                html_to_text_detail::DecodeReferences(run, charset, put);
             });
             piece.size = size;
             piece.tooLong = outgrown;

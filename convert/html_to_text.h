@@ -276,14 +276,14 @@ struct StreamThreads;
 
 // How WriteTextJoiningLines reads a page's bytes: as the document holds them, or as the UTF-8
 // of a UTF-8 page without its byte-order mark, decoded as Windows1251PageOf decodes it (but
-// for its declarations, which WritePageText minds) a piece at a time, never whole.
+// for its declarations, which PageForText minds) a piece at a time, never whole.
 enum class PageCoding { Windows1251, Utf8 };
 
 // The pieces of ForEachTextSpanJoiningLines written to out, for a text written in charset
 // (out being a CharsetWriter for charset, or the text itself in Windows-1251). A page of at
 // least twice threads.chunk bytes is cut after a ">" every chunk bytes or so; up to
 // threads.threads threads make the text of a piece each, and encode it when out writes UTF-8,
-// put out in order. A UTF-8 page is cut so too, its pieces made one by one on one thread. The
+// put out in order. A shorter UTF-8 page is cut so too, its pieces made here one by one. The
 // bytes are the same either way.
 void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThreads& threads,
                            PageCharset charset = PageCharset::Windows1251,

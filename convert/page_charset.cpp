@@ -531,6 +531,16 @@ bool MayHoldMetaTag(std::string_view bytes) {
     return nextPossibleMeta(bytes, 0) != std::string_view::npos;
 }
 
+size_t LastPossibleMetaTag(std::string_view bytes) {
+    size_t last = std::string_view::npos;
+    for (size_t at = 0;;) {
+        const size_t lt = nextPossibleMeta(bytes, at);
+        if (lt == std::string_view::npos) return last;
+        last = lt;
+        at = lt + 1;
+    }
+}
+
 void CharsetWriter::writeWithoutMeta(std::string_view piece) {
     if (declarations_)
         declarations_->pass(piece);
@@ -643,7 +653,7 @@ struct FirstDeclaration {
 // The page's first declaration, looked for in the META tags that start before limit.
 FirstDeclaration firstDeclaration(std::string_view page, size_t limit) {
     for (size_t from = 0;;) {
-        const size_t lt = page.find('<', from);
+        const size_t lt = nextPossibleMeta(page, from);
         if (lt == std::string_view::npos) return {};
         if (lt >= limit) return {false, std::nullopt};
         from = lt + 1;
@@ -665,35 +675,132 @@ std::optional<std::string_view> DeclaredCharset(std::string_view page) {
     return firstDeclaration(page, std::string_view::npos).charset;
 }
 
-bool IsUtf8Page(std::string_view bytes, unsigned threads) {
-    if (bytes.starts_with(kByteOrderMark)) return true;
+namespace {
+
+// Where META tags start in bytes (metaStartAt), in order, looked for by up to threads threads
+// a part of the bytes at a time. Given survey, the parts are surveyed as UTF-8 as well, each
+// beginning where a character does, and the look ends at a byte that is no UTF-8.
+std::vector<size_t> metaTagsIn(std::string_view bytes, unsigned threads,
+                               Utf8Survey* survey = nullptr) {
+    constexpr size_t kPart = size_t{4} << 20;
+    std::vector<size_t> starts{0};
+    for (size_t at = kPart; at < bytes.size(); at += kPart) {
+        while (at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80) ++at;
+        if (at < bytes.size()) starts.push_back(at);
+    }
+    starts.push_back(bytes.size());
+    const size_t parts = starts.size() - 1;
+    std::vector<std::vector<size_t>> found(parts);
+    std::vector<Utf8Survey> surveys(parts);
+    std::vector<size_t> ends(parts);
+    std::atomic<bool> invalid{false};
+    std::atomic<size_t> next{0};
+    const auto look = [&] {
+        for (size_t k; (k = next.fetch_add(1)) < parts && !invalid.load();) {
+            const size_t from = starts[k], to = starts[k + 1];
+            if (survey) {
+                ends[k] = SurveyUtf8Range(bytes, from, to, surveys[k]);
+                if (!surveys[k].valid) {
+                    invalid.store(true);
+                    return;
+                }
+            }
+            // The part and the bytes a tag's name may need after it.
+            const std::string_view data = bytes.substr(0, std::min(bytes.size(), to + 5));
+            for (size_t at = from;;) {
+                const size_t lt = nextPossibleMeta(data, at);
+                if (lt == std::string_view::npos || lt >= to) break;
+                if (metaStartAt(bytes, lt) == Decided::Yes) found[k].push_back(lt);
+                at = lt + 1;
+            }
+        }
+    };
+    {
+        const Threads pool = StartThreads(std::min<size_t>(std::max(threads, 1u), parts) - 1, look);
+        look();
+    }
+    if (survey) {
+        *survey = {};
+        survey->valid = !invalid.load();
+        for (size_t k = 0; k < parts && survey->valid; ++k) {
+            // Bytes between two parts that go on no character are no UTF-8.
+            survey->valid = ends[k] == starts[k + 1];
+            survey->multiByte |= surveys[k].multiByte;
+        }
+    }
+    std::vector<size_t> all;
+    for (const std::vector<size_t>& f : found) all.insert(all.end(), f.begin(), f.end());
+    return all;
+}
+
+// What a look through a page's bytes found: whether the page is UTF-8 (IsUtf8Page), and when
+// asked for, where its META tags start in the bytes after its byte-order mark.
+struct PageLook {
+    bool utf8 = false;
+    std::vector<size_t> metaTags;
+};
+
+// Looks through a page's bytes once where it can: a page whose first declaration names UTF-8
+// is not surveyed, and the survey looks for the META tags as it goes.
+PageLook lookThroughPage(std::string_view bytes, unsigned threads, bool tags) {
+    const std::string_view body =
+        bytes.starts_with(kByteOrderMark) ? bytes.substr(kByteOrderMark.size()) : bytes;
     const auto utf8 = [](const std::optional<std::string_view>& charset) {
         return charset && namesCharset(*charset, PageCharset::Utf8);
     };
     // A page's declarations stand in its head, as a rule: one found there that names UTF-8
-    // spares the look through the whole page.
+    // spares the survey of the whole page.
     constexpr size_t kHead = size_t{64} << 10;
     const FirstDeclaration early = firstDeclaration(bytes, kHead);
-    if (early.decided && utf8(early.charset)) return true;
-    const Utf8Survey survey = SurveyUtf8(bytes, threads);
-    if (survey.valid && survey.multiByte) return true;
-    return utf8(early.decided ? early.charset : DeclaredCharset(bytes));
+    PageLook look;
+    if (body.size() < bytes.size() || (early.decided && utf8(early.charset))) {
+        look.utf8 = true;
+    } else {
+        Utf8Survey survey;
+        if (tags)
+            look.metaTags = metaTagsIn(bytes, threads, &survey);
+        else
+            survey = SurveyUtf8(bytes, threads);
+        look.utf8 = (survey.valid && survey.multiByte) ||
+                    utf8(early.decided ? early.charset : DeclaredCharset(bytes));
+        if (survey.valid) return look;
+    }
+    if (look.utf8 && tags) look.metaTags = metaTagsIn(body, threads);
+    return look;
+}
+
+}  // namespace
+
+bool IsUtf8Page(std::string_view bytes, unsigned threads) {
+    return lookThroughPage(bytes, threads, false).utf8;
 }
 
 void DeclareCharset(std::string& page, PageCharset charset) {
+    // The page is made again only when a tag changes, then in one go: replacing each tag in
+    // place would move the rest of the page each time.
+    std::string out;
+    size_t copied = 0;  // the bytes of page before it are in out
     for (size_t from = 0;;) {
-        const size_t lt = page.find('<', from);
-        if (lt == std::string::npos) return;
+        const size_t lt = nextPossibleMeta(page, from);
+        if (lt == std::string::npos) break;
         from = lt + 1;
         if (metaStartAt(page, lt) != Decided::Yes) continue;
         TagScan scan;
         const size_t end = scan.end(page, lt);
-        if (end == std::string::npos) return;
-        const size_t length = end + 1 - lt;
-        const std::string tag = declaringIn(std::string_view(page).substr(lt, length), charset);
-        page.replace(lt, length, tag);
-        from = lt + tag.size();
+        if (end == std::string::npos) break;
+        const std::string_view tag = std::string_view(page).substr(lt, end + 1 - lt);
+        const std::string declared = declaringIn(tag, charset);
+        if (declared != tag) {
+            if (copied == 0) out.reserve(page.size() + 64);
+            out.append(page, copied, lt - copied);
+            out.append(declared);
+            copied = end + 1;
+        }
+        from = end + 1;
     }
+    if (copied == 0) return;
+    out.append(page, copied);
+    page = std::move(out);
 }
 
 std::optional<std::string> Windows1251PageOf(std::string_view bytes, unsigned threads) {
@@ -707,41 +814,12 @@ std::optional<std::string> Windows1251PageOf(std::string_view bytes, unsigned th
 
 namespace {
 
-// Where META tags start in utf8 (metaStartAt), looked for by up to threads threads, each a
-// part of the bytes at a time; in order.
-std::vector<size_t> metaTagsIn(std::string_view utf8, unsigned threads) {
-    constexpr size_t kPart = size_t{4} << 20;
-    const size_t parts = utf8.size() / kPart + 1;
-    std::vector<std::vector<size_t>> found(parts);
-    std::atomic<size_t> next{0};
-    const auto look = [&] {
-        for (size_t k; (k = next.fetch_add(1)) < parts;) {
-            const size_t from = k * kPart, to = std::min(utf8.size(), from + kPart);
-            // The part and the bytes a tag's name may need after it.
-            const std::string_view data = utf8.substr(0, std::min(utf8.size(), to + 5));
-            for (size_t at = from;;) {
-                const size_t lt = nextPossibleMeta(data, at);
-                if (lt == std::string_view::npos || lt >= to) break;
-                if (metaStartAt(utf8, lt) == Decided::Yes) found[k].push_back(lt);
-                at = lt + 1;
-            }
-        }
-    };
-    {
-        const Threads pool = StartThreads(std::min<size_t>(std::max(threads, 1u), parts) - 1, look);
-        look();
-    }
-    std::vector<size_t> all;
-    for (const std::vector<size_t>& f : found) all.insert(all.end(), f.begin(), f.end());
-    return all;
-}
-
 // Whether reading a UTF-8 page into Windows-1251 (DeclareCharset on the decoded page) changes
 // a declaration in a META tag that holds a "<" or ">" of its own, which the text of the page
 // may show: such a tag ends elsewhere for the text than for the declarations.
-bool declarationShowsInText(std::string_view utf8, unsigned threads) {
+bool declarationShowsInText(std::string_view utf8, const std::vector<size_t>& metaTags) {
     size_t from = 0;  // DeclareCharset goes on after each tag it reads
-    for (const size_t lt : metaTagsIn(utf8, threads)) {
+    for (const size_t lt : metaTags) {
         if (lt < from) continue;
         TagScan scan;
         const size_t end = scan.end(utf8, lt);
@@ -759,8 +837,9 @@ bool declarationShowsInText(std::string_view utf8, unsigned threads) {
 }  // namespace
 
 PageForText::PageForText(std::string_view bytes, unsigned threads) : page_(bytes) {
-    if (!IsUtf8Page(bytes, threads)) return;
-    if (declarationShowsInText(Utf8TextBody(bytes), threads)) {
+    const PageLook look = lookThroughPage(bytes, threads, true);
+    if (!look.utf8) return;
+    if (declarationShowsInText(Utf8TextBody(bytes), look.metaTags)) {
         whole_ = Windows1251PageOf(bytes, threads);
         page_ = *whole_;
         return;

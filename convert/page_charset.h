@@ -82,6 +82,10 @@ WriteResult WriteDocumentFile(const std::filesystem::path& file, std::string_vie
 // near the end to tell. Bytes without one may go to a CharsetWriter as writeWithoutMeta.
 bool MayHoldMetaTag(std::string_view bytes);
 
+// Where the last "<" is that MayHoldMetaTag finds; npos when there is none. Bytes from any
+// place after it hold no META tag as MayHoldMetaTag tells.
+size_t LastPossibleMetaTag(std::string_view bytes);
+
 // The charset a page's first declaration names, as it stands; nothing without one.
 std::optional<std::string_view> DeclaredCharset(std::string_view page);
 

@@ -1436,6 +1436,8 @@ std::vector<size_t> utf8PieceChunks(std::string_view utf8, const std::vector<std
     // the start of the next line and its joined place; nothing when the text ends first.
     const auto lineEndFrom = [&](size_t at, size_t j,
                                  size_t target) -> std::optional<std::pair<size_t, size_t>> {
+        // A block may begin with the LF of a CR LF, whose line ended at the CR before it.
+        if (at < n && at > 0 && u[at] == '\n' && u[at - 1] == '\r') ++at, ++j;
         while (at < n) {
             const size_t brk = nextBreak(utf8, at);
             Utf8Survey survey;
@@ -1554,21 +1556,6 @@ struct MadeChunk {
     bool withoutMeta(size_t from) const { return lastMeta == kNone || lastMeta < from; }
 };
 
-// The last place in bytes where MayHoldMetaTag finds a META tag may start: a "<" before an
-// "m" of either case, or one among the last bytes, too near the end to tell.
-size_t lastPossibleMeta(std::string_view bytes) {
-    constexpr size_t kUndecided = 5;  // "<meta" and the byte after it
-    const size_t tail = bytes.size() > kUndecided ? bytes.size() - kUndecided : 0;
-    for (size_t end = bytes.size(); end > 0;) {
-        const void* lt = memrchr(bytes.data(), '<', end);
-        if (!lt) return kNone;
-        const size_t at = static_cast<size_t>(static_cast<const char*>(lt) - bytes.data());
-        if (at >= tail || (bytes[at + 1] | 0x20) == 'm') return at;
-        end = at;
-    }
-    return kNone;
-}
-
 // Encodes what a worker made for a sink that writes UTF-8, as the sink's writer would from
 // each checkpoint on, so that the writer can take it as it stands (PageSink::writeEncoded).
 // A reference that a checkpoint's bytes end in the middle of leaves that checkpoint without.
@@ -1641,7 +1628,7 @@ void makeChunk(const ChunkedText& t, size_t j, MadeChunk& m, bool encode, const 
     StreamOutput chunkOut(sink, {m.buffer.get(), kChunkBuffer}, true);
     make(m, chunkOut);
     chunkOut.flush();
-    m.lastMeta = lastPossibleMeta(m.bytes);
+    m.lastMeta = LastPossibleMetaTag(m.bytes);
     if (encode) encodeMade(m);
 }
 
@@ -1782,19 +1769,23 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     std::optional<std::string> recoded;
     if (coding == TextCoding::TextFile) {
         const std::string_view body = Utf8TextBody(raw);
-        // The layout is recognised first, on the start of the text read as UTF-8: only a
-        // text whose paragraphs are set apart by indents needs the survey to count its
-        // pieces. A text that turns out not to be UTF-8 is recognised again.
-        if (!s.pre) layout = ParagraphLayoutFor(s.paragraphs, layoutPrefix(body, prefix));
-        TextSurvey survey =
-            surveyText(body, threads.threads, !s.pre && layout == ParagraphLayout::Indent);
-        utf8 = survey.utf8.valid && (survey.utf8.multiByte || body.size() < raw.size());
-        if (utf8) {
-            raw = body;
-            counts = std::move(survey.counts);
-        } else if (s.check1 && (recoded = RecognisedTextBytes(raw))) {
-            raw = *recoded;
+        // A text whose start is no UTF-8 is none: most that are not are told so at once.
+        Utf8Survey start;
+        SurveyUtf8Range(body, 0, 2 * kLayoutWindow, start);
+        if (start.valid) {
+            // The layout is recognised first, on the start of the text read as UTF-8: only a
+            // text whose paragraphs are set apart by indents needs the survey to count its
+            // pieces. A text that turns out not to be UTF-8 is recognised again.
+            if (!s.pre) layout = ParagraphLayoutFor(s.paragraphs, layoutPrefix(body, prefix));
+            TextSurvey survey =
+                surveyText(body, threads.threads, !s.pre && layout == ParagraphLayout::Indent);
+            utf8 = survey.utf8.valid && (survey.utf8.multiByte || body.size() < raw.size());
+            if (utf8) counts = std::move(survey.counts);
         }
+        if (utf8)
+            raw = body;
+        else if (s.check1 && (recoded = RecognisedTextBytes(raw)))
+            raw = *recoded;
     }
     if (raw.empty()) return std::nullopt;
     if (!utf8 && !s.pre) layout = ParagraphLayoutFor(s.paragraphs, raw);

@@ -9,9 +9,11 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
+#include "core/big_buffer.h"
 #include "core/threads.h"
 
 namespace vantorel {
@@ -123,8 +125,8 @@ inline size_t readChar(const unsigned char* p, const unsigned char* end, char32_
 // Decodes the character at p (its first byte 0x80 or more) to out as Utf8ToCp1251 does: its
 // byte, its reference, or, when it is no UTF-8, the byte at p as it is. Returns where the
 // next character begins.
-inline const unsigned char* decodeChar(const unsigned char* p, const unsigned char* end,
-                                       char*& out) {
+inline const unsigned char* decodeChar(const unsigned char* p, const unsigned char* end, char*& out,
+                                       size_t& references) {
     char32_t ch = 0;
     const size_t length = readChar(p, end, ch);
     if (length == 0) {
@@ -132,10 +134,12 @@ inline const unsigned char* decodeChar(const unsigned char* p, const unsigned ch
         return p + 1;
     }
     const int byte = byteOf(ch);
-    if (byte >= 0)
+    if (byte >= 0) {
         *out++ = static_cast<char>(byte);
-    else
+    } else {
         out = putReference(out, ch);
+        ++references;
+    }
     return p + length;
 }
 
@@ -252,8 +256,8 @@ constexpr auto kKeptPlaces = [] {
     std::memcpy(&places[0], kKeptPlaces[low].data(), 8);
     std::memcpy(&places[1], kKeptPlaces[high].data(), 8);
     places[1] += 0x0808080808080808u;  // the high half's places count from 8
-    __m128i order;
-    std::memcpy(&order, places, sizeof order);
+    const __m128i order =
+        _mm_set_epi64x(static_cast<long long>(places[1]), static_cast<long long>(places[0]));
     const __m128i packed = _mm_shuffle_epi8(d, order);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
     out += kBitCounts[low];
@@ -268,6 +272,83 @@ bool hasShuffle() {
         return __builtin_cpu_supports("ssse3") != 0;
     }();
     return has;
+}
+
+// Whether this processor has AVX2.
+bool hasWideBlocks() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The high bits of the thirty-two bytes of m.
+[[gnu::target("avx2")]] inline std::uint32_t wideMask(__m256i m) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(m));
+}
+
+// The bytes of a where where is set, those of b elsewhere.
+[[gnu::target("avx2")]] inline __m256i widePick(__m256i where, __m256i a, __m256i b) {
+    return _mm256_or_si256(_mm256_and_si256(where, a), _mm256_andnot_si256(where, b));
+}
+
+// A Block of thirty-two bytes with AVX2, when they all make whole characters of ASCII and
+// Russian letters: decodes them to out (thirty-two bytes of room) and goes past them, the
+// carry as Block's. False, changing nothing, when any other byte is among them.
+[[gnu::target("avx2")]] inline bool putWideBlock(const unsigned char*& p, char*& out,
+                                                 unsigned& carry) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const std::uint32_t ascii = ~wideMask(bytes);
+    if (ascii == 0xFFFFFFFFu && carry == 0) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+        out += 32;
+        p += 32;
+        return true;
+    }
+    const __m256i isD0 = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xD0)));
+    const __m256i isD1 = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xD1)));
+    const __m256i tail = _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), bytes);
+    const __m256i nextHigh = _mm256_and_si256(_mm256_cmpgt_epi8(next, _mm256_set1_epi8(-113)),
+                                              _mm256_cmpgt_epi8(_mm256_set1_epi8(-64), next));
+    const __m256i nextLow = _mm256_cmpgt_epi8(_mm256_set1_epi8(-112), next);
+    const __m256i yo = _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x81)));
+    const __m256i smallYo = _mm256_cmpeq_epi8(next, _mm256_set1_epi8(static_cast<char>(0x91)));
+    const __m256i letter =
+        _mm256_or_si256(_mm256_and_si256(isD0, _mm256_or_si256(nextHigh, yo)),
+                        _mm256_and_si256(isD1, _mm256_or_si256(nextLow, smallYo)));
+    const std::uint32_t letters = wideMask(letter), tails = wideMask(tail);
+    if ((~(ascii | letters | tails) | (tails ^ ((letters << 1) | carry))) != 0) return false;
+    const __m256i base = _mm256_or_si256(_mm256_set1_epi8(static_cast<char>(0xB0)),
+                                         _mm256_and_si256(isD1, _mm256_set1_epi8(0x40)));
+    __m256i decoded = _mm256_add_epi8(base, _mm256_and_si256(next, _mm256_set1_epi8(0x3F)));
+    decoded =
+        widePick(_mm256_andnot_si256(isD1, yo), _mm256_set1_epi8(static_cast<char>(0xA8)), decoded);
+    decoded = widePick(_mm256_and_si256(isD1, smallYo), _mm256_set1_epi8(static_cast<char>(0xB8)),
+                       decoded);
+    decoded = widePick(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8(-1)), bytes, decoded);
+    // Each eight bytes packed by the places of those kept, within its half of the register.
+    const std::uint32_t keep = ascii | letters;
+    std::uint64_t places[4];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(&places[k], kKeptPlaces[(keep >> (8 * k)) & 0xFF].data(), 8);
+        if (k % 2) places[k] += 0x0808080808080808u;
+    }
+    const __m256i order =
+        _mm256_set_epi64x(static_cast<long long>(places[3]), static_cast<long long>(places[2]),
+                          static_cast<long long>(places[1]), static_cast<long long>(places[0]));
+    const __m256i packed = _mm256_shuffle_epi8(decoded, order);
+    const __m128i halves[2] = {_mm256_castsi256_si128(packed), _mm256_extracti128_si256(packed, 1)};
+    for (int h = 0; h < 2; ++h) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), halves[h]);
+        out += kBitCounts[(keep >> (16 * h)) & 0xFF];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(halves[h], halves[h]));
+        out += kBitCounts[(keep >> (16 * h + 8)) & 0xFF];
+    }
+    carry = letters >> 31;
+    p += 32;
+    return true;
 }
 
 // A block is read where so many bytes are left.
@@ -285,13 +366,18 @@ template <DecodePath kPath>
     const auto* p = begin;
     char* o = out;
     char* const last = out + room - kDecodeSlack;  // no step starts past it
+    size_t references = 0;
     while (p < end && o <= last) {
 #if defined(__SSE2__)
         if constexpr (kPath != DecodePath::Portable) {
             unsigned carry = 0;
+            if constexpr (kPath == DecodePath::Wide) {
+                while (end - p >= static_cast<std::ptrdiff_t>(2 * kBlockReach - 1) && o <= last)
+                    if (!putWideBlock(p, o, carry)) break;
+            }
             while (end - p >= static_cast<std::ptrdiff_t>(kBlockReach) && o <= last) {
                 const Block block(p, carry);
-                if constexpr (kPath == DecodePath::Shuffle)
+                if constexpr (kPath >= DecodePath::Shuffle)
                     o = putShuffled(block, o, block.keep);
                 else
                     o = block.put(o, block.keep);
@@ -308,7 +394,7 @@ template <DecodePath kPath>
                 const Block block(p, 0);
                 if (block.length >= span && ((block.letters >> (span - 1)) & 1) == 0) {
                     const unsigned kept = block.keep & ((1u << span) - 1);
-                    if constexpr (kPath == DecodePath::Shuffle)
+                    if constexpr (kPath >= DecodePath::Shuffle)
                         o = putShuffled(block, o, kept);
                     else
                         o = block.put(o, kept);
@@ -321,9 +407,9 @@ template <DecodePath kPath>
         if (*p < 0x80)
             *o++ = static_cast<char>(*p++);
         else
-            p = decodeChar(p, end, o);
+            p = decodeChar(p, end, o, references);
     }
-    return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};
+    return {static_cast<size_t>(p - begin), static_cast<size_t>(o - out), references};
 }
 
 #if defined(__SSE2__)
@@ -331,11 +417,17 @@ template <DecodePath kPath>
                                                          size_t room, size_t readable) {
     return decodeUtf8<DecodePath::Shuffle>(utf8, out, room, readable);
 }
+
+[[gnu::target("avx2")]] Utf8Decoding decodeUtf8Wide(std::string_view utf8, char* out, size_t room,
+                                                    size_t readable) {
+    return decodeUtf8<DecodePath::Wide>(utf8, out, room, readable);
+}
 #endif
 
 // The best way this build and this processor have.
 DecodePath bestPath() {
 #if defined(__SSE2__)
+    if (hasWideBlocks() && hasShuffle()) return DecodePath::Wide;
     return hasShuffle() ? DecodePath::Shuffle : DecodePath::Sse2;
 #else
     return DecodePath::Portable;
@@ -554,14 +646,18 @@ size_t encodeBytes(const unsigned char* bytes, size_t i, size_t to, unsigned cha
 }
 
 #if defined(__SSE2__)
-// For each mask of eight bits, the mask of sixteen with each bit k moved to 2k + 1: where the
-// second byte of a letter stands once each byte is followed by a byte of its own.
-constexpr auto kSecondBytes = [] {
-    std::array<std::uint16_t, 256> spread{};
-    for (unsigned m = 0; m < 256; ++m)
-        for (unsigned k = 0; k < 8; ++k)
-            if ((m >> k) & 1) spread[m] = static_cast<std::uint16_t>(spread[m] | (2u << (2 * k)));
-    return spread;
+// For each mask of eight bytes that are letters: the order that packs the sixteen bytes of
+// their UTF-8, each byte followed by a second one, keeping a second byte only for a letter.
+constexpr auto kPairOrder = [] {
+    std::array<std::array<unsigned char, 16>, 256> order{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned n = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+            order[m][n++] = static_cast<unsigned char>(2 * k);
+            if ((m >> k) & 1) order[m][n++] = static_cast<unsigned char>(2 * k + 1);
+        }
+    }
+    return order;
 }();
 
 // EncodeCp1251Until with SSSE3: sixteen bytes of ASCII and the letters 0xC0 to 0xFF at a time,
@@ -600,19 +696,11 @@ constexpr auto kSecondBytes = [] {
             v, _mm_or_si128(_mm_set1_epi8(0x30), _mm_and_si128(high, _mm_set1_epi8(0x40))));
         const __m128i pairs[2] = {_mm_unpacklo_epi8(lead, second), _mm_unpackhi_epi8(lead, second)};
         for (int h = 0; h < 2; ++h) {
-            const unsigned keep = 0x5555u | kSecondBytes[(letters >> (8 * h)) & 0xFF];
-            const unsigned low = keep & 0xFF, upper = keep >> 8;
-            std::uint64_t places[2];
-            std::memcpy(&places[0], kKeptPlaces[low].data(), 8);
-            std::memcpy(&places[1], kKeptPlaces[upper].data(), 8);
-            places[1] += 0x0808080808080808u;
-            __m128i order;
-            std::memcpy(&order, places, sizeof order);
-            const __m128i packed = _mm_shuffle_epi8(pairs[h], order);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-            out += kBitCounts[low];
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
-            out += kBitCounts[upper];
+            const unsigned half = (letters >> (8 * h)) & 0xFF;
+            const __m128i order =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPairOrder[half].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(pairs[h], order));
+            out += 8 + kBitCounts[half];
         }
         i += 16;
     }
@@ -661,6 +749,8 @@ Utf8Decoding DecodeUtf8On(DecodePath path, std::string_view utf8, char* out, siz
     readable = std::max(readable, utf8.size());
     switch (path) {
 #if defined(__SSE2__)
+        case DecodePath::Wide:
+            return decodeUtf8Wide(utf8, out, room, readable);
         case DecodePath::Shuffle:
             return decodeUtf8Shuffled(utf8, out, room, readable);
         case DecodePath::Sse2:
@@ -803,7 +893,10 @@ Utf8Survey SurveyUtf8(std::string_view bytes, unsigned threads) {
 }
 
 std::string DecodeUtf8Parts(std::string_view bytes, const Utf8Parts& parts, unsigned threads) {
-    std::string out(parts.decoded.back() + kDecodeSlack, '\0');
+    std::string out;
+    out.reserve(parts.decoded.back() + kDecodeSlack);
+    AdviseHugePages(out);
+    out.resize(parts.decoded.back() + kDecodeSlack);
     const size_t count = parts.starts.size() - 1;
     shareOut(count, threads, [&](size_t k) {
         const std::string_view from =

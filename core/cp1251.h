@@ -85,11 +85,8 @@ bool IsMultiByteUtf8(std::string_view bytes);
 
 // ---------------------------------------------------------------------------------------
 // UTF-8 read in one pass that checks and decodes together. ASCII and the two-byte Russian
-// letters go sixteen bytes at a time where SSE2 is at hand; any other character goes one at
-// a time, as DecodeUtf8Char reads it.
-
-// The most bytes one character of UTF-8 becomes in Windows-1251: "&#1114111;".
-inline constexpr size_t kLongestDecodedCharacter = 10;
+// letters go sixteen bytes at a time where SSE2 is at hand (thirty-two where the processor
+// has AVX2); any other character goes one at a time, as DecodeUtf8Char reads it.
 
 // What a survey of UTF-8 bytes found.
 struct Utf8Survey {
@@ -118,6 +115,7 @@ Utf8Survey SurveyUtf8(std::string_view bytes, unsigned threads = 1);
 struct Utf8Decoding {
     size_t read = 0;
     size_t written = 0;
+    size_t references = 0;  // characters written as "&#N;"
 };
 
 // The room DecodeUtf8 keeps free at the end of its output: it writes a block of sixteen
@@ -174,14 +172,14 @@ std::string DecodeUtf8Parts(std::string_view bytes, const Utf8Parts& parts, unsi
 
 namespace cp1251_detail {
 
-// The ways the decoder can go: a character at a time, sixteen bytes at a time with SSE2, and
-// with SSSE3's shuffle besides to pack them. DecodeUtf8 and the surveys take the best that
-// the build and the processor have; each gives the same.
-enum class DecodePath { Portable, Sse2, Shuffle };
+// The ways the decoder can go: a character at a time, sixteen bytes at a time with SSE2, with
+// SSSE3's shuffle besides to pack them, and thirty-two at a time with AVX2. DecodeUtf8 and the
+// surveys take the best that the build and the processor have; each gives the same.
+enum class DecodePath { Portable, Sse2, Shuffle, Wide };
 bool HasDecodePath(DecodePath path);
 Utf8Decoding DecodeUtf8On(DecodePath path, std::string_view utf8, char* out, size_t room,
                           size_t readable = 0);
-// SurveyUtf8Range the way path says (Shuffle surveys as Sse2).
+// SurveyUtf8Range the way path says (Shuffle and Wide survey as Sse2).
 size_t SurveyUtf8RangeOn(DecodePath path, std::string_view bytes, size_t from, size_t to,
                          Utf8Survey& survey);
 

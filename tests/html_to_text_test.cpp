@@ -314,15 +314,17 @@ TEST(HtmlToTextJoiningLines, Utf8PagesGiveTheTextOfThePageDecoded) {
     // A UTF-8 page read a piece at a time gives the text of the page decoded whole, whatever
     // the charset of the text, however it is cut and on any number of threads: its pieces
     // decoded with their tags and references, characters Windows-1251 lacks, a reference
-    // whose digits a tag parts ("&#87<b>76;"), and bytes that are no UTF-8.
+    // whose digits a tag parts ("&#87<b>76;"), the codes 128 to 159, whose references the
+    // text reads as characters of Windows-1252, and bytes that are no UTF-8.
     const std::vector<std::string> pieces = {
-        "<",       ">",      "\r",    "\n",
-        "\r\n",    "слово ", "ёж",    "x",
-        "≈",       "😀",      "<body", "<p>",
-        "</p>",    "&",      "#",     "87",
-        "76;",     "&#87",   "&amp;", "&#8776;",
-        "&nGt;",   "&lt",    "\xD0",  "\xE2\x89",
-        "\x80",    " ",      "<b>",   "яяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяя",
+        "<",        ">",        "\r",    "\n",
+        "\r\n",     "слово ",   "ёж",    "x",
+        "≈",        "😀",        "<body", "<p>",
+        "</p>",     "&",        "#",     "87",
+        "76;",      "&#87",     "&amp;", "&#8776;",
+        "&nGt;",    "&lt",      "\xD0",  "\xE2\x89",
+        "\xC2\x80", "\xC2\x8B", "&amp",  "\xC2\x9F",
+        "\x80",     " ",        "<b>",   "яяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяяя",
         "\r\n\r\n"};
     std::mt19937 rng(20260103);
     for (int round = 0; round < 1500; ++round) {

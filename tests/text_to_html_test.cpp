@@ -682,6 +682,47 @@ TEST(TextToHtmlStream, ChunksOfUtf8ReadOnAsFarAsTheirLastLineNeeds) {
     }
 }
 
+TEST(TextToHtmlStream, PiecesOfUtf8EndWhereThoseOfItsTextEnd) {
+    // The pieces of UTF-8 text are found by counting what its blocks decode to; a piece may end
+    // in a block that begins with the LF of a CR LF, a letter's second byte or a lone break,
+    // which lines of every length bring to every place. Each piece is a chunk of its own.
+    const PageTemplate t = BuildPageTemplate();
+    for (size_t length = 1; length <= 40; ++length) {
+        std::string line;
+        while (line.size() < length) line += line.size() % 3 ? "ж" : "a";
+        for (const std::string_view end : {"\r\n", "\n", "\r"}) {
+            std::string utf8;
+            for (int i = 0; utf8.size() < 60000; ++i)
+                utf8 += line + (i % 5 ? "." : "") + std::string(end);
+            for (const ConversionSettings& s : SettingsToCompare()) {
+                PageCollector one, many;
+                const auto expected = StreamTextFilePage(W(utf8), s, t, one);
+                ASSERT_EQ(StreamTextFilePage(utf8, s, t, many, kPageStreamBuffer, {2, 1},
+                                             TextCoding::TextFile),
+                          expected);
+                ASSERT_EQ(many.page, one.page)
+                    << "lines of " << length << ", pre " << s.pre << ", breaks " << s.check4;
+            }
+        }
+    }
+    // The first piece's end counted to a block of 256 bytes that begins with the LF of a
+    // CR LF: 241 letters of two bytes and 9757 bytes of one before the CR make it the 10240th
+    // byte, and its line ends a byte short of a piece, so the piece ends with the next line.
+    std::string utf8;
+    for (int i = 0; i < 241; ++i) utf8 += "ж";
+    utf8 += "\r\n";
+    for (int i = 0; i < 195; ++i) utf8 += std::string(48, 'x') + "\r\n";
+    utf8 += "xxxx.";
+    ASSERT_EQ(utf8.size(), 10239u);
+    for (int i = 0; i < 400; ++i) utf8 += "\r\nжили были.";
+    ConversionSettings indents = DefaultSettings();
+    indents.paragraphs = ParagraphConvention::Indent;
+    PageCollector one, many;
+    StreamTextFilePage(W(utf8), indents, t, one);
+    StreamTextFilePage(utf8, indents, t, many, kPageStreamBuffer, {2, 1}, TextCoding::TextFile);
+    EXPECT_EQ(many.page, one.page);
+}
+
 TEST(TextToHtmlStream, TextFileBytesGiveThePageOfTheTextTheyRead) {
     // Read as a text file is read: the page of TextFromFileBytes, on one thread or many. UTF-8
     // with or without its mark, and in any layout; a text that is no UTF-8 for a byte at its

@@ -2,12 +2,14 @@
 // The pages' charset on any bytes. A document written in UTF-8 reads back as the document
 // with its declarations saying windows-1251, and written in pieces it is the bytes written
 // whole; DeclareCharset sets the declarations as the writer does. Any page, UTF-8 or not, is read
-// without failing, and a page that is read as UTF-8 declares windows-1251 afterwards.
+// without failing, and a page that is read as UTF-8 declares windows-1251 afterwards. Read for
+// its text a piece at a time, a page gives the text of the page the document holds.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "convert/html_to_text.h"
 #include "convert/page_charset.h"
 #include "convert/recode.h"
 
@@ -46,6 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (Utf8ToCp1251(DocumentInCharset(document, PageCharset::Utf8, DocumentKind::Text)) !=
         document)
         std::abort();
+
+    const std::optional<std::string> held = Windows1251PageOf(document);
+    const std::string_view page = held ? std::string_view(*held) : document;
+    const PageForText forText(document, 3);
+    if (forText.isHtml() != IsHtmlText(page)) std::abort();
+    for (const PageCharset charset : {PageCharset::Utf8, PageCharset::Windows1251}) {
+        StringSink whole, pieces;
+        CharsetWriter wholeWriter(whole, charset, DocumentKind::Text);
+        WriteTextJoiningLines(page, wholeWriter, {}, charset);
+        wholeWriter.finish();
+        CharsetWriter piecesWriter(pieces, charset, DocumentKind::Text, 64);
+        forText.writeText(piecesWriter, {3, 1 + size % 11}, charset);
+        piecesWriter.finish();
+        if (pieces.bytes != whole.bytes) std::abort();
+    }
 
     if (const auto read = Windows1251PageOf(document)) {
         const auto charset = DeclaredCharset(*read);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Fuzz target: any bytes read as a text file, with and without recognising the code page,
-// and through each code-page conversion.
+// and through each code-page conversion. The UTF-8 decoder, on each of its paths, in parts
+// on threads and from any place, reads as DecodeUtf8Char read a character at a time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,68 @@
 
 #include "convert/recode.h"
 #include "convert/text_files.h"
+#include "core/cp1251.h"
 
 namespace {
 
 void check(bool ok) {
     if (!ok) std::abort();
+}
+
+// The text of utf8 read a character at a time, a byte kept where no character begins, and
+// whether every byte was in one and one had several.
+struct OneAtATime {
+    std::string text;
+    bool valid = true, multiByte = false;
+};
+
+OneAtATime readOneAtATime(std::string_view utf8) {
+    OneAtATime r;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t ch = 0;
+        const size_t length = vantorel::DecodeUtf8Char(utf8, i, ch);
+        if (length == 0) {
+            r.valid = false;
+            r.text += utf8[i++];
+            continue;
+        }
+        r.multiByte |= length > 1;
+        const int code = vantorel::UnicodeToCp1251(ch);
+        r.text += code >= 0 ? std::string(1, static_cast<char>(code))
+                            : "&#" + std::to_string(static_cast<unsigned long>(ch)) + ";";
+        i += length;
+    }
+    return r;
+}
+
+void checkDecoder(std::string_view bytes) {
+    using namespace vantorel;
+    using cp1251_detail::DecodePath;
+    const OneAtATime expected = readOneAtATime(bytes);
+    check(Utf8ToCp1251(bytes) == expected.text);
+    check(IsMultiByteUtf8(bytes) == (expected.valid && expected.multiByte));
+    for (const DecodePath path :
+         {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle, DecodePath::Wide}) {
+        if (!cp1251_detail::HasDecodePath(path)) continue;
+        std::string out(4 * bytes.size() + kDecodeSlack, '\0');
+        // The start of the bytes, the rest there to be read past its end.
+        const size_t cut = bytes.size() - bytes.size() / 3;
+        const Utf8Decoding d = cp1251_detail::DecodeUtf8On(path, bytes.substr(0, cut), out.data(),
+                                                           out.size(), bytes.size());
+        check(d.read == cut);
+        check(out.substr(0, d.written) == readOneAtATime(bytes.substr(0, cut)).text);
+        Utf8Survey survey;
+        check(cp1251_detail::SurveyUtf8RangeOn(path, bytes, 0, bytes.size(), survey) <=
+              bytes.size());
+        check(survey.valid == expected.valid);
+        check(!survey.valid || survey.decoded == expected.text.size());
+    }
+    for (const Utf8Reading reading : {Utf8Reading::Strict, Utf8Reading::Lenient}) {
+        const Utf8Parts parts = SurveyUtf8Parts(bytes, reading, 3, 64 + bytes.size() % 50);
+        check(parts.survey.valid == expected.valid);
+        if (reading == Utf8Reading::Lenient || expected.valid)
+            check(DecodeUtf8Parts(bytes, parts, 3) == expected.text);
+    }
 }
 
 // Every line break of a read text is CR LF, and a non-empty text ends with one.
@@ -43,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string decoded = bytes;
     vantorel::DecodeTextBytes(decoded, recognise);
     check(vantorel::DecodedTextBytes(bytes, recognise).value_or(bytes) == decoded);
+    check(vantorel::DecodedTextBytes(bytes, recognise, 3).value_or(bytes) == decoded);
+    check(vantorel::TextFromFileBytes(bytes, recognise, 3) == text);
+    checkDecoder(bytes);
 
     std::string recoded = bytes;
     vantorel::AutoRecode(recoded);

@@ -3,7 +3,8 @@
 // buffers, the second (when the input is longer than two bytes) the options for texts of
 // today and whether the text is also made, repeated, by threads; the rest is the text. Checks
 // the frame of every page, that a refused text is exactly one without CR LF, and that the page
-// streamed from the text as a file holds it is the page of the text with its lines joined.
+// streamed from the text as a file holds it is the page of the text with its lines joined;
+// made by threads, from the text or from its UTF-8, and written in UTF-8, it is that page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,9 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "convert/page_charset.h"
 #include "convert/page_template.h"
 #include "convert/text_options.h"
 #include "convert/text_to_html.h"
+#include "core/cp1251.h"
 #include "core/files.h"
 
 namespace {
@@ -80,9 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (many.size() < 40000) many.append(text);
         Collector one, threads;
         const auto length = StreamTextFilePage(many, s, t, one, kBuffers[data[0] >> 5]);
-        check(StreamTextFilePage(many, s, t, threads, kBuffers[data[0] >> 5],
-                                 StreamThreads{3, 1 + size_t{data[1]} / 16 * 1000}) == length);
+        const StreamThreads shared{3, 1 + size_t{data[1]} / 16 * 1000};
+        check(StreamTextFilePage(many, s, t, threads, kBuffers[data[0] >> 5], shared) == length);
         check(threads.page == one.page);
+        // Its UTF-8 read as a text file, decoded a chunk at a time; and the page written in
+        // UTF-8, which the threads encode.
+        Collector fromUtf8;
+        check(StreamTextFilePage(Cp1251ToUtf8(many), s, t, fromUtf8, kBuffers[data[0] >> 5], shared,
+                                 TextCoding::TextFile) == length);
+        check(fromUtf8.page == one.page);
+        Collector inUtf8;
+        CharsetWriter writer(inUtf8, PageCharset::Utf8);
+        StreamTextFilePage(many, s, t, writer, kBuffers[data[0] >> 5], shared);
+        writer.finish();
+        check(inUtf8.page == DocumentInCharset(one.page, PageCharset::Utf8));
     }
 
     std::string page;
