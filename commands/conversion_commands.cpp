@@ -147,13 +147,12 @@ bool convertToPage(ProgramState& state, std::string_view text) {
     TakeUndoSnapshot(state);
     std::string page;
     const auto progress = [&state](int percent) { state.ui.setProgress(percent); };
-    if (!TextToHtmlPage(text, state.settings, state.pageTemplate, page, progress)) {
+    ParagraphLayout layout = ParagraphLayout::Indent;
+    if (!TextToHtmlPage(text, state.settings, state.pageTemplate, page, progress, &layout)) {
         state.ui.showNotice(kNotConvertibleMessage);
         return false;
     }
-    state.ui.setParagraphsText(state.settings.pre ? std::string_view()
-                                                  : paragraphsCaption(ParagraphLayoutFor(
-                                                        state.settings.paragraphs, text)));
+    state.ui.setParagraphsText(state.settings.pre ? std::string_view() : paragraphsCaption(layout));
     state.DocumentText = std::move(page);
     if (!state.settings.pre) state.ui.setProgress(0);
     return true;

@@ -248,6 +248,21 @@ private:
     bool found_ = false;
 };
 
+// Where empty lines set paragraphs apart, whether the line whose break next follows ends its
+// paragraph: before an empty line or at the end; one to a line, every line does.
+bool endsBlock(ParagraphLayout layout, int next) {
+    return layout == ParagraphLayout::Lines || next == '\r' || next == kNoRest;
+}
+
+// A scene break, "* * *", is a centred paragraph of its own.
+template <class W>
+void putSceneBreak(W& w, std::string_view line) {
+    w.put(kSceneBreakOpen);
+    w.put(line);
+    w.put("</p>");
+    w.put(LineBreak);
+}
+
 // The page title of a text whose paragraphs are set apart by empty lines (or one to a line):
 // its first heading; when it has none, its first line if that is short. Walks the whole text
 // unless a heading is found.
@@ -256,13 +271,12 @@ public:
     // atStart: the walk begins with the text's first line; otherwise after a line that is
     // not blank, in the middle of the text.
     explicit BlockTitleFinder(ParagraphLayout layout, bool atStart = true)
-        : eachLine_(layout == ParagraphLayout::Lines), first_(atStart) {}
+        : layout_(layout), first_(atStart) {}
 
     bool line(std::string_view line, int next, int blanks) {
-        const bool startsBlock = first_ || blanks > 0 || eachLine_;
-        const bool endsBlock = eachLine_ || next == '\r' || next == kNoRest;
-        const BlockKind kind =
-            startsBlock && endsBlock ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
+        const bool startsBlock = first_ || blanks > 0 || layout_ == ParagraphLayout::Lines;
+        const BlockKind kind = startsBlock && endsBlock(layout_, next) ? KindOfOneLineBlock(line)
+                                                                       : BlockKind::Paragraph;
         if (kind == BlockKind::Heading) {
             title_ = TrimBlanks(line);
             heading_ = true;
@@ -278,7 +292,7 @@ public:
     bool foundHeading() const { return heading_; }
 
 private:
-    const bool eachLine_;
+    const ParagraphLayout layout_;
     bool first_;
     bool heading_ = false;
     std::string_view title_;
@@ -288,8 +302,7 @@ private:
 // one that starts a block (startsBlock) and ends it, can be a heading or a scene break.
 BlockKind kindOfLine(ParagraphLayout layout, std::string_view line, bool startsBlock, int next) {
     if (layout == ParagraphLayout::Indent || !startsBlock) return BlockKind::Paragraph;
-    const bool endsBlock = layout == ParagraphLayout::Lines || next == '\r' || next == kNoRest;
-    return endsBlock ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
+    return endsBlock(layout, next) ? KindOfOneLineBlock(line) : BlockKind::Paragraph;
 }
 
 template <class Out>
@@ -377,12 +390,9 @@ private:
         // With paragraphs separated by blank lines, a paragraph ends at an empty line (or the
         // end of the text); one to a line, at every line.
         const bool blankLines = layout_ != ParagraphLayout::Indent;
-        const bool endsParagraph =
-            layout_ == ParagraphLayout::Lines || next == '\r' || next == kNoRest;
+        const bool endsParagraph = endsBlock(layout_, next);
         if (kind == BlockKind::SceneBreak) {
-            w.put(kSceneBreakOpen);
-            w.put(line);
-            closeParagraph(w);
+            putSceneBreak(w, line);
             pendingOpen_ = true;
             pendingClose_ = false;
             return;
@@ -892,7 +902,6 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, LineSt
     const size_t n = raw.size();
     const bool trim = settings.check5;
     const bool blankLines = kToday && layout != ParagraphLayout::Indent;
-    const bool eachLine = kToday && layout == ParagraphLayout::Lines;
     const bool typography = kToday && settings.typography;
     TextStyler styler = TextStyler::ForParagraphs(settings);
     styler.setDepth(state.depth);
@@ -944,11 +953,9 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, LineSt
     const auto putLine = [&](auto& w, std::string_view line, size_t lead, bool onlySpaces, int next,
                              BlockKind kind) {
         if (pendingClose) close(w);
-        const bool endsParagraph = eachLine || next == '\r' || next == kNoRest;
+        const bool endsParagraph = endsBlock(layout, next);
         if (kind == BlockKind::SceneBreak) {
-            w.put(kSceneBreakOpen);
-            w.put(line);
-            close(w);
+            putSceneBreak(w, line);
             pendingOpen = true;
             pendingClose = false;
             return;
@@ -1064,7 +1071,7 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, LineSt
                 bool joins = lastChar == '-';
                 if (typography && joins) joins = !endsWithDash(line.substr(0, last + 1));
                 if (blankLines) {
-                    const bool endsParagraph = eachLine || after == '\r' || after == kNoRest;
+                    const bool endsParagraph = endsBlock(layout, after);
                     pendingClose = pendingOpen = endsParagraph;
                     joins &= !endsParagraph;
                 } else {
@@ -1713,10 +1720,16 @@ size_t streamChunkedPre(const ChunkedText& t, const ConversionSettings& s, Strea
 // Entry points
 
 bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
-                    std::string& page, const std::function<void(int)>& progress) {
+                    std::string& page, const std::function<void(int)>& progress,
+                    ParagraphLayout* layout) {
     if (findCrLf(text) == kNone) return false;
-    page = s.pre ? preformattedPage(text, s, t)
-                 : paragraphPage(text, s, ParagraphLayoutFor(s.paragraphs, text), t, progress);
+    if (s.pre) {
+        page = preformattedPage(text, s, t);
+        return true;
+    }
+    const ParagraphLayout used = ParagraphLayoutFor(s.paragraphs, text);
+    page = paragraphPage(text, s, used, t, progress);
+    if (layout) *layout = used;
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "convert/page_template.h"
+#include "convert/paragraph_layout.h"
 #include "settings/settings.h"
 
 namespace vantorel {
@@ -20,9 +21,11 @@ inline constexpr std::string_view kNotConvertibleMessage =
 
 // The engine: the page for text (Windows-1251, CR LF line breaks), in paragraph or
 // preformatted mode as s.pre says. Returns false, leaving page untouched, when the text
-// holds no CR LF. progress, when given, receives percentages below 100 as the output grows.
+// holds no CR LF. progress, when given, receives percentages below 100 as the output grows;
+// layout, when given, how the paragraphs were set apart (unchanged in preformatted mode).
 bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
-                    std::string& page, const std::function<void(int)>& progress = {});
+                    std::string& page, const std::function<void(int)>& progress = {},
+                    ParagraphLayout* layout = nullptr);
 
 // One text file converted as the batch converts it: the page for text, with the addresses
 // made into links from the page's body tag on when s.check2 is on (MarkUpLinksInPlace).

@@ -10,6 +10,7 @@
 
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
+#include "tests/support/page_parts.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -17,22 +18,13 @@ namespace {
 
 using test::W;
 
-struct Page {
-    std::string title;
-    std::string body;  // what follows the body tag line, up to the page end
-};
+using Page = test::PageParts;
 
 Page Convert(std::string_view text, const ConversionSettings& s) {
     const PageTemplate t = BuildPageTemplate();
     std::string page;
     EXPECT_TRUE(TextToHtmlPage(text, s, t, page)) << text;
-    Page p;
-    const size_t titleAt = t.PageHeadStart.size();
-    p.title = page.substr(titleAt, page.find("</TITLE>") - titleAt);
-    const std::string bodyTag = BodyTagLine(t, s);
-    const size_t bodyAt = page.find(bodyTag) + bodyTag.size();
-    p.body = page.substr(bodyAt, page.size() - t.PageEnd.size() - bodyAt);
-    return p;
+    return test::SplitPage(page, t, s);
 }
 
 // A text (UTF-8 here, converted as Windows-1251) and the title and body it gives.

@@ -11,6 +11,7 @@
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
 #include "core/files.h"
+#include "tests/support/page_parts.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -18,10 +19,7 @@ namespace {
 
 using test::W;
 
-struct Page {
-    std::string title;
-    std::string body;  // what follows the body tag line, up to the page end
-};
+using Page = test::PageParts;
 
 // The page of a text as the window makes it from the text joined with CR LF, which must be
 // the page streamed from the text as a file holds it.
@@ -33,13 +31,7 @@ Page Convert(std::string_view text, const ConversionSettings& s) {
     AppendingSink sink(streamed);
     EXPECT_TRUE(StreamTextFilePage(text, s, t, sink).has_value());
     EXPECT_EQ(streamed, page) << text;
-    Page p;
-    const size_t titleAt = t.PageHeadStart.size();
-    p.title = page.substr(titleAt, page.find("</TITLE>") - titleAt);
-    const std::string bodyTag = BodyTagLine(t, s);
-    const size_t bodyAt = page.find(bodyTag) + bodyTag.size();
-    p.body = page.substr(bodyAt, page.size() - t.PageEnd.size() - bodyAt);
-    return p;
+    return test::SplitPage(page, t, s);
 }
 
 ConversionSettings With(ParagraphConvention paragraphs) {
