@@ -7,6 +7,7 @@
 # paragraphs, headings and characters.
 set -u
 convert=$1
+part=$2  # prints a part of an example of tests/examples
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -20,15 +21,8 @@ for doc in about.rtf helpfor.rtf abouthtml.rtf; do : >"prog/$doc"; done
 prog=prog/vantorel-convert
 utf8() { iconv -f CP1251 -t UTF-8 | tr -d '\r'; }
 
-# The built-in settings with the links on: the 25 lines.
-{
-  printf 'This is ini-file for program "Vantorel v1.0"\r\n[Parameters]\r\n'
-  printf 'check1=false\r\ncheck2=true\r\npre=false\r\ncheck4=true\r\ncheck5=true\r\n'
-  printf 'fontsize=10\r\nfontname=Arial\r\nfontstyle=normal\r\ntextalign=left\r\nfontcolor=#0\r\n'
-  printf 'lineheight=12\r\ntextindent=15\r\nmargintop=5\r\nmarginbottom=5\r\nmarginleft=12\r\n'
-  printf 'bgimage=\r\nbgcolor=#e0e0e0\r\nhfontsize=16\r\nhfontstyle=normal\r\nhfontname=Arial\r\n'
-  printf 'hcolor=#0\r\nhtextalign=center\r\nend;\r\n'
-} >links.ini
+# The built-in settings file with the links on.
+"$part" settings.txt "the file of the built-in settings" output | sed 's/^check2=false/check2=true/' >links.ini
 
 cat >story.txt <<'TEXT'
 Глава первая
