@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <getopt.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +12,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "cli/input.h"
+#include "core/code_pages.h"
+#include "core/cp1251.h"
 #include "core/files.h"
 #include "core/locations.h"
 #include "core/threads.h"
@@ -45,18 +50,73 @@ void SayError(std::string_view message) { Say("vantorel-convert: " + std::string
 
 namespace {
 
+// The length of the character at name[i] that may be shown as it is, or 0 for a byte to
+// escape: a control character (C0, DEL, or C1 in UTF-8) or a byte that is not UTF-8.
+size_t showableAt(std::string_view name, size_t i) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    if (b < 0x20 || b == 0x7F) return 0;
+    if (b < 0x80) return 1;
+    char32_t ch = 0;
+    const size_t n = DecodeUtf8Char(name, i, ch);
+    return ch >= 0x80 && ch < 0xA0 ? 0 : n;
+}
+
+// The escape of one byte inside $'...': the letters bash knows, otherwise three octal digits.
+void appendEscape(std::string& out, unsigned char b) {
+    static constexpr std::string_view kLetters = "abtnvfr";  // 7 to 13
+    out += '\\';
+    if (b >= 7 && b <= 13) {
+        out += kLetters[b - 7];
+        return;
+    }
+    out += static_cast<char>('0' + (b >> 6));
+    out += static_cast<char>('0' + ((b >> 3) & 7));
+    out += static_cast<char>('0' + (b & 7));
+}
+
+}  // namespace
+
+std::string Shown(std::string_view name) {
+    size_t i = 0;
+    while (i < name.size() && showableAt(name, i) != 0) i += showableAt(name, i);
+    if (i == name.size()) return std::string(name);
+    // Runs that may be shown go between single quotes, each ' as '\''; runs to escape go
+    // into $'...'.
+    std::string out;
+    for (i = 0; i < name.size();) {
+        if (showableAt(name, i) == 0) {
+            out += "$'";
+            for (; i < name.size() && showableAt(name, i) == 0; ++i)
+                appendEscape(out, static_cast<unsigned char>(name[i]));
+            out += '\'';
+            continue;
+        }
+        out += '\'';
+        for (size_t n; i < name.size() && (n = showableAt(name, i)) != 0; i += n) {
+            if (name[i] == '\'')
+                out += "'\\''";
+            else
+                out.append(name.substr(i, n));
+        }
+        out += '\'';
+    }
+    return out;
+}
+
+namespace {
+
 bool isStandard(std::string_view file) { return file.empty() || file == "-"; }
 
 }  // namespace
 
 std::string NotReadMessage(std::string_view file, int error) {
     if (isStandard(file)) return "Не удалось прочитать стандартный ввод: " + ReadErrorCause(error);
-    return CannotReadMessage(file, error);
+    return CannotReadMessage(Shown(file), error);
 }
 
 std::string NotWrittenMessage(std::string_view file, int error) {
     if (isStandard(file)) return "Не удалось записать стандартный вывод: " + WriteErrorCause(error);
-    return CannotWriteMessage(file, error);
+    return CannotWriteMessage(Shown(file), error);
 }
 
 void SayNotRead(std::string_view file, int error) { SayError(NotReadMessage(file, error)); }
@@ -64,7 +124,7 @@ void SayNotRead(std::string_view file, int error) { SayError(NotReadMessage(file
 void SayNotWritten(std::string_view file, int error) { SayError(NotWrittenMessage(file, error)); }
 
 int SayOutputIsInput(std::string_view output) {
-    SayError(CannotWriteMessage(output) + ": это входной файл");
+    SayError(CannotWriteMessage(Shown(output)) + ": это входной файл");
     return kFailed;
 }
 
@@ -100,7 +160,7 @@ std::optional<int> RefuseOutput(std::string_view input, std::string_view output,
 }
 
 void SayRefused(std::string_view file, std::string_view why) {
-    SayError(isStandard(file) ? std::string(why) : std::string(file) + ": " + std::string(why));
+    SayError(isStandard(file) ? std::string(why) : Shown(file) + ": " + std::string(why));
 }
 
 bool WriteOutput(std::string_view file, std::string_view bytes) {
@@ -217,7 +277,7 @@ std::optional<ConversionSettings> SettingsFor(std::string_view settingsFile) {
 }
 
 int SayUnknownOption(std::string_view verb, std::string_view option) {
-    const std::string name(option.substr(0, option.find('=')));
+    const std::string name = Shown(option.substr(0, option.find('=')));
     SayError("Неизвестный параметр " + name + ": " +
              (verb.empty() ? std::string("перед командой бывают только --help и --version")
                            : "у команды " + std::string(verb) + " такого нет"));
@@ -225,7 +285,7 @@ int SayUnknownOption(std::string_view verb, std::string_view option) {
 }
 
 int SayBadValue(std::string_view option, std::string_view value, std::string_view expected) {
-    SayError("Неверное значение параметра " + std::string(option) + " " + std::string(value) +
+    SayError("Неверное значение параметра " + std::string(option) + " " + Shown(value) +
              ": нужно " + std::string(expected));
     return kFailed;
 }
@@ -237,14 +297,48 @@ int SayMissingOption(std::string_view verb, std::string_view option) {
 }
 
 int SayExtraInput(std::string_view verb, std::string_view name) {
-    SayError("Лишний входной файл " + std::string(name) + ": команда " + std::string(verb) +
+    SayError("Лишний входной файл " + Shown(name) + ": команда " + std::string(verb) +
              " читает один файл");
     return kFailed;
 }
 
+namespace {
+
+// The codeset a locale name names: "UTF-8" of "ru_RU.UTF-8@euro"; empty for none.
+std::string_view codesetOf(std::string_view locale) {
+    const size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view codeset = locale.substr(dot + 1);
+    return codeset.substr(0, codeset.find('@'));
+}
+
+bool namesUtf8(std::string_view codeset) {
+    const NamedCodePage* named = CodePageNamed(codeset);
+    return named && named->kind == NamedCodePage::Utf8;
+}
+
+}  // namespace
+
+bool LocaleIsUtf8() {
+    // Looked up, not set: the program's own formatting stays in the C locale.
+    if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t{})) {
+        const bool utf8 = namesUtf8(::nl_langinfo_l(CODESET, locale));
+        ::freelocale(locale);
+        return utf8;
+    }
+    // A locale that is not installed still says what the terminal speaks.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return namesUtf8(codesetOf(value));
+    }
+    return false;
+}
+
 std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset) {
-    if (!(charset = CharsetFromName(given.value)))
+    const NamedCodePage* named = CodePageNamed(given.value);
+    if (!named || named->kind == NamedCodePage::Cyrillic)
         return SayBadValue(given.written, given.value, "windows-1251 или utf-8");
+    charset = named->kind == NamedCodePage::Utf8 ? PageCharset::Utf8 : PageCharset::Windows1251;
     return std::nullopt;
 }
 
@@ -296,7 +390,7 @@ constexpr Option kHelp{"help", 'h', nullptr, "показать эту справ
 // A switch given a value: "--help=1".
 int sayValueNotTaken(std::string_view written) {
     const std::string name(written.substr(0, written.find('=')));
-    SayError("Лишнее значение параметра " + std::string(written) + ": у " + name +
+    SayError("Лишнее значение параметра " + Shown(written) + ": у " + Shown(name) +
              " значения не бывает");
     return kFailed;
 }
@@ -367,6 +461,19 @@ void printVerbHelp(const Subcommand& verb) {
     }
 }
 
+// The table of code-page names, a line a code page: "  cp866         ibm866, dos, 866".
+void printCodePages() {
+    size_t width = 0;
+    for (const NamedCodePage& row : kCodePageNames) width = std::max(width, row.names[0].size());
+    for (const NamedCodePage& row : kCodePageNames) {
+        std::string line = "  " + std::string(row.names[0]);
+        line.resize(width + 4, ' ');
+        for (size_t i = 1; i < row.names.size() && !row.names[i].empty(); ++i)
+            (line += i > 1 ? ", " : "") += row.names[i];
+        std::puts(line.c_str());
+    }
+}
+
 void printProgramHelp() {
     std::puts(
         "Использование: vantorel-convert КОМАНДА [ПАРАМЕТР]... [ФАЙЛ]...\n"
@@ -384,10 +491,16 @@ void printProgramHelp() {
         "  vantorel-convert КОМАНДА --help   справка о команде\n"
         "  vantorel-convert --version        версия программы\n"
         "\n"
+        "Кодировки (--from, --to, --charset), буквы в любом регистре:");
+    printCodePages();
+    std::puts(
+        "--to и --charset берут windows-1251 и utf-8, --from — любую или auto.\n"
+        "\n"
         "Страницы и тексты пишутся в Windows-1251, а в UTF-8 — когда так сказано в файле\n"
-        "настроек («Кодировка страниц») или задан --charset utf-8; text пишет UTF-8 и на\n"
-        "терминал. Читается и UTF-8. -o заменяет файл атомарно, но не защищённый от\n"
-        "записи и не входной файл (recode перекодирует и на месте).\n"
+        "настроек («Кодировка страниц») или задан --charset utf-8 (--to utf-8); text\n"
+        "пишет UTF-8 и тогда, когда локаль в UTF-8. Читается и UTF-8. -o заменяет файл\n"
+        "атомарно, но не защищённый от записи и не входной файл (recode перекодирует и на\n"
+        "месте).\n"
         "Настройки берутся из файла vtrl.ini программы Vantorel и никогда не пишутся.\n"
         "Код выхода: 0 — готово, 1 — преобразование отказалось по своим правилам,\n"
         "2 — неверный вызов или файл, который не удалось прочитать или записать.");
@@ -395,9 +508,9 @@ void printProgramHelp() {
 
 // Reads the options of verb from args (args[0] being the verb's name) with getopt_long: long
 // options as --name=value or --name value, letters as -j8 or -j 8, options and operands in
-// any order, "--" ending the options. A long option is known by its whole name only, so a
-// script keeps working when options are added. Returns the status to end with when the
-// arguments make no run: the help printed, or a usage error said.
+// any order whatever POSIXLY_CORRECT says, "--" ending the options. A long option is known by its
+// whole name only, so a script keeps working when options are added. Returns the status to end with
+// when the arguments make no run: the help printed, or a usage error said.
 std::optional<int> parse(const Subcommand& verb, std::span<char*> args, Arguments& out) {
     std::vector<const Option*> options;
     for (const Option& o : verb.options) options.push_back(&o);
@@ -405,7 +518,9 @@ std::optional<int> parse(const Subcommand& verb, std::span<char*> args, Argument
     // getopt_long gives a letter for a letter, and 256 + the index for a long name.
     constexpr int kLong = 256;
     std::vector<option> longs;
-    std::string letters = ":";  // ':' reports a missing value apart from an unknown option
+    // '-' hands each operand over in its place (getopt_long would otherwise stop at the first
+    // under POSIXLY_CORRECT); ':' reports a missing value apart from an unknown option.
+    std::string letters = "-:";
     for (size_t i = 0; i < options.size(); ++i) {
         const Option& o = *options[i];
         longs.push_back({o.name, o.value ? required_argument : no_argument, nullptr,
@@ -426,6 +541,10 @@ std::optional<int> parse(const Subcommand& verb, std::span<char*> args, Argument
     for (;;) {
         const int code = getopt_long(argc, argv, letters.c_str(), longs.data(), nullptr);
         if (code == -1) break;
+        if (code == 1) {
+            out.operands.emplace_back(optarg);
+            continue;
+        }
         // The argument just read; with a value of its own after it, the one before.
         const std::string_view last = argv[optind - 1];
         if (code == '?') {
@@ -448,7 +567,7 @@ std::optional<int> parse(const Subcommand& verb, std::span<char*> args, Argument
         // A shortened long name is not taken for the whole one.
         if (isLong && name != "--" + std::string(o->name)) return SayUnknownOption(verb.name, name);
         if (code == ':' || (o->value && *optarg == '\0')) {
-            SayError("Не задано значение параметра " + name + ": нужно " + o->value);
+            SayError("Не задано значение параметра " + Shown(name) + ": нужно " + o->value);
             return kFailed;
         }
         if (o == &kHelp) {
@@ -486,7 +605,7 @@ int runProgram(int argc, char** argv) {
     if (first.size() > 1 && first.front() == '-') return SayUnknownOption("", first);
     const Subcommand* verb = findSubcommand(first);
     if (!verb) {
-        SayError("Неизвестная команда " + std::string(first) + ": есть " + verbList());
+        SayError("Неизвестная команда " + Shown(first) + ": есть " + verbList());
         return kFailed;
     }
     try {

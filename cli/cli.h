@@ -4,7 +4,8 @@
 // Exit codes: 0 done, 1 refused by the program's rules, 2 bad usage or a file that cannot be
 // read or written. Messages go to standard error, one line each, in one form:
 // "vantorel-convert: " + the program's text + the name + ": " + the cause, as in
-// "vantorel-convert: Не удалось записать файл out.htm: нет прав на запись".
+// "vantorel-convert: Не удалось записать файл out.htm: нет прав на запись"; a name or a word
+// from the command line goes in as Shown writes it.
 #pragma once
 
 #include <functional>
@@ -67,6 +68,12 @@ int RunProgram(int argc, char** argv);
 
 // Prints a line to standard error as it is (the usage lines).
 void Say(std::string_view text);
+
+// A file name or a word from the command line as messages and the batch's report show it: as
+// it is, unless it holds a control character (a line break, ESC) or bytes that are not UTF-8,
+// which would break the line or reach the terminal as a control sequence. Such a name is
+// quoted as the shell reads it back and as coreutils shows it: "a\nb" as 'a'$'\n''b'.
+std::string Shown(std::string_view name);
 
 // Prints "vantorel-convert: " + message to standard error.
 void SayError(std::string_view message);
@@ -139,9 +146,14 @@ int SayMissingOption(std::string_view verb, std::string_view option);
 // A verb that takes at most one input given more: the first name too many.
 int SayExtraInput(std::string_view verb, std::string_view name);
 
-// Reads the value of --charset (windows-1251 or utf-8) into charset; says and returns kFailed
-// for any other name.
+// Reads the value of --charset or --to (a name of Windows-1251 or UTF-8 in the table of
+// code-page names, kCodePageNames) into charset; says and returns kFailed for any other name.
 std::optional<int> TakeCharset(const Arguments::Given& given, std::optional<PageCharset>& charset);
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8: as the C library sets it
+// up, or, for a locale it does not have installed, as the variable names its codeset
+// ("ru_RU.UTF-8", "C.utf8"). The C and POSIX locales do not.
+bool LocaleIsUtf8();
 
 // The output option of the verbs that write a text (text and recode).
 inline constexpr Option kTextOutputOption{

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // vantorel-convert text: an HTML page back to its text, as the "Html-->Text" button does.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -20,9 +18,10 @@ namespace {
 
 constexpr Option kOptions[] = {
     kTextOutputOption,
-    {"charset", 0, "КОДИРОВКА",
-     "кодировка текста: windows-1251 или utf-8 (без --charset: UTF-8 на терминал, иначе как "
-     "в настройках)"},
+    {"to", 0, "КОДИРОВКА",
+     "кодировка текста: windows-1251 или utf-8 (без --to: UTF-8, когда так сказано в "
+     "настройках или локаль в UTF-8, иначе Windows-1251)"},
+    {"charset", 0, "КОДИРОВКА", "то же, что --to"},
     kJobsOption,
 };
 
@@ -33,13 +32,14 @@ struct TextArgs {
     std::optional<unsigned> jobs;        // the threads asked for
 };
 
-// The charset of the text written: the one asked for; UTF-8 for a terminal, which shows
-// UTF-8; otherwise the settings file's.
+// The charset of the text written: the one asked for; otherwise UTF-8 when the settings
+// file's pages are UTF-8 or the locale is, as a terminal, a pipe into grep and a file read
+// back alike expect; Windows-1251 else.
 PageCharset charsetOf(const TextArgs& a) {
     if (a.charset) return *a.charset;
-    if ((a.output.empty() || a.output == "-") && ::isatty(1)) return PageCharset::Utf8;
     const std::optional<ConversionSettings> settings = SettingsFor({});
-    return settings ? settings->charset : PageCharset::Windows1251;
+    if (settings && settings->charset == PageCharset::Utf8) return PageCharset::Utf8;
+    return LocaleIsUtf8() ? PageCharset::Utf8 : PageCharset::Windows1251;
 }
 
 int runText(const Arguments& args) {
@@ -94,9 +94,9 @@ const Subcommand textCommand(
     "HTML (&amp;, &mdash;, &#8776; и другие) становятся своими знаками; в тексте в "
     "Windows-1251 мнемоника знака, которого в ней нет, остаётся как есть.\n"
     "Страница в UTF-8 (метка порядка байтов, символы UTF-8 или объявление META с utf-8) "
-    "читается так же, как в Windows-1251. Текст пишется в кодировке --charset; без неё — в "
-    "UTF-8 на терминал, а иначе в кодировке из настроек («Кодировка страниц», Windows-1251, "
-    "если там не сказано UTF-8).",
+    "читается так же, как в Windows-1251. Текст пишется в кодировке --to (или --charset); "
+    "без неё — в UTF-8, когда в настройках «Кодировка страниц» UTF-8 или локаль в UTF-8 "
+    "(на терминал, в канал и в файл одинаково), а иначе в Windows-1251.",
     kOptions, runText);
 
 }  // namespace

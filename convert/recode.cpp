@@ -213,6 +213,22 @@ std::string RecodedToWindows1251(std::string_view text, CodePage source) {
     return out;
 }
 
+std::string RecodedToUtf8(std::string_view text, CodePage source) {
+    const UpperHalf& half = CodePageInfoFor(source).upperHalf;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            const char32_t ch = half[b - 0x80];
+            AppendUtf8(out, ch != 0 ? ch : b);
+        }
+    }
+    return out;
+}
+
 TextEncoding RecogniseEncoding(std::string_view text) {
     // Pure ASCII needs no analyser, and Enca's answer for it would change nothing anyway.
     if (isAscii(text.substr(0, std::min(text.size(), kSampleBytes)))) return TextEncoding::Ascii;
@@ -230,6 +246,23 @@ TextEncoding AutoRecode(std::string& text) {
 std::string Utf8TextToCp1251(std::string_view bytes) {
     if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     return Utf8ToCp1251(bytes);
+}
+
+std::string Utf8TextToUtf8(std::string_view bytes) {
+    bytes = Utf8TextBody(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t ch = 0;
+        const size_t n = DecodeUtf8Char(bytes, i, ch);
+        if (n > 0) {
+            out.append(bytes.substr(i, n));
+            i += n;
+        } else {
+            AppendUtf8(out, Cp1251ToUnicode(static_cast<unsigned char>(bytes[i++])));
+        }
+    }
+    return out;
 }
 
 unsigned DecodingThreads() { return std::min(UsableCpus(), 8u); }

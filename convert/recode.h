@@ -56,6 +56,11 @@ void RecodeToWindows1251(std::string& text, CodePage source);
 // The same for text that cannot be changed in place.
 std::string RecodedToWindows1251(std::string_view text, CodePage source);
 
+// Converts text from source to UTF-8: every byte becomes its character (a byte the code page
+// leaves unassigned, the character of its own number, so nothing is lost). Line ends and
+// zero bytes stay as they are.
+std::string RecodedToUtf8(std::string_view text, CodePage source);
+
 // What a text's bytes were recognised as: a code page of the registry, which AutoRecode
 // converts from, or one of the kinds the reading rule leaves or treats on its own.
 struct TextEncoding {
@@ -103,6 +108,10 @@ std::string_view Utf8TextBody(std::string_view bytes);
 // What DecodedTextBytes gives bytes that IsUtf8Text does not take, when recognise is on: the
 // text converted from the code page recognised, or nothing when it stays as it is.
 std::optional<std::string> RecognisedTextBytes(std::string_view bytes);
+
+// UTF-8 text made sure UTF-8: a leading byte-order mark dropped, the characters as they are,
+// and bytes that are not UTF-8 taken as Windows-1251 bytes, as Utf8TextToCp1251 takes them.
+std::string Utf8TextToUtf8(std::string_view bytes);
 
 // UTF-8 to Windows-1251 as a text file is read: a leading byte-order mark dropped, characters
 // Windows-1251 cannot hold as "&#N;", bytes that are not UTF-8 kept.

@@ -41,7 +41,34 @@ const UpperHalf* upperHalf(int codePage) {
     return nullptr;
 }
 
+constexpr char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// The Cyrillic rows name the registry's code pages in its order.
+constexpr bool namesInTheOrderOfCodePage() {
+    size_t cyrillic = 0;
+    for (const NamedCodePage& row : kCodePageNames)
+        if (row.kind == NamedCodePage::Cyrillic &&
+            row.cyrillic != static_cast<CodePage>(cyrillic++))
+            return false;
+    return cyrillic == std::size(kCyrillicCodePages);
+}
+static_assert(namesInTheOrderOfCodePage());
+
 }  // namespace
+
+const NamedCodePage* CodePageNamed(std::string_view name) {
+    for (const NamedCodePage& row : kCodePageNames)
+        for (const std::string_view known : row.names)
+            if (!known.empty() && sameLetters(name, known)) return &row;
+    return nullptr;
+}
 
 bool IsKnownCodePage(int codePage) {
     return codePage == kCodePage1251 || upperHalf(codePage) != nullptr;

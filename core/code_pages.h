@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The single-byte code pages a Russian document may be written in, as Unicode, and the
-// registry of the four Cyrillic code pages the program converts from: one row per code page
-// holds everything the converters, the menu and the command line know about it.
+// The single-byte code pages a Russian document may be written in, as Unicode; the registry
+// of the four Cyrillic code pages the program converts from, one row per code page holding
+// everything the converters and the menu know about it; and the names the command line
+// knows every code page of a text by.
 #pragma once
 
 #include <array>
@@ -113,21 +114,20 @@ struct CodePageInfo {
     CodePage id;
     int windowsCodePage;
     const UpperHalf& upperHalf;
-    std::string_view menuCaption;      // its item in the "Кодировка" menu
-    std::string_view commandLineWord;  // its word for "vantorel-convert recode --from"
-    const char* encaName;              // the name Enca's parser knows it by
-    std::string_view shownName;        // the name people know it by, for messages
+    std::string_view menuCaption;  // its item in the "Кодировка" menu
+    const char* encaName;          // the name Enca's parser knows it by
+    std::string_view shownName;    // the name people know it by, for messages
 };
 
 // The rows, in the order of CodePage and of the menu.
 inline constexpr CodePageInfo kCyrillicCodePages[] = {
-    {CodePage::Dos, kCodePage866, code_page_tables::kCp866, "DOS-->Windows-1251", "dos", "IBM866",
+    {CodePage::Dos, kCodePage866, code_page_tables::kCp866, "DOS-->Windows-1251", "IBM866",
      "CP866"},
-    {CodePage::Koi, kCodePageKoi8r, code_page_tables::kKoi8r, "KOI-->Windows-1251", "koi", "KOI8-R",
+    {CodePage::Koi, kCodePageKoi8r, code_page_tables::kKoi8r, "KOI-->Windows-1251", "KOI8-R",
      "KOI8-R"},
     {CodePage::Mac, kCodePageMacCyrillic, code_page_tables::kMacCyrillic, "MAC-->Windows-1251",
-     "mac", "maccyr", "MacCyrillic"},
-    {CodePage::Iso, kCodePageIso88595, code_page_tables::kIso88595, "ISO-->Windows-1251", "iso",
+     "maccyr", "MacCyrillic"},
+    {CodePage::Iso, kCodePageIso88595, code_page_tables::kIso88595, "ISO-->Windows-1251",
      "ISO-8859-5", "ISO-8859-5"},
 };
 
@@ -138,12 +138,29 @@ constexpr const CodePageInfo& CodePageInfoFor(CodePage page) {
     return kCyrillicCodePages[static_cast<size_t>(page)];
 }
 
-// The row whose command-line word is word, or null.
-constexpr const CodePageInfo* CodePageNamed(std::string_view word) {
-    for (const CodePageInfo& row : kCyrillicCodePages)
-        if (row.commandLineWord == word) return &row;
-    return nullptr;
-}
+// A code page a text is read or written in, with the names the command line knows it by
+// (every option that names a code page, and the completion through --help).
+struct NamedCodePage {
+    enum Kind { Windows1251, Utf8, Cyrillic };
+    Kind kind;
+    CodePage cyrillic;  // which, for Cyrillic
+    // The first is the name shown first; empty ones end the list.
+    std::array<std::string_view, 4> names;
+};
+
+// The rows: the two code pages pages and texts are written in, then the registry's four in
+// its order.
+inline constexpr NamedCodePage kCodePageNames[] = {
+    {NamedCodePage::Windows1251, {}, {"windows-1251", "windows1251", "cp1251", "1251"}},
+    {NamedCodePage::Utf8, {}, {"utf-8", "utf8"}},
+    {NamedCodePage::Cyrillic, CodePage::Dos, {"cp866", "ibm866", "dos", "866"}},
+    {NamedCodePage::Cyrillic, CodePage::Koi, {"koi8-r", "koi8r", "koi"}},
+    {NamedCodePage::Cyrillic, CodePage::Mac, {"mac-cyrillic", "maccyrillic", "cp10007", "mac"}},
+    {NamedCodePage::Cyrillic, CodePage::Iso, {"iso-8859-5", "iso"}},
+};
+
+// The row with name among its names, letter case ignored (ASCII), or null.
+const NamedCodePage* CodePageNamed(std::string_view name);
 
 // True when SingleByteToUnicode knows the code page.
 bool IsKnownCodePage(int codePage);

@@ -176,7 +176,8 @@ TEST(HtmlToTextExamples, TheProgramKeepsEachTextOfAPageFile) {
         const std::optional<Example> file = ReadAsAFile(e);
         if (!file) continue;
         const std::string page = program.file("page.htm", e.input);
-        const Outcome r = program.run({"text", page});
+        // The fixtures' texts are Windows-1251, whatever the locale of the run.
+        const Outcome r = program.run({"text", "--to", "windows-1251", page});
         if (IsHtmlText(e.input)) {
             EXPECT_EQ(r.status, 0) << e.where() << ": " << r.err;
             EXPECT_TRUE(OutputMatches(*file, r.out)) << Mismatch(*file, r.out);

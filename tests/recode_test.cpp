@@ -29,7 +29,7 @@ namespace vantorel {
 void PrintTo(const TextEncoding& e, std::ostream* os) {
     static constexpr const char* kKinds[] = {"Unknown", "Ascii", "Windows1251", "Utf8"};
     if (e.kind == TextEncoding::CyrillicPage)
-        *os << CodePageInfoFor(e.page).commandLineWord;
+        *os << CodePageInfoFor(e.page).shownName;
     else
         *os << kKinds[e.kind];
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # vantorel-convert and the pages' charset: --charset for html, batch and text, the settings
-# file's charset line under it, UTF-8 pages read back, UTF-8 text for a terminal.
+# file's charset line under it, UTF-8 pages read back, text's charset from --to, the settings
+# or the locale.
 set -u
 convert=$1
 work=$(mktemp -d)
@@ -76,11 +77,11 @@ run $prog batch --charset UTF-8 b2/story.txt
 cmp -s b2/story.htm utf8.htm || fail "batch --charset UTF-8"
 
 # text reads a UTF-8 page as the Windows-1251 page it came from and writes the text in the
-# charset asked for: Windows-1251 by default (the output is no terminal), UTF-8 on request
-# or when the settings file says so. The page's references become their characters.
-run $prog text default.htm -o default.txt
+# charset asked for: Windows-1251 in the C locale, UTF-8 on request or when the settings file
+# says so. The page's references become their characters.
+run env LC_ALL=C $prog text default.htm -o default.txt
 expect_rc 0 "text of the default page"
-run $prog text utf8.htm -o from-utf8.txt
+run env LC_ALL=C $prog text utf8.htm -o from-utf8.txt
 expect_rc 0 "text of the UTF-8 page"
 cmp -s from-utf8.txt default.txt || fail "text: a UTF-8 page gives another text"
 run $prog text --charset utf-8 utf8.htm
@@ -90,20 +91,71 @@ cp stdout utf8.stdout
 run $prog text --charset utf-8 utf8.htm -o utf8.txt
 cmp -s utf8.stdout utf8.txt || fail "text --charset utf-8 -o differs from standard output"
 cp utf8.ini prog/vtrl.ini
-run $prog text default.htm
+run env LC_ALL=C $prog text default.htm
 cmp -s stdout utf8.txt || fail "text with charset=utf-8 in the settings file"
 run $prog text --charset windows-1251 utf8.htm
 cmp -s stdout default.txt || fail "text --charset windows-1251 over the settings file"
 rm prog/vtrl.ini
-# A terminal gets UTF-8.
+
+# Without --to the locale decides, for a pipe, a file and a terminal alike: UTF-8 in a UTF-8
+# locale, Windows-1251 in any other. ru_RU's locales are made here when localedef can; one
+# that is not installed is known by the codeset its name gives.
+mkdir locales
+made=""
+for pair in UTF-8:ru_RU.UTF-8 CP1251:ru_RU.CP1251; do
+  localedef -i ru_RU -f "${pair%%:*}" "locales/${pair#*:}" 2>/dev/null && made="$made ${pair#*:}"
+done
+echo "locales made:${made:- none, their names only}"
+# with VARIABLES...: the program's locale variables, the others unset.
+with() { env -u LC_ALL -u LC_CTYPE -u LANG LOCPATH="$PWD/locales" "$@"; }
+while read -r want variables; do
+  expected=default.txt
+  [ "$want" = utf-8 ] && expected=utf8.txt
+  # shellcheck disable=SC2086
+  with $variables $prog text default.htm | cat >pipe.txt
+  cmp -s pipe.txt "$expected" || fail "$variables: text to a pipe is not $want"
+  # shellcheck disable=SC2086
+  with $variables $prog text default.htm -o file.txt
+  cmp -s file.txt "$expected" || fail "$variables: text -o is not $want"
+  # --to and --charset stand over the locale.
+  other=utf-8 otherfile=utf8.txt
+  [ "$want" = utf-8 ] && other=windows-1251 otherfile=default.txt
+  # shellcheck disable=SC2086
+  with $variables $prog text --to $other default.htm >to.txt
+  cmp -s to.txt "$otherfile" || fail "$variables: text --to $other"
+done <<'ROWS'
+windows-1251
+windows-1251 LC_ALL=C
+windows-1251 LC_ALL=POSIX
+utf-8 LC_ALL=C.UTF-8
+utf-8 LANG=ru_RU.UTF-8
+utf-8 LC_ALL=ru_RU.utf8
+windows-1251 LC_ALL=ru_RU.CP1251
+windows-1251 LANG=ru_RU.CP1251
+windows-1251 LC_ALL=ru_RU.KOI8-R
+windows-1251 LC_ALL=C LANG=ru_RU.UTF-8
+utf-8 LC_CTYPE=ru_RU.UTF-8 LANG=C
+windows-1251 LC_CTYPE=ru_RU.CP1251 LANG=ru_RU.UTF-8
+utf-8 LC_ALL=xx_YY.UTF-8@latin
+ROWS
+# A terminal too.
 if script -qec true /dev/null >/dev/null 2>&1; then
-  script -qec "$prog text default.htm" /dev/null >tty.out 2>&1
-  tr -d '\r' <tty.out >tty.txt
   tr -d '\r' <utf8.txt >utf8.lf
-  cmp -s tty.txt utf8.lf || fail "text to a terminal: not UTF-8 ($(head -c 80 tty.out | od -c | head -2))"
+  tr -d '\r' <default.txt >default.lf
+  for pair in C.UTF-8:utf8.lf C:default.lf ru_RU.CP1251:default.lf ru_RU.UTF-8:utf8.lf; do
+    with LC_ALL="${pair%%:*}" script -qec "$prog text default.htm" /dev/null >tty.out 2>&1
+    tr -d '\r' <tty.out >tty.txt
+    cmp -s tty.txt "${pair#*:}" ||
+      fail "text to a terminal in ${pair%%:*}: $(head -c 80 tty.out | od -c | head -2)"
+  done
 else
   echo "no script(1): the terminal case is not checked"
 fi
+# What a UTF-8 terminal shows, grep finds in the pipe.
+printf 'Глава первая\r\n\r\nТекст главы.\r\n' | iconv -f UTF-8 -t CP1251 >chapter.txt
+$prog html --blank-lines chapter.txt -o chapter.htm
+line=$(with LC_ALL=ru_RU.UTF-8 $prog text chapter.htm | with LC_ALL=C.UTF-8 grep Глава)
+[ "$line" = "Глава первая"$'\r' ] || fail "text | grep Глава: '$line'"
 
 # A charset other than the two is bad usage.
 for cmd in "html story.txt" "batch story.txt" "text default.htm"; do
@@ -126,7 +178,7 @@ done
 run $prog html --help
 has stdout "--charset" "html --help"
 run $prog text --help
-has stdout "UTF-8 на терминал" "text --help"
+has stdout "локаль в UTF-8" "text --help"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

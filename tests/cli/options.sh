@@ -139,7 +139,7 @@ done <<'ROWS'
 Лишний входной файл -o: команда html читает один файл|html in.txt -- -o
 Лишний входной файл b: команда recode читает один файл|recode --from koi koi.txt b c
 Не задан параметр --from: без него команда recode не работает|recode koi.txt
-Неверное значение параметра --from ebcdic: нужно dos, koi, mac, iso, utf8 или auto|recode --from=ebcdic koi.txt
+Неверное значение параметра --from ebcdic: нужно windows-1251, utf-8, cp866, koi8-r, mac-cyrillic, iso-8859-5 или auto|recode --from=ebcdic koi.txt
 Неверное значение параметра -j 0: нужно число от 1 до 256|batch -j0 in.txt
 Неверное значение параметра --jobs 257: нужно число от 1 до 256|batch --jobs=257 in.txt
 Неверное значение параметра -j x: нужно число от 1 до 256|batch -j x in.txt

@@ -11,12 +11,12 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # run NAME EXPECTED_EXIT ARGS... : runs with stdin from $dir/stdin (empty unless written),
-# keeps stdout in $dir/out and stderr in $dir/err.
+# keeps stdout in $dir/out and stderr in $dir/err. In the C locale the text is Windows-1251.
 run() {
     local name=$1 want=$2
     shift 2
     [ -e "$dir/stdin" ] || : >"$dir/stdin"
-    "$convert" "$@" <"$dir/stdin" >"$dir/out" 2>"$dir/err"
+    LC_ALL=C "$convert" "$@" <"$dir/stdin" >"$dir/out" 2>"$dir/err"
     local got=$?
     [ "$got" -eq "$want" ] || fail "$name: exit $got, expected $want ($(cat "$dir/err"))"
 }
@@ -137,7 +137,7 @@ grep -qF "$usage" "$dir/out" || fail "--help: no text line"
 
 # "--" ends the options: a file may be called "-o".
 cp "$dir/page.htm" "$dir/-o"
-(cd "$dir" && "$convert" text -- -o >"$dir/out" 2>"$dir/err") || fail "--: exit $?"
+(cd "$dir" && LC_ALL=C "$convert" text -- -o >"$dir/out" 2>"$dir/err") || fail "--: exit $?"
 same_text "$dir/out" "--"
 
 [ "$failures" -eq 0 ] && echo "all passed"

@@ -34,7 +34,7 @@ grep -q 'unescaped &' plain.tidy || fail "tidy finds nothing in the unescaped pa
 $prog html --escape marks.txt -o escaped.htm || fail "html --escape: exit $?"
 tidy -e -q -raw escaped.htm >/dev/null 2>escaped.tidy
 [ ! -s escaped.tidy ] || fail "tidy on the escaped page: $(cat escaped.tidy)"
-$prog text escaped.htm -o back.txt || fail "text: exit $?"
+$prog text --to windows-1251 escaped.htm -o back.txt || fail "text: exit $?"
 printf '\r\nФормула: a < b && c > d, <b>не тег</b> & ещё & &#8776;. \r\nВторая строка < третьей. \r\n\r\n' |
   cp1251 >back.expected
 cmp -s back.txt back.expected || fail "text of the escaped page: $(iconv -f CP1251 -t UTF-8 back.txt)"

@@ -43,9 +43,11 @@ mkdir "$work/dir" && : >"$work/dir/story.txt" && : >"$work/dir/story.htm"
 
 verbs=$( ("$convert" --help | sed -n 's/^  vantorel-convert \([a-z]\{1,\}\) .*/\1/p'; echo --help; echo --version) |
   LC_ALL=C sort | tr '\n' ' ')
-from=$("$convert" recode --help | sed -n 's/^ *--from=[^ ]* *[^:]*: //p' | sed 's/,//g; s/ или / /')
-from=$(printf '%s\n' $from | LC_ALL=C sort | tr '\n' ' ')
-[ -n "$from" ] || fail "recode --help names no code page"
+# The names of the code pages, from the table of --help, and the two that pages are written in.
+pages=$("$convert" --help | sed -n '/^Кодировки (/,/^$/p' | grep '^  ' | tr -d ',')
+from=$(printf '%s\n' $pages auto | LC_ALL=C sort | tr '\n' ' ')
+[ "$(echo "$pages" | wc -l)" -eq 6 ] || fail "--help does not name the six code pages"
+written=$(echo "$pages" | grep -E '^ *(windows-1251|utf-8) ' | tr ' ' '\n' | grep . | LC_ALL=C sort | tr '\n' ' ')
 # The options of a verb's --help that start with a prefix, sorted, on one line.
 options_of() {  # VERB PREFIX
   "$convert" "$1" --help | awk 'match($0, /^ +-/) && RLENGTH <= 7 { for (i = 1; i <= NF && $i ~ /^-/; i++) { sub(/[=,].*/, "", $i); print $i } }' |
@@ -54,6 +56,7 @@ options_of() {  # VERB PREFIX
 while IFS='|' read -r want words; do
   want=${want//@verbs/$verbs}
   want=${want//@from/$from}
+  want=${want//@written/$written}
   want=${want//@html--/$(options_of html --)}
   want=${want//@batch-/$(options_of batch -)}
   eval "set -- $words"
@@ -65,8 +68,12 @@ html |h
 @html--|html --
 @batch-|batch -
 @from|recode --from ''
-koi |recode --from = k
-utf8 |recode -o x --from u
+koi koi8-r koi8r |recode --from = k
+utf-8 utf8 |recode -o x --from u
+@written|text --to ''
+@written|recode --from dos --to = ''
+1251 |html --charset 1
+mac mac-cyrillic maccyrillic |recode --from ma
 $work/dir/story.htm $work/dir/story.txt |html -o $work/dir/s
 $work/dir/story.htm $work/dir/story.txt |text --output = $work/dir/s
 $work/dir/story.htm $work/dir/story.txt |batch -j 2 $work/dir/
