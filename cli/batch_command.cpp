@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// vantorel-convert batch: text files converted into pages beside them, on several threads.
+// vantorel-convert batch: text files converted into pages beside them or in a folder of
+// pages, on several threads.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -35,6 +36,12 @@ constexpr size_t kMostPagesHeld = 192;
 
 constexpr Option kOptions[] = {
     kJobsOption,
+    {"output-dir", 'd', "ПАПКА",
+     "записать страницы в ПАПКУ: текст из папки, названной с -r, под тем же путём внутри неё, "
+     "текст, названный сам, под своим именем; недостающие папки делаются"},
+    {"recursive", 'r', nullptr,
+     "папка среди ФАЙЛОВ означает все файлы *.txt в ней и во вложенных папках (ссылки на "
+     "папки не в счёт)"},
     kSettingsOption,
     {"charset", 0, "КОДИРОВКА",
      "кодировка страниц: windows-1251 или utf-8 (без --charset: как в настройках)"},
@@ -89,12 +96,12 @@ size_t shareOf(const std::string& file) {
 
 // Converts one file within the budget; running out of memory is that file's failure.
 PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::string& file,
-                       const ConversionSettings& settings, const PageTemplate& pageTemplate,
-                       StagedFile& staged) {
+                       const std::filesystem::path& page, const ConversionSettings& settings,
+                       const PageTemplate& pageTemplate, StagedFile& staged) {
     const size_t share = budget.take(shareOf(file));
     PageResult result;
     try {
-        result = StageTextFilePage(file, settings, pageTemplate, staged, inputLimit);
+        result = StageTextFilePage(file, settings, pageTemplate, staged, inputLimit, page);
     } catch (const std::bad_alloc&) {
         staged.discard();
         result.outcome = PageOutcome::Unreadable;
@@ -279,13 +286,42 @@ private:
     std::map<std::string, Folder> folders_;  // by path
 };
 
-// One file of a batch on a worker: converted within the budget into its staged page, which
-// is synced and handed over to be put in place; file i is done when it is.
+// The folders of a folder of pages, made as the pages need them: each once, by one worker
+// while the others needing it wait, so that no page is put into a folder whose own name is
+// not durable yet.
+class PageFolders {
+public:
+    // 0 when folder is there, made now or before; otherwise the cause, said for each page.
+    int make(const std::filesystem::path& folder) {
+        std::lock_guard lock(mutex_);
+        const auto [at, isNew] = made_.try_emplace(folder.native(), 0);
+        if (isNew) at->second = MakeFolders(folder);
+        return at->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, int> made_;  // by path: what making it gave
+};
+
+// One file of a batch on a worker: converted within the budget into its staged page (page,
+// or beside the file when empty), which is synced and handed over to be put in place; file i
+// is done when it is. The page's folder is made first, when folders is given and the file is
+// there to be read.
 void convertOne(MemoryBudget& budget, size_t inputLimit, Progress& progress, size_t i,
-                const std::string& file, const ConversionSettings& settings,
-                const PageTemplate& pageTemplate, PageResult& r) {
+                const std::string& file, const std::filesystem::path& page, PageFolders* folders,
+                const ConversionSettings& settings, const PageTemplate& pageTemplate,
+                PageResult& r) {
+    if (folders && IsExistingFile(file)) {
+        if (const int error = folders->make(page.parent_path())) {
+            r.outcome = PageOutcome::WriteFailed;
+            r.page = page;
+            r.writeError = error;
+            return progress.finish(i);
+        }
+    }
     StagedFile staged;
-    r = stageWithin(budget, inputLimit, file, settings, pageTemplate, staged);
+    r = stageWithin(budget, inputLimit, file, page, settings, pageTemplate, staged);
     if (staged.staged()) {
         Progress::markFailed(r, staged.sync());
         if (r.outcome == PageOutcome::Written) return progress.place(i, std::move(staged));
@@ -302,9 +338,9 @@ public:
         switch (r.outcome) {
             case PageOutcome::Written:
                 ++written_;
-                lines_ += file;
+                lines_ += Shown(file);
                 lines_ += " -> ";
-                lines_ += r.page.string();
+                lines_ += Shown(r.page.string());
                 lines_ += '\n';
                 if (lines_.size() >= kBuffer) flush();
                 return;
@@ -322,7 +358,7 @@ public:
             case PageOutcome::WriteFailed:
                 ++failed_;
                 flush();
-                SayError(PageNotWrittenMessage(r.page.string(), r.writeError));
+                SayError(PageNotWrittenMessage(Shown(r.page.string()), r.writeError));
                 return;
         }
     }
@@ -333,6 +369,8 @@ public:
         std::fflush(stdout);
         lines_.clear();
     }
+    // A file or folder named that could not be looked at, said already.
+    void addFailed() { ++failed_; }
     size_t written() const { return written_; }
     size_t refused() const { return refused_; }
     size_t failed() const { return failed_; }
@@ -343,21 +381,105 @@ private:
     size_t written_ = 0, refused_ = 0, failed_ = 0;
 };
 
+// What a batch converts: the texts, in the order of the report, and their pages.
+struct Texts {
+    std::vector<std::string> files;
+    std::vector<std::filesystem::path> pages;  // empty ones beside their texts
+    size_t unlisted = 0;                       // folders that could not be read, said
+
+    void add(std::string file, std::filesystem::path page) {
+        files.push_back(std::move(file));
+        pages.push_back(std::move(page));
+    }
+};
+
+// "story.txt", "STORY.TXT": a text a folder given with -r stands for.
+bool isTextName(const std::string& name) {
+    constexpr std::string_view kExtension = ".txt";
+    if (name.size() <= kExtension.size()) return false;
+    for (size_t i = 0; i < kExtension.size(); ++i)
+        if ((name[name.size() - kExtension.size() + i] | 0x20) != kExtension[i]) return false;
+    return true;
+}
+
+// Adds the texts in folder and the folders in it, in the order of their names, with their
+// pages at their path below the folder given (below) in outputDir, when that is given. A
+// link to a folder is not followed, so the walk never loops; a link to a text counts.
+void addTextsUnder(const std::filesystem::path& folder, const std::filesystem::path& below,
+                   const std::filesystem::path& outputDir, Texts& texts) {
+    std::error_code ec;
+    std::vector<std::filesystem::directory_entry> entries;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        entries.push_back(*it);
+    if (ec) {
+        SayError("Не удалось прочитать папку " + Shown(folder.string()) + ": " +
+                 ReadErrorCause(ec.value()));
+        ++texts.unlisted;
+        return;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename().native() < b.path().filename().native();
+    });
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::filesystem::path name = entry.path().filename();
+        std::error_code kind;
+        if (entry.is_directory(kind) && !entry.is_symlink(kind)) {
+            addTextsUnder(entry.path(), below / name, outputDir, texts);
+        } else if (!entry.is_directory(kind) && isTextName(name.string())) {
+            texts.add(entry.path().string(),
+                      outputDir.empty() ? std::filesystem::path()
+                                        : outputDir / PageFileNameFor((below / name).string()));
+        }
+    }
+}
+
+// The texts of the names given: a file as it is, with its page under its own name in
+// outputDir when that is given; with recursive, a folder for its texts.
+Texts textsOf(const std::vector<std::string>& names, bool recursive, const std::string& outputDir) {
+    Texts texts;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (recursive && std::filesystem::is_directory(name, ec)) {
+            addTextsUnder(name, {}, outputDir, texts);
+            continue;
+        }
+        texts.add(name, outputDir.empty()
+                            ? std::filesystem::path()
+                            : std::filesystem::path(outputDir) /
+                                  PageFileNameFor(std::filesystem::path(name).filename().string()));
+    }
+    return texts;
+}
+
 int run(const Arguments& args) {
     ConversionOptions conversion;
     std::optional<unsigned> jobs;
+    std::string outputDir;
+    bool recursive = false;
     for (const Arguments::Given& given : args.options) {
-        const auto status = std::string_view(given.option->name) == kJobsOption.name
-                                ? TakeJobs(given, jobs)
-                                : conversion.take(given);
+        const std::string_view name = given.option->name;
+        std::optional<int> status;
+        if (name == kJobsOption.name)
+            status = TakeJobs(given, jobs);
+        else if (name == "output-dir")
+            outputDir = given.value;
+        else if (name == "recursive")
+            recursive = true;
+        else
+            status = conversion.take(given);
         if (status) return *status;
     }
     const unsigned workers = jobs ? *jobs : UsableCpus();
-    const std::vector<std::string>& files = args.operands;
-    if (files.empty()) {
+    if (args.operands.empty()) {
         SayError("Не заданы файлы: команде batch нужен хотя бы один");
         return kFailed;
     }
+    const Texts texts = textsOf(args.operands, recursive, outputDir);
+    const std::vector<std::string>& files = texts.files;
+    const std::vector<std::filesystem::path>& pages = texts.pages;
+    std::optional<PageFolders> pageFolders;
+    if (!outputDir.empty()) pageFolders.emplace();
 
     const std::optional<ConversionSettings> named = conversion.settings();
     if (!named) return kFailed;
@@ -389,7 +511,7 @@ int run(const Arguments& args) {
     const auto look = [&] {
         for (size_t i; (i = nextLook.fetch_add(1)) < files.size();) {
             try {
-                refusals.lookAt(i, files[i]);
+                refusals.lookAt(i, files[i], pages[i]);
             } catch (const std::bad_alloc&) {
                 lookFailed = true;
             }
@@ -404,11 +526,13 @@ int run(const Arguments& args) {
             PageResult& r = results[i];
             if (refusedPages[i] != 0) {
                 r.outcome = PageOutcome::WriteFailed;
-                r.page = PageFileNameFor(files[i]);
+                r.page = pages[i];
+                if (r.page.empty()) r.page = PageFileNameFor(files[i]);
                 r.writeError = refusedPages[i];
                 progress.finish(i);
             } else {
-                convertOne(budget, inputLimit, progress, i, files[i], settings, pageTemplate, r);
+                convertOne(budget, inputLimit, progress, i, files[i], pages[i],
+                           pageFolders ? &*pageFolders : nullptr, settings, pageTemplate, r);
             }
         }
     };
@@ -443,6 +567,7 @@ int run(const Arguments& args) {
         }
     }
     report.flush();
+    for (size_t i = 0; i < texts.unlisted; ++i) report.addFailed();
     const size_t written = report.written(), refused = report.refused(), failed = report.failed();
     // A report that cannot be written (a full disk, a closed pipe) fails the run: RunProgram
     // looks at standard output last.
@@ -452,11 +577,13 @@ int run(const Arguments& args) {
 }
 
 const Subcommand kBatch(
-    "batch", "[ПАРАМЕТР]... ФАЙЛ...", "страница рядом с каждым из текстов",
+    "batch", "[ПАРАМЕТР]... ФАЙЛ...", "страница для каждого из текстов",
     "Записывает страницу каждого ФАЙЛА рядом с ним (story.txt даёт story.htm, к имени "
-    "без точки добавляется .htm) в N потоков, печатает по строке на файл в заданном "
-    "порядке и итог. Для текста, от которого преобразование отказалось, страница не "
-    "пишется.\n"
+    "без точки добавляется .htm) или в ПАПКУ -d в N потоков, печатает по строке на файл в "
+    "заданном порядке и итог. С -r папка среди ФАЙЛОВ означает все её тексты *.txt, и во "
+    "вложенных папках, а с -d их страницы ложатся в ПАПКУ под теми же путями "
+    "(texts/a/b.txt из папки texts даёт ПАПКА/a/b.htm). Страница не пишется поверх одного из "
+    "ФАЙЛОВ, ни одна на два файла, ни для текста, от которого преобразование отказалось.\n"
     "Код выхода: 0 — все страницы записаны, 1 — от некоторых текстов отказано, 2 — "
     "некоторых файлов нет, их не удалось прочитать, это папки или страницы не "
     "записаны.",

@@ -139,10 +139,11 @@ private:
 
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
                              const PageTemplate& pageTemplate, StagedFile& staged,
-                             size_t inputLimit) {
+                             size_t inputLimit, const std::filesystem::path& pageFile) {
     staged.discard();
     PageResult result;
-    result.page = PageFileNameFor(file.string());
+    result.page =
+        pageFile.empty() ? std::filesystem::path(PageFileNameFor(file.string())) : pageFile;
     BatchRead read = readForBatch(file, inputLimit);
     if (recordRead(result, read.status, read.error)) return result;
     // The engine reads the bytes as a text file is read (UTF-8 decoded as it is converted).
@@ -199,11 +200,13 @@ std::string identityOf(const std::filesystem::path& name, struct stat& st) {
 
 }  // namespace
 
-void BatchRefusals::lookAt(size_t i, const std::filesystem::path& file) {
+void BatchRefusals::lookAt(size_t i, const std::filesystem::path& file,
+                           const std::filesystem::path& pageGiven) {
     Seen& f = seen_[i];
     struct stat st {};
     f.input = identityOf(file, st);
-    const std::filesystem::path page = PageFileNameFor(file.string());
+    const std::filesystem::path page =
+        pageGiven.empty() ? std::filesystem::path(PageFileNameFor(file.string())) : pageGiven;
     f.page = identityOf(page, st);
     // Looked at further only when the page is there, which in a fresh batch it is not.
     f.pageProtected = S_ISREG(st.st_mode) && IsWriteProtected(page);

@@ -73,8 +73,10 @@ class BatchRefusals {
 public:
     explicit BatchRefusals(size_t files) : seen_(files) {}
 
-    // Looks at file, the i-th of the batch.
-    void lookAt(size_t i, const std::filesystem::path& file);
+    // Looks at file, the i-th of the batch, and at its page: PageFileNameFor(file), or page
+    // when one is given (a page written into another folder).
+    void lookAt(size_t i, const std::filesystem::path& file,
+                const std::filesystem::path& page = {});
     // Once every file has been looked at.
     std::vector<int> refusals() const;
 
@@ -101,12 +103,13 @@ PageResult ConvertTextFileToPage(const std::filesystem::path& file,
 
 // The same, leaving the page staged (StagedFile::stage) for the caller to sync and place:
 // the outcome is Written when staged holds the page, WriteFailed when it could not be staged.
+// The page goes to pageFile when one is given, rather than beside the text.
 // The text is not joined first: its page is streamed into the staged file as it is made, in
 // settings.charset. A
 // file of inputLimit bytes or more is refused as ReadFileBytes refuses one larger than
 // MemoryForInput(), which a batch looks up once for all its files.
 PageResult StageTextFilePage(const std::filesystem::path& file, const ConversionSettings& settings,
                              const PageTemplate& pageTemplate, StagedFile& staged,
-                             size_t inputLimit);
+                             size_t inputLimit, const std::filesystem::path& pageFile = {});
 
 }  // namespace vantorel

@@ -680,6 +680,23 @@ HeldFile::~HeldFile() {
 
 WriteResult SyncFolder(const std::filesystem::path& folder) { return FolderToSync(folder).sync(); }
 
+int MakeFolders(const std::filesystem::path& folder) {
+    struct stat st {};
+    if (folder.empty() || ::stat(folder.c_str(), &st) == 0)
+        return folder.empty() || S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT) return errno;
+    // "a/b/" names the folder "a/b": its parent is "a".
+    const std::filesystem::path own = folder.has_filename() ? folder : folder.parent_path();
+    const std::filesystem::path parent = own.parent_path();
+    if (const int error = MakeFolders(parent)) return error;
+    if (::mkdir(own.c_str(), 0777) != 0) {
+        // Made meanwhile by another thread or program: as good as made here.
+        if (errno == EEXIST && ::stat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+        return errno;
+    }
+    return SyncFolder(parent.empty() ? "." : parent).error;
+}
+
 FolderToSync::FolderToSync(const std::filesystem::path& folder)
     : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
       openError_(fd_ < 0 ? errno : 0) {}

@@ -251,6 +251,12 @@ private:
 // Makes the names placed in folder durable.
 WriteResult SyncFolder(const std::filesystem::path& folder);
 
+// Makes folder and the folders above it that are missing, each with mode 0777 less the umask,
+// as mkdir -p does, and makes each new name durable (the folder holding it synced). Returns 0,
+// also for a folder that is there, or the errno of the step that failed: ENOTDIR when a name
+// on the way is not a folder.
+int MakeFolders(const std::filesystem::path& folder);
+
 // A folder kept open to make the names placed in it durable, again and again.
 class FolderToSync {
 public:

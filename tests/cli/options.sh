@@ -103,6 +103,19 @@ rm -f ./-in.htm
 check 0 "" batch -j 1 -- -in.txt
 grep -q -- '-in.txt' out && [ -f ./-in.htm ] || fail "batch -- -in.txt: $(cat out)"
 
+# POSIXLY_CORRECT makes no difference: options after names still count, "--" still ends the
+# options, and an option after it is a name.
+export POSIXLY_CORRECT=1
+same_output <<'ROWS'
+got.htm|want.htm|html in.txt --settings=settings.ini -o got.htm
+got.htm|page.htm|html -o got.htm in.txt --charset windows-1251
+got.txt|want.txt|text page.htm --output=got.txt -j 2
+got.koi|want.koi|recode koi.txt -o got.koi --from koi
+got.htm|page.htm|html -o got.htm -- -o
+ROWS
+check 2 "${m:-vantorel-convert: }Лишний входной файл -o: команда html читает один файл" html in.txt -- -o got.htm
+unset POSIXLY_CORRECT
+
 # Usage errors: one wording each, said once in the message form, status 2.
 m='vantorel-convert: '
 while IFS='|' read -r said args; do
@@ -151,6 +164,27 @@ ROWS
 rm -f got.htm
 check 2 "${m}Лишний входной файл b: команда html читает один файл" html -o got.htm in.txt b
 [ -e got.htm ] && fail "a usage error wrote the output"
+
+# A name or a word holding a control character or bytes that are not UTF-8 is shown as the
+# shell would read it back, so that the message stays one line and sends nothing to the
+# terminal; any other name, Cyrillic too, as it is.
+while IFS='|' read -r name shown output; do
+  name=$(printf "$name")
+  check 2 "${m}Не удалось прочитать файл $shown: файл не найден" html "$name"
+  check 2 "${m}Лишний входной файл $shown: команда text читает один файл" text page.htm "$name"
+  check 2 "${m}Неверное значение параметра --from $shown: нужно windows-1251, utf-8, cp866, koi8-r, mac-cyrillic, iso-8859-5 или auto" recode --from "$name" in.txt
+  check 2 "${m}Неверное значение параметра --to $shown: нужно windows-1251 или utf-8" text --to "$name" page.htm
+  check 2 "${m}Не удалось записать файл $output: файл не найден" html -o "$name/x.htm" in.txt
+done <<'ROWS'
+a\nb|'a'$'\n''b'|'a'$'\n''b/x.htm'
+\033[31mred|$'\033''[31mred'|$'\033''[31mred/x.htm'
+tab\there|'tab'$'\t''here'|'tab'$'\t''here/x.htm'
+it's\r|'it'\''s'$'\r'|'it'\''s'$'\r''/x.htm'
+\377\376.txt|$'\377\376''.txt'|$'\377\376''.txt/x.htm'
+c1\302\233x|'c1'$'\302\233''x'|'c1'$'\302\233''x/x.htm'
+Ёлка ёж.txt|Ёлка ёж.txt|Ёлка ёж.txt/x.htm
+it's.txt|it's.txt|it's.txt/x.htm
+ROWS
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
