@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "core/files.h"
+#include "core/locations.h"
 
 namespace vantorel {
 
@@ -25,10 +26,17 @@ QVariant WindowPreferences::value(const QString& key, const QVariant& fallback) 
 }
 
 void WindowPreferences::setValue(const QString& key, const QVariant& value) {
-    if (settings_)
-        settings_->setValue(key, value);
-    else
+    if (!settings_) {
         kept_.insert(key, value);
+        return;
+    }
+    // QSettings would make the folder itself when it writes, with the umask's mode: the
+    // folder holds what the user opened, so it is made as the program's other folders are.
+    if (!folderMade_) {
+        EnsureParentFolder(QFile::encodeName(settings_->fileName()).toStdString());
+        folderMade_ = true;
+    }
+    settings_->setValue(key, value);
 }
 
 bool WindowPreferences::previewShown() const {

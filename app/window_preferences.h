@@ -41,6 +41,7 @@ private:
 
     std::unique_ptr<QSettings> settings_;  // none for a name that is no regular file
     QVariantHash kept_;                    // the preferences of this run without a file
+    bool folderMade_ = false;              // the file's folder made, 0700, where missing
 };
 
 }  // namespace vantorel

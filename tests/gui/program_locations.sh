@@ -58,6 +58,8 @@ only "$work/installed" "./vantorel " || fail "installed: wrote beside itself: $(
 rm -rf "$work/home"/* "$work/home"/.[!.]*
 run_and_end "$work/installed/vantorel" HOME="$work/home"
 [ -f "$work/home/.config/Vantorel/vtrl.ini" ] || fail "installed: no \$HOME/.config/Vantorel/vtrl.ini"
+[ "$(stat -c %a "$work/home/.config/Vantorel")" = 700 ] ||
+  fail "installed: \$HOME/.config/Vantorel made with mode $(stat -c %a "$work/home/.config/Vantorel")"
 only "$work/installed" "./vantorel " || fail "installed: wrote beside itself: $(ls -A "$work/installed")"
 
 # No HOME: nothing saved, the message once, no folder left in TMPDIR.

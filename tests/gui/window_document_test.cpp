@@ -4,6 +4,7 @@
 // files from the command line and dropped on the window, the recent files, Qt's dialogs in
 // Russian, the preview pane and the colours of the source ("Браузер": browser_test.cpp).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -244,6 +245,48 @@ TEST(Recovery, AnUnchangedDocumentLeavesNoFileAndAnOrdinaryCloseNone) {
     type(w.editor(), QStringLiteral("x"));
     answering("Не сохранять", [&] { w.w().close(); });
     EXPECT_FALSE(IsExistingFile(w.dir / "unsaved-document"));
+}
+
+// On a fresh HOME the first F5 keeps the pane shown in ~/.config/Vantorel/window.conf, and
+// the folders made for it are the user's alone (0700) whatever the umask, as the program's
+// other folders are: the file names the documents opened.
+TEST(Shortcuts, TheFirstF5OnAFreshHomeMakesAPrivateSettingsFolder) {
+    test::TempDir home, program;
+    // HOME, XDG_CONFIG_HOME and the umask as the test sets them, put back at its end.
+    struct Fresh {
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const mode_t mask = ::umask(022);
+        ~Fresh() {
+            ::umask(mask);
+            qputenv("HOME", home);
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", config);
+            else
+                qunsetenv("XDG_CONFIG_HOME");
+        }
+    } fresh;
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    qunsetenv("XDG_CONFIG_HOME");
+    const auto modeOf = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    };
+    {
+        MainWindow window(Locations::ForProgramDir(program.path()));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_FALSE(std::filesystem::exists(home / ".config"));
+        QTest::keyClick(window.windowHandle(), Qt::Key_F5);
+        EXPECT_TRUE(window.previewPane()->isVisible());
+        // QSettings writes on a later turn of the event loop.
+        ASSERT_TRUE(waitFor([&] { return IsExistingFile(home / ".config/Vantorel/window.conf"); }));
+        EXPECT_EQ(modeOf(home / ".config"), 0700u);
+        EXPECT_EQ(modeOf(home / ".config/Vantorel"), 0700u);
+        window.close();
+    }
+    EXPECT_EQ(modeOf(home / ".config/Vantorel"), 0700u);
 }
 
 TEST(Shortcuts, ReachTheirCommands) {
