@@ -511,6 +511,31 @@ TEST(WriteFile, AReadOnlyFolderRefusesTheWrite) {
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"page.htm"});
 }
 
+// MakeFolders makes what is missing of a path with the umask's mode, takes a folder that is
+// there, and refuses a path through a file, making nothing.
+TEST(Files, MakeFoldersMakesWhatIsMissing) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "file", "x");
+    const mode_t mask = ::umask(027);
+    const struct {
+        const char* path;
+        int error;
+    } rows[] = {
+        {"a/b/c", 0}, {"a/b/c", 0}, {"a/b/d/", 0}, {".", 0}, {"file", ENOTDIR}, {"file/e", ENOTDIR},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(MakeFolders(dir / r.path), r.error) << r.path;
+        EXPECT_EQ(std::filesystem::is_directory(dir / r.path), r.error == 0) << r.path;
+    }
+    ::umask(mask);
+    for (const char* made : {"a", "a/b", "a/b/c", "a/b/d"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir / made).c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 07777, 0750u) << made;
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"a", "file"}));
+}
+
 TEST(WriteFile, NamesUpToTheFileSystemsLimit) {
     test::TempDir dir;
     std::string name;
