@@ -39,7 +39,7 @@ complete_words() {
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/dir" && : >"$work/dir/story.txt" && : >"$work/dir/story.htm"
+mkdir "$work/dir" && : >"$work/dir/story.txt" && : >"$work/dir/story.htm" && : >"$work/dfile"
 
 verbs=$( ("$convert" --help | sed -n 's/^  vantorel-convert \([a-z]\{1,\}\) .*/\1/p'; echo --help; echo --version) |
   LC_ALL=C sort | tr '\n' ' ')
@@ -77,6 +77,8 @@ mac mac-cyrillic maccyrillic |recode --from ma
 $work/dir/story.htm $work/dir/story.txt |html -o $work/dir/s
 $work/dir/story.htm $work/dir/story.txt |text --output = $work/dir/s
 $work/dir/story.htm $work/dir/story.txt |batch -j 2 $work/dir/
+$work/dir |batch -r -d $work/d
+$work/dir |batch --output-dir = $work/d
 |html -- --o
 ROWS
 
