@@ -106,8 +106,12 @@ for pair in UTF-8:ru_RU.UTF-8 CP1251:ru_RU.CP1251; do
   localedef -i ru_RU -f "${pair%%:*}" "locales/${pair#*:}" 2>/dev/null && made="$made ${pair#*:}"
 done
 echo "locales made:${made:- none, their names only}"
-# with VARIABLES...: the program's locale variables, the others unset.
-with() { env -u LC_ALL -u LC_CTYPE -u LANG LOCPATH="$PWD/locales" "$@"; }
+# with VARIABLES...: the program's locale variables, the others unset. (glibc keeps the list
+# of folders it makes of LOCPATH, which LeakSanitizer would report in a sanitized build.)
+echo 'leak:argz_add_sep' >lsan.supp
+with() {
+  env -u LC_ALL -u LC_CTYPE -u LANG LOCPATH="$PWD/locales" LSAN_OPTIONS="suppressions=$PWD/lsan.supp:print_suppressions=0" "$@"
+}
 while read -r want variables; do
   expected=default.txt
   [ "$want" = utf-8 ] && expected=utf8.txt
