@@ -2,7 +2,6 @@
 #include "app/window_preferences.h"
 
 #include <QFile>
-#include <QStandardPaths>
 #include <QStringList>
 
 #include "core/files.h"
@@ -11,12 +10,22 @@
 namespace vantorel {
 
 QString WindowPreferences::DefaultFile() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Vantorel/window.conf");
+    // The user's configuration folder as vtrl.ini's is found: a variable that is not an
+    // absolute path is ignored (Qt would take a relative one, or "/" without HOME).
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString home = qEnvironmentVariable("HOME");
+    QString folder;
+    if (config.startsWith(u'/'))
+        folder = config;
+    else if (home.startsWith(u'/'))
+        folder = home + QStringLiteral("/.config");
+    else
+        return {};
+    return folder + QStringLiteral("/Vantorel/window.conf");
 }
 
 WindowPreferences::WindowPreferences(const QString& file) {
-    if (!NamesNoRegularFile(QFile::encodeName(file).constData()))
+    if (!file.isEmpty() && !NamesNoRegularFile(QFile::encodeName(file).constData()))
         settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 

@@ -15,11 +15,12 @@ namespace vantorel {
 
 class WindowPreferences {
 public:
-    // The file in the user's configuration folder ("Vantorel/window.conf").
+    // The file in the user's configuration folder ("Vantorel/window.conf"); empty without one
+    // (no absolute XDG_CONFIG_HOME or HOME).
     static QString DefaultFile();
     // A name that stands for no regular file (a FIFO, a device, a link to one) is neither read
     // nor written: QSettings would wait on a FIFO for a writer, or read a device without end.
-    // The preferences then last for this run only.
+    // The preferences then last for this run only, as they do without a file.
     explicit WindowPreferences(const QString& file = DefaultFile());
 
     bool previewShown() const;

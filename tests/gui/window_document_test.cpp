@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QTranslator>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
@@ -30,6 +33,7 @@
 #include "app/preview_pane.h"
 #include "app/qt_translations.h"
 #include "app/qt_ui.h"
+#include "app/window_preferences.h"
 #include "commands/document_commands.h"
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
@@ -247,27 +251,43 @@ TEST(Recovery, AnUnchangedDocumentLeavesNoFileAndAnOrdinaryCloseNone) {
     EXPECT_FALSE(IsExistingFile(w.dir / "unsaved-document"));
 }
 
+// HOME and XDG_CONFIG_HOME as given (null: unset) for the life of the object, then as they were.
+class UserFolders {
+public:
+    UserFolders(const char* home, const char* config) {
+        set("HOME", home);
+        set("XDG_CONFIG_HOME", config);
+    }
+    UserFolders(const std::string& home, const char* config) : UserFolders(home.c_str(), config) {}
+    ~UserFolders() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    void set(const char* name, const char* value) {
+        saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                      ? std::optional<QByteArray>(qgetenv(name))
+                                      : std::nullopt);
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
+};
+
 // On a fresh HOME the first F5 keeps the pane shown in ~/.config/Vantorel/window.conf, and
 // the folders made for it are the user's alone (0700) whatever the umask, as the program's
 // other folders are: the file names the documents opened.
 TEST(Shortcuts, TheFirstF5OnAFreshHomeMakesAPrivateSettingsFolder) {
     test::TempDir home, program;
-    // HOME, XDG_CONFIG_HOME and the umask as the test sets them, put back at its end.
-    struct Fresh {
-        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
-        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        const mode_t mask = ::umask(022);
-        ~Fresh() {
-            ::umask(mask);
-            qputenv("HOME", home);
-            if (hadConfig)
-                qputenv("XDG_CONFIG_HOME", config);
-            else
-                qunsetenv("XDG_CONFIG_HOME");
-        }
-    } fresh;
-    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-    qunsetenv("XDG_CONFIG_HOME");
+    const UserFolders fresh(home.path().string(), nullptr);
+    const mode_t mask = ::umask(022);
     const auto modeOf = [](const std::filesystem::path& p) {
         struct stat st {};
         return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -286,7 +306,29 @@ TEST(Shortcuts, TheFirstF5OnAFreshHomeMakesAPrivateSettingsFolder) {
         EXPECT_EQ(modeOf(home / ".config/Vantorel"), 0700u);
         window.close();
     }
+    ::umask(mask);
     EXPECT_EQ(modeOf(home / ".config/Vantorel"), 0700u);
+}
+
+// Without a user folder the window's preferences have no file, and last for the run: Qt
+// would put them under the root folder.
+TEST(Shortcuts, WindowPreferencesHaveAFileOnlyInAUserFolder) {
+    const struct {
+        const char *home, *config, *file;
+    } rows[] = {
+        {"/home/u", nullptr, "/home/u/.config/Vantorel/window.conf"},
+        {"/home/u", "/cfg", "/cfg/Vantorel/window.conf"},
+        {"/home/u", "cfg", "/home/u/.config/Vantorel/window.conf"},
+        {nullptr, "/cfg", "/cfg/Vantorel/window.conf"},
+        {nullptr, nullptr, ""},
+        {"home", nullptr, ""},
+        {"", "cfg", ""},
+    };
+    for (const auto& r : rows) {
+        const UserFolders folders(r.home, r.config);
+        EXPECT_EQ(WindowPreferences::DefaultFile().toStdString(), r.file)
+            << (r.home ? r.home : "(no HOME)") << " " << (r.config ? r.config : "(none)");
+    }
 }
 
 TEST(Shortcuts, ReachTheirCommands) {
