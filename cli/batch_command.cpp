@@ -397,9 +397,10 @@ struct Texts {
 bool isTextName(const std::string& name) {
     constexpr std::string_view kExtension = ".txt";
     if (name.size() <= kExtension.size()) return false;
-    for (size_t i = 0; i < kExtension.size(); ++i)
-        if ((name[name.size() - kExtension.size() + i] | 0x20) != kExtension[i]) return false;
-    return true;
+    const std::string_view end = std::string_view(name).substr(name.size() - kExtension.size());
+    return std::equal(end.begin(), end.end(), kExtension.begin(), [](char c, char want) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == want;
+    });
 }
 
 // Adds the texts in folder and the folders in it, in the order of their names, with their
