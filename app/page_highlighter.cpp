@@ -8,15 +8,18 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "app/spell_checker.h"
+
 namespace vantorel {
 namespace {
 
 // A coloured line keeps the states it starts and ends in as its block's user state; -1 (the
 // default) is "not coloured yet".
 constexpr int kUnknown = -1;
-int packStates(int start, int end) { return start * 8 + end; }
-int endOf(int packed) { return packed & 7; }
-int startOf(int packed) { return packed >> 3; }
+constexpr int kStateBits = 5;
+int packStates(int start, int end) { return start << kStateBits | end; }
+int endOf(int packed) { return packed & ((1 << kStateBits) - 1); }
+int startOf(int packed) { return packed >> kStateBits; }
 // How far back a visible line looks for a coloured one to learn its start state.
 constexpr int kLookBack = 2000;
 // The longest the colouring of later lines may hold the window at a time.
@@ -26,6 +29,36 @@ constexpr int kTypedAtMost = 64;
 constexpr int kPauseMs = 200;
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':'; }
+
+// The bits of a state that say where in the line's syntax it is, without the element.
+constexpr int kBaseMask = 7;
+
+// InStyle or InScript for the name of a tag that opens such an element, otherwise 0.
+int rawElementNamed(QStringView name) {
+    if (name.compare(u"style", Qt::CaseInsensitive) == 0) return PageHighlighter::InStyle;
+    if (name.compare(u"script", Qt::CaseInsensitive) == 0) return PageHighlighter::InScript;
+    return 0;
+}
+
+// The length of the end tag's name ("</style") of element at line[i], or 0 when none is there.
+int endTagLength(const QString& line, int i, int element) {
+    const QStringView end = element == PageHighlighter::InStyle ? u"</style" : u"</script";
+    const QStringView here = QStringView(line).mid(i, end.size());
+    if (here.compare(end, Qt::CaseInsensitive) != 0) return 0;
+    const int after = i + static_cast<int>(end.size());
+    return after < line.size() && isNameChar(line[after]) ? 0 : static_cast<int>(end.size());
+}
+
+// The words of the line's text runs that checker takes for misspelt: start and length.
+QList<std::pair<int, int>> misspeltIn(const QString& line, const PageHighlighter::Runs& text,
+                                      const SpellChecker& checker) {
+    QList<std::pair<int, int>> misspelt;
+    for (const auto& [from, length] : text)
+        for (const SpellChecker::Word& w : SpellChecker::WordsIn(line, from, from + length))
+            if (!checker.isCorrect(line.mid(w.start, w.length)))
+                misspelt.append({w.start, w.length});
+    return misspelt;
+}
 
 }  // namespace
 
@@ -41,31 +74,55 @@ PageHighlighter::Formats PageHighlighter::DefaultFormats() {
 
 PageHighlighter::State PageHighlighter::HighlightLine(const QString& line, State state,
                                                       const Formats& f,
-                                                      QList<QTextLayout::FormatRange>& out) {
+                                                      QList<QTextLayout::FormatRange>& out,
+                                                      Runs* text) {
     const int n = static_cast<int>(line.size());
     const auto add = [&out](int start, int length, const QTextCharFormat& format) {
         if (length > 0) out.append({start, length, format});
     };
+    int base = state & kBaseMask;
+    int element = state & (InStyle | InScript);  // inside a style or script element
+    int runFrom = -1;                            // where the text being read began, or -1
+    const auto endRun = [&](int at) {
+        if (text && runFrom >= 0 && at > runFrom) text->append({runFrom, at - runFrom});
+        runFrom = -1;
+    };
     int i = 0;
     while (i < n) {
         const int from = i;
-        switch (state) {
+        switch (base) {
             case Text: {
                 const QChar c = line[i];
                 if (c == u'<' && line.mid(i, 4) == u"<!--") {
-                    state = InComment;
+                    endRun(i);
+                    base = InComment;
                     i += 4;
                     continue;
+                }
+                if (element) {
+                    // Only the element's own end tag ends its content.
+                    const int end = endTagLength(line, i, element);
+                    if (end > 0) {
+                        add(i, end, f.tag);
+                        i += end;
+                        base = InTag;
+                        element = 0;
+                        continue;
+                    }
+                    ++i;
+                    break;
                 }
                 if (c == u'<' && i + 1 < n &&
                     (line[i + 1].isLetter() || line[i + 1] == u'/' || line[i + 1] == u'!' ||
                      line[i + 1] == u'?')) {
+                    endRun(i);
                     ++i;
                     while (i < n && (isNameChar(line[i]) || line[i] == u'/' || line[i] == u'!' ||
                                      line[i] == u'?'))
                         ++i;
                     add(from, i - from, f.tag);
-                    state = InTag;
+                    element = rawElementNamed(QStringView(line).mid(from + 1, i - from - 1));
+                    base = InTag;
                     continue;
                 }
                 if (c == u'&') {
@@ -73,11 +130,13 @@ PageHighlighter::State PageHighlighter::HighlightLine(const QString& line, State
                     while (j < n && j - i < 12 && (line[j].isLetterOrNumber() || line[j] == u'#'))
                         ++j;
                     if (j < n && line[j] == u';' && j > i + 1) {
+                        endRun(i);
                         add(i, j + 1 - i, f.reference);
                         i = j + 1;
                         continue;
                     }
                 }
+                if (runFrom < 0) runFrom = i;
                 ++i;
                 break;
             }
@@ -87,9 +146,10 @@ PageHighlighter::State PageHighlighter::HighlightLine(const QString& line, State
                     const int len = c == u'>' ? 1 : 2;
                     add(i, len, f.tag);
                     i += len;
-                    state = Text;
+                    base = Text;
+                    if (len == 2) element = 0;  // <script/> has no content
                 } else if (c == u'"' || c == u'\'') {
-                    state = c == u'"' ? InDoubleQuoted : InSingleQuoted;
+                    base = c == u'"' ? InDoubleQuoted : InSingleQuoted;
                     ++i;
                     add(from, 1, f.value);
                 } else if (isNameChar(c)) {
@@ -110,33 +170,50 @@ PageHighlighter::State PageHighlighter::HighlightLine(const QString& line, State
             }
             case InDoubleQuoted:
             case InSingleQuoted: {
-                const QChar quote = state == InDoubleQuoted ? u'"' : u'\'';
+                const QChar quote = base == InDoubleQuoted ? u'"' : u'\'';
                 const qsizetype end = line.indexOf(quote, i);
                 if (end < 0) {
                     add(from, n - from, f.value);
-                    return state;
+                    return static_cast<State>(base | element);
                 }
                 i = static_cast<int>(end) + 1;
                 add(from, i - from, f.value);
-                state = InTag;
+                base = InTag;
                 break;
             }
-            case InComment: {
+            case InComment:
+            default: {
                 const qsizetype end = line.indexOf(u"-->", i);
                 // A comment opened on this line is coloured from its "<!--".
                 const int start = from >= 4 && line.mid(from - 4, 4) == u"<!--" ? from - 4 : from;
                 if (end < 0) {
                     add(start, n - start, f.comment);
-                    return state;
+                    return static_cast<State>(base | element);
                 }
                 i = static_cast<int>(end) + 3;
                 add(start, i - start, f.comment);
-                state = Text;
+                base = Text;
                 break;
             }
         }
     }
-    return state;
+    endRun(n);
+    return static_cast<State>(base | element);
+}
+
+QTextCharFormat PageHighlighter::MisspeltFormat() {
+    QTextCharFormat f;
+    f.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    f.setUnderlineColor(QColor(0xd0, 0x20, 0x20));
+    return f;
+}
+
+QList<std::pair<int, int>> PageHighlighter::MisspeltWords(const QString& line, State state,
+                                                          const SpellChecker& checker) {
+    QList<QTextLayout::FormatRange> colours;
+    Runs text;
+    HighlightLine(line, state, Formats(), colours, &text);
+    return misspeltIn(line, text, checker);
 }
 
 PageHighlighter::PageHighlighter(QPlainTextEdit* editor)
@@ -167,6 +244,29 @@ void PageHighlighter::setEnabled(bool on) {
 
 bool PageHighlighter::active() const {
     return enabled_ && editor_->document()->characterCount() <= kLimit;
+}
+
+void PageHighlighter::setSpellChecker(const SpellChecker* checker) {
+    if (speller_ == checker) return;
+    speller_ = checker;
+    recheckSpelling();
+}
+
+void PageHighlighter::recheckSpelling() {
+    clearAll();
+    schedule();
+}
+
+std::optional<PageHighlighter::Word> PageHighlighter::misspeltWordAt(int position) const {
+    if (!speller_ || !active()) return std::nullopt;
+    const QTextBlock block = editor_->document()->findBlock(position);
+    if (!block.isValid()) return std::nullopt;
+    const QString line = block.text();
+    const int at = position - block.position();
+    for (const auto& [from, length] : MisspeltWords(line, startState(block), *speller_))
+        if (at >= from && at <= from + length)
+            return Word{block.position() + from, length, line.mid(from, length)};
+    return std::nullopt;
 }
 
 void PageHighlighter::schedule() {
@@ -253,7 +353,14 @@ PageHighlighter::State PageHighlighter::startFromAbove(const QTextBlock& block) 
 
 void PageHighlighter::highlightBlock(QTextBlock& block, State start) {
     QList<QTextLayout::FormatRange> ranges;
-    const State end = HighlightLine(block.text(), start, formats_, ranges);
+    const QString line = block.text();
+    Runs text;
+    const State end = HighlightLine(line, start, formats_, ranges, speller_ ? &text : nullptr);
+    if (speller_) {
+        static const QTextCharFormat misspelt = MisspeltFormat();
+        for (const auto& [from, length] : misspeltIn(line, text, *speller_))
+            ranges.append({from, length, misspelt});
+    }
     block.setUserState(packStates(start, end));
     block.layout()->setFormats(ranges);
     // Lays the line out again with its colours and repaints it; no text changes, no signal is

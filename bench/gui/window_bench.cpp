@@ -6,7 +6,10 @@
 //   2. typing one character in the middle of the 10 MB page, colours and pane on;
 //   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
 //      on its worker), with a 1 ms timer on the window's thread as the probe;
-//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on.
+//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
+//   5. typing one character in the middle of the 10 MB page with spell checking on and off
+//      (colours on, pane off): the key alone, and the key with its line coloured and checked
+//      again as when the typing pauses.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
 // medians. Offscreen: QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
@@ -22,12 +25,15 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
 #include "app/preview_pane.h"
+#include "app/spell_checker.h"
+#include "app/spelling.h"
 #include "bench/gui/gui_bench.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
@@ -111,6 +117,42 @@ Stall longestStall(Clock::time_point start, const std::function<bool()>& until, 
         if (clock.elapsed() > 60000) break;
     }
     return {static_cast<double>(worst), doneMs};
+}
+
+// 5. A typed character with spell checking on against off, on the page in the editor.
+void spellingFigures(vantorel::MainWindow& window) {
+    vantorel::DocumentEditor* editor = window.documentEditor();
+    vantorel::PageHighlighter* highlighter = window.highlighter();
+    vantorel::Spelling* spelling = window.spelling();
+    highlighter->setEnabled(true);
+    if (!window.previewPane()->isHidden()) window.togglePreviewPane();
+    const auto typeWith = [&](bool on) {
+        spelling->setOn(on);
+        spelling->finishLoading();
+        QApplication::processEvents();
+        highlighter->highlightVisible();
+        const Timings key = typingMs(editor);
+        const Timings keyAndLine = timings(
+            100, [] {},
+            [&] {
+                sendKey(editor, QString::fromUtf8("ж"));
+                highlighter->recolourTypedNow();
+                QApplication::processEvents();
+            });
+        return std::pair{key, keyAndLine};
+    };
+    const auto [keyOff, lineOff] = typeWith(false);
+    const auto [keyOn, lineOn] = typeWith(true);
+    const bool checked = spelling->checker() && spelling->checker()->hasRussian();
+    std::printf(
+        "typing in 10 MB, spelling %s: a key %.3f ms (%.3f), off %.3f ms (%.3f), more %.3f ms"
+        "   (target < 2)\n",
+        checked ? "on" : "on WITHOUT A DICTIONARY", keyOn.median, keyOn.best, keyOff.median,
+        keyOff.best, keyOn.median - keyOff.median);
+    std::printf(
+        "   the key and its line checked again: on %.3f ms (%.3f), off %.3f ms (%.3f), more "
+        "%.3f ms   (target < 2)\n",
+        lineOn.median, lineOn.best, lineOff.median, lineOff.best, lineOn.median - lineOff.median);
 }
 
 }  // namespace
@@ -261,6 +303,9 @@ int main(int argc, char** argv) {
         "(%.1f), ratio %.2f   (target <= 1.30)\n",
         convert.median, convert.best, setPlain.median, setPlain.best,
         convert.median / setPlain.median);
+    // 5. Spelling.
+    editor->setText(page);
+    spellingFigures(window);
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
     return inStep ? 0 : 1;
