@@ -24,6 +24,11 @@ int startOf(int packed) { return packed >> kStateBits; }
 constexpr int kLookBack = 2000;
 // The longest the colouring of later lines may hold the window at a time.
 constexpr qint64 kSliceMs = 4;
+// A line longer than this has only the words near the part on screen checked, so that
+// checking a line costs about a millisecond whatever its length: a page saved as one line
+// would otherwise be checked whole at every pause of the typing.
+constexpr int kSpelledAtOnce = 16000;
+constexpr int kSpelledAround = 4000;
 // A change this small is typing (or a paste of a word), recoloured when the typing pauses.
 constexpr int kTypedAtMost = 64;
 constexpr int kPauseMs = 200;
@@ -58,6 +63,45 @@ QList<std::pair<int, int>> misspeltIn(const QString& line, const PageHighlighter
             if (!checker.isCorrect(line.mid(w.start, w.length)))
                 misspelt.append({w.start, w.length});
     return misspelt;
+}
+
+// The part of a long line whose words were checked, kept with the line.
+struct SpelledSpan final : QTextBlockUserData {
+    int from = 0, to = 0;
+};
+
+void setSpelledSpan(QTextBlock& block, int from, int to) {
+    if (block.length() <= kSpelledAtOnce) return;
+    auto* span = static_cast<SpelledSpan*>(block.userData());
+    if (!span) {
+        span = new SpelledSpan;
+        block.setUserData(span);  // the document keeps it
+    }
+    span->from = from;
+    span->to = to;
+}
+
+// The runs of text, cut to [from, to).
+PageHighlighter::Runs clipped(const PageHighlighter::Runs& runs, int from, int to) {
+    PageHighlighter::Runs out;
+    for (const auto& [at, length] : runs) {
+        const int start = std::max(at, from), end = std::min(at + length, to);
+        if (start < end) out.append({start, end - start});
+    }
+    return out;
+}
+
+// The part of a line whose words are checked, given the part on screen: the whole line when
+// it is short, otherwise kSpelledAround characters either side of what is seen, widened to
+// whole words.
+std::pair<int, int> spelledSpan(const QString& line, int seenFrom, int seenTo) {
+    const int n = static_cast<int>(line.size());
+    if (n <= kSpelledAtOnce) return {0, n};
+    int from = std::clamp(seenFrom - kSpelledAround, 0, n);
+    int to = std::clamp(seenTo + kSpelledAround, from, n);
+    while (from > 0 && !line[from - 1].isSpace()) --from;
+    while (to < n && !line[to].isSpace()) ++to;
+    return {from, to};
 }
 
 }  // namespace
@@ -263,9 +307,17 @@ std::optional<PageHighlighter::Word> PageHighlighter::misspeltWordAt(int positio
     if (!block.isValid()) return std::nullopt;
     const QString line = block.text();
     const int at = position - block.position();
-    for (const auto& [from, length] : MisspeltWords(line, startState(block), *speller_))
-        if (at >= from && at <= from + length)
-            return Word{block.position() + from, length, line.mid(from, length)};
+    QList<QTextLayout::FormatRange> colours;
+    Runs text;
+    HighlightLine(line, startState(block), Formats(), colours, &text);
+    // Only the word there is checked: a line may be long.
+    for (const auto& [from, length] : clipped(text, at - kSpelledAround, at + kSpelledAround))
+        for (const SpellChecker::Word& w : SpellChecker::WordsIn(line, from, from + length)) {
+            if (w.start > at) return std::nullopt;
+            const QString word = line.mid(w.start, w.length);
+            if (at <= w.start + w.length && !speller_->isCorrect(word))
+                return Word{block.position() + w.start, w.length, word};
+        }
     return std::nullopt;
 }
 
@@ -351,15 +403,17 @@ PageHighlighter::State PageHighlighter::startFromAbove(const QTextBlock& block) 
     return state;
 }
 
-void PageHighlighter::highlightBlock(QTextBlock& block, State start) {
+void PageHighlighter::highlightBlock(QTextBlock& block, State start, int seenFrom, int seenTo) {
     QList<QTextLayout::FormatRange> ranges;
     const QString line = block.text();
     Runs text;
     const State end = HighlightLine(line, start, formats_, ranges, speller_ ? &text : nullptr);
     if (speller_) {
+        const auto [from, to] = spelledSpan(line, seenFrom, seenTo);
         static const QTextCharFormat misspelt = MisspeltFormat();
-        for (const auto& [from, length] : misspeltIn(line, text, *speller_))
-            ranges.append({from, length, misspelt});
+        for (const auto& [at, length] : misspeltIn(line, clipped(text, from, to), *speller_))
+            ranges.append({at, length, misspelt});
+        setSpelledSpan(block, from, to);
     }
     block.setUserState(packStates(start, end));
     block.layout()->setFormats(ranges);
@@ -370,19 +424,31 @@ void PageHighlighter::highlightBlock(QTextBlock& block, State start) {
     coloured_ = true;
 }
 
+bool PageHighlighter::spelledWhereSeen(const QTextBlock& block, int seenFrom, int seenTo) const {
+    if (!speller_ || block.length() <= kSpelledAtOnce) return true;
+    const auto* span = static_cast<const SpelledSpan*>(block.userData());
+    return span && span->from <= seenFrom && span->to >= seenTo;
+}
+
 void PageHighlighter::highlightVisible() {
     if (!active()) return;
     QWidget* view = editor_->viewport();
-    QTextBlock block = editor_->cursorForPosition(QPoint(0, 0)).block();
-    const QTextBlock last =
-        editor_->cursorForPosition(QPoint(view->width(), view->height())).block();
+    const QTextCursor first = editor_->cursorForPosition(QPoint(0, 0));
+    const QTextCursor lastSeen = editor_->cursorForPosition(QPoint(view->width(), view->height()));
+    QTextBlock block = first.block();
+    const QTextBlock last = lastSeen.block();
     if (!block.isValid()) return;
     State state = startState(block);
     // Each line coloured asks for its own repaint (markContentsDirty): the rest of the view is
     // not painted again.
     while (block.isValid()) {
+        // The part of the line on screen, in its own characters.
+        const int seenFrom = std::max(0, first.position() - block.position());
+        const int seenTo = std::min(block.length(), lastSeen.position() - block.position() + 1);
         const int packed = block.userState();
-        if (packed == kUnknown || startOf(packed) != state) highlightBlock(block, state);
+        if (packed == kUnknown || startOf(packed) != state ||
+            !spelledWhereSeen(block, seenFrom, seenTo))
+            highlightBlock(block, state, seenFrom, seenTo);
         state = static_cast<State>(endOf(block.userState()));
         if (block == last) break;
         block = block.next();

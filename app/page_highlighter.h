@@ -94,7 +94,11 @@ private:
     void clearAll();
     State startState(const QTextBlock& block) const;
     State startFromAbove(const QTextBlock& block) const;
-    void highlightBlock(QTextBlock& block, State start);
+    // Colours a line that starts in start; of a long line, only the words near its part on
+    // screen, [seenFrom, seenTo) in its characters, are checked.
+    void highlightBlock(QTextBlock& block, State start, int seenFrom = 0, int seenTo = 0);
+    // Whether the words of block's part on screen have been checked.
+    bool spelledWhereSeen(const QTextBlock& block, int seenFrom, int seenTo) const;
     void cascade();
     void recolourTyped();
 

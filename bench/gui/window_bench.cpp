@@ -119,14 +119,15 @@ Stall longestStall(Clock::time_point start, const std::function<bool()>& until, 
     return {static_cast<double>(worst), doneMs};
 }
 
-// 5. A typed character with spell checking on against off, on the page in the editor.
-void spellingFigures(vantorel::MainWindow& window) {
+// 5. A typed character with spell checking on against off, in the middle of page.
+void spellingFigures(vantorel::MainWindow& window, const std::string& page) {
     vantorel::DocumentEditor* editor = window.documentEditor();
     vantorel::PageHighlighter* highlighter = window.highlighter();
     vantorel::Spelling* spelling = window.spelling();
     highlighter->setEnabled(true);
     if (!window.previewPane()->isHidden()) window.togglePreviewPane();
     const auto typeWith = [&](bool on) {
+        editor->setText(page);
         spelling->setOn(on);
         spelling->finishLoading();
         QApplication::processEvents();
@@ -304,8 +305,7 @@ int main(int argc, char** argv) {
         convert.median, convert.best, setPlain.median, setPlain.best,
         convert.median / setPlain.median);
     // 5. Spelling.
-    editor->setText(page);
-    spellingFigures(window);
+    spellingFigures(window, page);
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
     return inStep ? 0 : 1;
