@@ -29,6 +29,11 @@ bool isCyrillic(QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x052F
 bool isLatin(QChar c) { return c.isLetter() && c.unicode() < 0x0250; }
 bool isWordLetter(QChar c) { return c.isLetter() || c.isMark(); }
 bool isJoiner(QChar c) { return c == u'-' || c == u'\'' || c == u'\u2019'; }
+// "XIX": a Roman numeral, as Russian texts number centuries and chapters.
+bool isRomanNumeral(QStringView word) {
+    return std::all_of(word.begin(), word.end(),
+                       [](QChar c) { return QStringView(u"IVXLCDM").contains(c); });
+}
 // Characters that join a word to more letters as in an address or a file name.
 bool isLinker(QChar c) { return c == u'.' || c == u'@' || c == u'/'; }
 
@@ -197,7 +202,7 @@ QList<SpellChecker::Word> SpellChecker::WordsIn(const QString& line, int from, i
                                           line[i + 1].isLetter() && line[i - 1].isLetter())))
             ++i;
         if (i - start > 1 && line[start].isLetter() && !glued(start - 1, start - 2) &&
-            !glued(i, i + 1))
+            !glued(i, i + 1) && !isRomanNumeral(QStringView(line).mid(start, i - start)))
             words.append({start, i - start});
     }
     return words;

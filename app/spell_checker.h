@@ -28,9 +28,9 @@ public:
         friend bool operator==(const Word&, const Word&) = default;
     };
     // The words of line[from, to) worth checking: letters, joined by a hyphen or an apostrophe
-    // between two letters. A single letter, and a word that touches a digit, an underscore, or
-    // a dot, "@" or "/" that joins it to more letters (an address, a file name, a number) is
-    // left out.
+    // between two letters. A single letter, a Roman numeral, and a word that touches a digit,
+    // an underscore, or a dot, "@" or "/" that joins it to more letters (an address, a file
+    // name, a number) are left out.
     static QList<Word> WordsIn(const QString& line, int from, int to);
 
     // The folders searched for dictionaries: those of VANTOREL_DICTIONARIES (separated by ":")

@@ -45,7 +45,9 @@ void Spelling::apply() {
         startLoading();
         return;
     }
-    highlighter_->setSpellChecker(checker_.get());
+    // Without any dictionary nothing is ever misspelt: the lines are not looked at for words.
+    const bool any = checker_->hasRussian() || checker_->hasEnglish();
+    highlighter_->setSpellChecker(any ? checker_.get() : nullptr);
     if (!checker_->hasRussian() && !told_) {
         told_ = true;
         emit notice(QString::fromUtf8(kNoDictionaryNotice));

@@ -92,6 +92,7 @@ TEST(SpellChecker, TakesWordsButNotAddressesNumbersOrSingleLetters) {
         {"5-й дом, 2х4, a_b, т. е.", {q("дом")}},
         {"слово- и -слово", {q("слово"), q("слово")}},
         {"конец.Начало", {}},
+        {"в XIX веке, глава IV, MIX", {q("веке"), q("глава")}},
     };
     for (const auto& c : cases) EXPECT_EQ(wordsOf(q(c.line)), c.words) << c.line;
 }
