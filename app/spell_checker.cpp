@@ -35,7 +35,7 @@ bool isRomanNumeral(QStringView word) {
                        [](QChar c) { return QStringView(u"IVXLCDM").contains(c); });
 }
 // Characters that join a word to more letters as in an address or a file name.
-bool isLinker(QChar c) { return c == u'.' || c == u'@' || c == u'/'; }
+bool isLinker(QChar c) { return c == u'.' || c == u'@' || c == u'/' || c == u':'; }
 
 enum class Script { Cyrillic, Latin, Mixed, Other };
 
@@ -188,7 +188,7 @@ QList<SpellChecker::Word> SpellChecker::WordsIn(const QString& line, int from, i
         const QChar c = at(i);
         if (c.isDigit() || c == u'_') return true;
         const QChar next = at(beyond);
-        return isLinker(c) && (next.isLetterOrNumber());
+        return isLinker(c) && (next.isLetterOrNumber() || (c == u':' && next == u'/'));
     };
     int i = from;
     while (i < to) {
@@ -241,6 +241,10 @@ SpellChecker::SpellChecker(const QStringList& folders, const QString& personalFi
     };
     hasRussian_ = load(kRussianNames, true);
     hasEnglish_ = load(kEnglishNames, false);
+    readPersonalFile();
+}
+
+void SpellChecker::readPersonalFile() {
     if (personalFile_.isEmpty()) return;
     const ReadResult read = ReadFileBytes(QFile::encodeName(personalFile_).toStdString());
     if (!read.ok()) return;
@@ -313,6 +317,8 @@ void SpellChecker::takeWord(const QString& word) {
 }
 
 WriteResult SpellChecker::addToPersonal(const QString& word) {
+    // Words another window added meanwhile are kept too, in the list's order.
+    readPersonalFile();
     takeWord(word);
     if (personalFile_.isEmpty()) return {ENOENT};
     const std::filesystem::path file = QFile::encodeName(personalFile_).toStdString();

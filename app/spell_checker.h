@@ -29,8 +29,8 @@ public:
     };
     // The words of line[from, to) worth checking: letters, joined by a hyphen or an apostrophe
     // between two letters. A single letter, a Roman numeral, and a word that touches a digit,
-    // an underscore, or a dot, "@" or "/" that joins it to more letters (an address, a file
-    // name, a number) are left out.
+    // an underscore, or a dot, "@", "/" or ":" that joins it to more letters (an address, a
+    // file name, a number) are left out.
     static QList<Word> WordsIn(const QString& line, int from, int to);
 
     // The folders searched for dictionaries: those of VANTOREL_DICTIONARIES (separated by ":")
@@ -69,6 +69,8 @@ private:
     struct Dictionary;
     Dictionary* dictionaryFor(const QString& word) const;
     void takeWord(const QString& word);
+    // Takes the words of the personal word list.
+    void readPersonalFile();
 
     std::vector<std::unique_ptr<Dictionary>> dictionaries_;
     QSet<QString> personal_;

@@ -89,6 +89,7 @@ TEST(SpellChecker, TakesWordsButNotAddressesNumbersOrSingleLetters) {
         {"Мороз и солнце; день чудесный!", {q("Мороз"), q("солнце"), q("день"), q("чудесный")}},
         {"кто-то сказал: «don’t» — и ушёл", {q("кто-то"), q("сказал"), q("don’t"), q("ушёл")}},
         {"ivan@mail.ru и www.site.com/page", {}},
+        {"https://site.org, mailto:ivan и ftp:/x", {}},
         {"5-й дом, 2х4, a_b, т. е.", {q("дом")}},
         {"слово- и -слово", {q("слово"), q("слово")}},
         {"конец.Начало", {}},
@@ -189,10 +190,17 @@ TEST(SpellChecker, ThePersonalWordListIsKeptAndReadBack) {
         EXPECT_TRUE(checker.isCorrect(q("ЗЫБР")));  // as the dictionary takes case
     }
     EXPECT_EQ(ReadFileBytes((dir / "data/Vantorel/dictionary.txt")).bytes, "Вантореля\nзыбр\n");
-    const SpellChecker again(SpellChecker::DictionaryFolders(), file);
+    SpellChecker again(SpellChecker::DictionaryFolders(), file);
     EXPECT_TRUE(again.isCorrect(q("Вантореля")));
     EXPECT_TRUE(again.isCorrect(q("Зыбр")));
     EXPECT_FALSE(again.isCorrect(q("сонлце")));
+
+    // Two windows adding words: neither loses the other's.
+    SpellChecker other(SpellChecker::DictionaryFolders(), file);
+    EXPECT_TRUE(again.addToPersonal(q("первое")).ok());
+    EXPECT_TRUE(other.addToPersonal(q("второе")).ok());
+    EXPECT_EQ(ReadFileBytes(dir / "data/Vantorel/dictionary.txt").bytes,
+              "Вантореля\nзыбр\nпервое\nвторое\n");
 }
 
 // A window with a page whose second line has a misspelt word in its text, and misspelt words
