@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
+#include "app/qt_ui.h"
 #include "app/spell_checker.h"
 #include "app/window_preferences.h"
 #include "commands/program_state.h"
@@ -414,6 +416,10 @@ TEST(WindowSpelling, WithoutADictionaryTheWindowWorksAndSaysOnceWhereToGetIt) {
     w.editor()->setText(Utf8ToCp1251("<p>ашибка</p>"));
     QApplication::processEvents();
     EXPECT_EQ(told, 0);
+    // The note gives way to the next status text of a command.
+    w.window.ui().setStatusText("Готово");
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(w.window.statusLabel()->text(), q("Готово"));
 }
 
 }  // namespace
