@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -63,6 +64,11 @@ QList<std::pair<int, int>> misspeltIn(const QString& line, const PageHighlighter
             if (!checker.isCorrect(line.mid(w.start, w.length)))
                 misspelt.append({w.start, w.length});
     return misspelt;
+}
+
+const QTextCharFormat& misspeltFormat() {
+    static const QTextCharFormat format = PageHighlighter::MisspeltFormat();
+    return format;
 }
 
 // The part of a long line whose words were checked, kept with the line.
@@ -271,6 +277,9 @@ PageHighlighter::PageHighlighter(QPlainTextEdit* editor)
     pauseTimer_.setSingleShot(true);
     pauseTimer_.setInterval(kPauseMs);
     connect(&pauseTimer_, &QTimer::timeout, this, &PageHighlighter::recolourTyped);
+    spellingTimer_.setSingleShot(true);
+    spellingTimer_.setInterval(0);
+    connect(&spellingTimer_, &QTimer::timeout, this, &PageHighlighter::spellRest);
     connect(editor_->document(), &QTextDocument::contentsChange, this,
             &PageHighlighter::onContentsChange);
     connect(editor_, &QPlainTextEdit::updateRequest, this, [this] { schedule(); });
@@ -365,6 +374,7 @@ void PageHighlighter::recolourTyped() {
 
 void PageHighlighter::clearAll() {
     coloured_ = false;
+    pending_.reset();
     cascadeFrom_ = -1;
     typedFrom_ = typedTo_ = -1;
     QTextDocument* doc = editor_->document();
@@ -410,10 +420,20 @@ void PageHighlighter::highlightBlock(QTextBlock& block, State start, int seenFro
     const State end = HighlightLine(line, start, formats_, ranges, speller_ ? &text : nullptr);
     if (speller_) {
         const auto [from, to] = spelledSpan(line, seenFrom, seenTo);
-        static const QTextCharFormat misspelt = MisspeltFormat();
+        const QList<QTextLayout::FormatRange> colours = ranges;
         for (const auto& [at, length] : misspeltIn(line, clipped(text, from, to), *speller_))
-            ranges.append({at, length, misspelt});
+            ranges.append({at, length, misspeltFormat()});
         setSpelledSpan(block, from, to);
+        // The rest of a long line on screen is checked in slices and underlined at once when
+        // done: checked piece by piece as it scrolls, the line would be laid out again at
+        // every step.
+        if ((from > 0 || to < line.size()) && seenTo > seenFrom) {
+            pending_ = std::make_unique<PendingSpelling>(
+                PendingSpelling{QTextCursor(block), line, colours, {}, 0, {}});
+            for (const auto& [at, length] : text)
+                pending_->words.append(SpellChecker::WordsIn(line, at, at + length));
+            spellingTimer_.start();
+        }
     }
     block.setUserState(packStates(start, end));
     block.layout()->setFormats(ranges);
@@ -424,8 +444,38 @@ void PageHighlighter::highlightBlock(QTextBlock& block, State start, int seenFro
     coloured_ = true;
 }
 
+void PageHighlighter::spellRest() {
+    if (!pending_ || !speller_ || !active()) {
+        pending_.reset();
+        return;
+    }
+    PendingSpelling& p = *pending_;
+    QElapsedTimer clock;
+    clock.start();
+    while (p.next < p.words.size()) {
+        const SpellChecker::Word& w = p.words[p.next++];
+        if (!speller_->isCorrect(p.line.mid(w.start, w.length))) p.misspelt.append(w);
+        if (p.next % 64 == 0 && clock.elapsed() >= kSliceMs) {
+            spellingTimer_.start();
+            return;
+        }
+    }
+    // A line changed meanwhile is coloured afresh anyway.
+    QTextBlock block = p.where.block();
+    if (block.isValid() && block.userState() != kUnknown && block.text() == p.line) {
+        QList<QTextLayout::FormatRange> ranges = p.colours;
+        for (const SpellChecker::Word& w : p.misspelt)
+            ranges.append({w.start, w.length, misspeltFormat()});
+        block.layout()->setFormats(ranges);
+        setSpelledSpan(block, 0, static_cast<int>(p.line.size()));
+        editor_->document()->markContentsDirty(block.position(), std::max(1, block.length() / 2));
+    }
+    pending_.reset();
+}
+
 bool PageHighlighter::spelledWhereSeen(const QTextBlock& block, int seenFrom, int seenTo) const {
     if (!speller_ || block.length() <= kSpelledAtOnce) return true;
+    if (pending_ && pending_->where.block() == block) return true;  // on its way
     const auto* span = static_cast<const SpelledSpan*>(block.userData());
     return span && span->from <= seenFrom && span->to >= seenTo;
 }

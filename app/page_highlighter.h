@@ -9,16 +9,18 @@
 #include <QList>
 #include <QObject>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
+#include <memory>
 #include <optional>
+
+#include "app/spell_checker.h"
 
 class QPlainTextEdit;
 class QTextBlock;
 
 namespace vantorel {
-
-class SpellChecker;
 
 class PageHighlighter final : public QObject {
     Q_OBJECT
@@ -102,6 +104,17 @@ private:
     void cascade();
     void recolourTyped();
 
+    // The words of a long line on screen beyond its part checked at once, being checked.
+    struct PendingSpelling {
+        QTextCursor where;  // in the line: follows it through edits elsewhere
+        QString line;
+        QList<QTextLayout::FormatRange> colours;  // the line's colours without underlines
+        QList<SpellChecker::Word> words;
+        qsizetype next = 0;  // the next of words to check
+        QList<SpellChecker::Word> misspelt;
+    };
+    void spellRest();
+
     QPlainTextEdit* editor_;
     Formats formats_;
     const SpellChecker* speller_ = nullptr;
@@ -111,6 +124,8 @@ private:
     // plain-text layout repaint the whole view, which at every key would cost more than the
     // typing itself.
     QTimer pauseTimer_;
+    QTimer spellingTimer_;  // the next slice of the pending spelling
+    std::unique_ptr<PendingSpelling> pending_;
     int typedFrom_ = -1, typedTo_ = -1;  // the lines typed in since the last pause
     int cascadeFrom_ = -1;               // first block whose start state may have changed, or -1
     bool enabled_ = true;

@@ -9,7 +9,7 @@
 //   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
 //   5. typing one character in the middle of the 10 MB page with spell checking on and off
 //      (colours on, pane off): the key alone, and the key with its line coloured and checked
-//      again as when the typing pauses.
+//      again as when the typing pauses; and scrolling through a page saved as one line.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
 // medians. Offscreen: QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include "bench/gui/gui_bench.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
+#include "core/cp1251.h"
 
 namespace {
 
@@ -154,6 +156,33 @@ void spellingFigures(vantorel::MainWindow& window, const std::string& page) {
         "   the key and its line checked again: on %.3f ms (%.3f), off %.3f ms (%.3f), more "
         "%.3f ms   (target < 2)\n",
         lineOn.median, lineOn.best, lineOff.median, lineOff.best, lineOn.median - lineOff.median);
+
+    // A page saved as one line of 1 MB, scrolled through from top to bottom in 100 steps.
+    std::string line = "<p>";
+    while (line.size() < 1000000)
+        line += vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг ");
+    line += "</p>";
+    const auto scrollWith = [&](bool on) {
+        spelling->setOn(on);
+        editor->setText(line);
+        QApplication::processEvents();
+        QScrollBar* bar = editor->verticalScrollBar();
+        std::vector<double> steps;
+        for (int k = 1; k <= 100; ++k) {
+            const auto start = Clock::now();
+            bar->setValue(bar->maximum() * k / 100);
+            QApplication::processEvents();
+            steps.push_back(msSince(start));
+        }
+        const Timings t = medianAndBest(steps);
+        return std::pair{t.median, *std::max_element(steps.begin(), steps.end())};
+    };
+    const auto [scrollOff, worstOff] = scrollWith(false);
+    const auto [scrollOn, worstOn] = scrollWith(true);
+    std::printf(
+        "scrolling a page of one 1 MB line, a step of 100: spelling on %.1f ms (longest "
+        "%.1f), off %.1f ms (longest %.1f)\n",
+        scrollOn, worstOn, scrollOff, worstOff);
 }
 
 }  // namespace

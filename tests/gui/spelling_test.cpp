@@ -278,25 +278,29 @@ TEST(WindowSpelling, UnderlinesMisspeltWordsOfTheTextOnly) {
     EXPECT_TRUE(waitFor([&] { return w.underlined().contains(q("дежнь")); }));
 }
 
-TEST(WindowSpelling, ALongLineIsCheckedWhereItIsSeen) {
+TEST(WindowSpelling, ALongLineIsCheckedWholeWhileItsPartOnScreenComesFirst) {
     REQUIRE_DICTIONARIES();
-    // A page saved as one line: a misspelt word at each end, 100 000 characters apart.
+    // A page saved as one line: a misspelt word at each end, 200 000 characters apart.
     std::string line = "<p>ашибка ";
     while (line.size() < 200000) line += "Мороз и солнце; день чудесный! ";
     line += "сонлце</p>";
     Window w(line.c_str());
-    EXPECT_TRUE(waitFor([&] { return w.underlined() == QStringList{q("ашибка")}; }))
+    const QStringList both{q("ашибка"), q("сонлце")};
+    EXPECT_TRUE(waitFor([&] { return w.underlined() == both; }))
         << w.underlined().join(u' ').toStdString();
-    // Right-clicked before it is seen, the far word is known misspelt all the same.
     const int far = w.at("сонлце");
     ASSERT_TRUE(w.window.highlighter()->misspeltWordAt(far + 1));
     EXPECT_EQ(w.window.highlighter()->misspeltWordAt(far + 1)->text, q("сонлце"));
 
+    // Typed into at its end, the line is checked again there first.
     QTextCursor end(w.editor()->document());
     end.movePosition(QTextCursor::End);
     w.editor()->setTextCursor(end);
     w.editor()->ensureCursorVisible();
-    EXPECT_TRUE(waitFor([&] { return w.underlined().contains(q("сонлце")); }))
+    w.editor()->insertPlainText(q(" ашыбка"));
+    w.window.highlighter()->recolourTypedNow();
+    EXPECT_TRUE(w.underlined().contains(q("ашыбка"))) << w.underlined().join(u' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return w.underlined().size() == 3; }))
         << w.underlined().join(u' ').toStdString();
 }
 
