@@ -418,22 +418,23 @@ void PageHighlighter::highlightBlock(QTextBlock& block, State start, int seenFro
     const QString line = block.text();
     Runs text;
     const State end = HighlightLine(line, start, formats_, ranges, speller_ ? &text : nullptr);
+    // What was pending for this line is out of date now.
+    if (pending_ && pending_->where.block() == block) pending_.reset();
     if (speller_) {
         const auto [from, to] = spelledSpan(line, seenFrom, seenTo);
-        const QList<QTextLayout::FormatRange> colours = ranges;
-        for (const auto& [at, length] : misspeltIn(line, clipped(text, from, to), *speller_))
-            ranges.append({at, length, misspeltFormat()});
-        setSpelledSpan(block, from, to);
         // The rest of a long line on screen is checked in slices and underlined at once when
         // done: checked piece by piece as it scrolls, the line would be laid out again at
         // every step.
         if ((from > 0 || to < line.size()) && seenTo > seenFrom) {
             pending_ = std::make_unique<PendingSpelling>(
-                PendingSpelling{QTextCursor(block), line, colours, {}, 0, {}});
+                PendingSpelling{QTextCursor(block), line, ranges, {}, 0, {}});
             for (const auto& [at, length] : text)
                 pending_->words.append(SpellChecker::WordsIn(line, at, at + length));
             spellingTimer_.start();
         }
+        for (const auto& [at, length] : misspeltIn(line, clipped(text, from, to), *speller_))
+            ranges.append({at, length, misspeltFormat()});
+        setSpelledSpan(block, from, to);
     }
     block.setUserState(packStates(start, end));
     block.layout()->setFormats(ranges);
@@ -469,6 +470,8 @@ void PageHighlighter::spellRest() {
         block.layout()->setFormats(ranges);
         setSpelledSpan(block, 0, static_cast<int>(p.line.size()));
         editor_->document()->markContentsDirty(block.position(), std::max(1, block.length() / 2));
+    } else {
+        schedule();  // the lines on screen, whichever they are now
     }
     pending_.reset();
 }
