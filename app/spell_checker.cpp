@@ -271,7 +271,8 @@ SpellChecker::Dictionary* SpellChecker::dictionaryFor(const QString& word) const
 }
 
 bool SpellChecker::isCorrect(const QString& word) const {
-    if (personal_.contains(word) || personal_.contains(word.toLower())) return true;
+    if (!personal_.isEmpty() && (personal_.contains(word) || personal_.contains(word.toLower())))
+        return true;
     switch (scriptOf(word)) {
         case Script::Other:
             return true;

@@ -392,6 +392,24 @@ TEST(WindowSpelling, AddingAWordKeepsItInThePersonalListAndTakesTheUnderlineAway
     QFile::remove(file);
 }
 
+TEST(WindowSpelling, AWordListThatCannotBeWrittenIsToldAndTheWordTakenForTheRun) {
+    REQUIRE_DICTIONARIES();
+    test::TempDir dir;
+    test::WriteBytes(dir / "file", "not a folder");
+    const ScopedVariable data("XDG_DATA_HOME", QByteArray::fromStdString((dir / "file").string()));
+    Window w("<p>Вантореля пишет страницы</p>");
+    w.rightClick(w.at("Вантореля") + 3);
+    QAction* add = w.window.contextMenu()->actions().value(0);
+    for (QAction* a : w.window.contextMenu()->actions())
+        if (a->text() == q(Spelling::kAddWordCaption)) add = a;
+    ASSERT_EQ(add->text(), q(Spelling::kAddWordCaption));
+    w.window.contextMenu()->hide();
+    add->trigger();
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().startsWith(q("Не удалось записать файл ")))
+        << w.window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(waitFor([&] { return w.underlined().isEmpty(); }));
+}
+
 TEST(WindowSpelling, WithoutADictionaryTheWindowWorksAndSaysOnceWhereToGetIt) {
     test::TempDir empty;
     const ScopedVariable folders("VANTOREL_DICTIONARIES",
