@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <system_error>
 
 #include "app/page_highlighter.h"
 #include "app/spell_checker.h"
@@ -56,15 +57,22 @@ void Spelling::apply() {
 
 void Spelling::startLoading() {
     if (loader_.joinable()) return;
-    loader_ = std::thread([this, folders = SpellChecker::DictionaryFolders(),
-                           personal = SpellChecker::DefaultPersonalFile()] {
-        auto checker = std::make_unique<SpellChecker>(folders, personal);
-        {
-            const std::lock_guard lock(loadedLock_);
-            loaded_ = std::move(checker);
-        }
-        QMetaObject::invokeMethod(this, &Spelling::install, Qt::QueuedConnection);
-    });
+    const QStringList folders = SpellChecker::DictionaryFolders();
+    const QString personal = SpellChecker::DefaultPersonalFile();
+    try {
+        loader_ = std::thread([this, folders, personal] {
+            auto checker = std::make_unique<SpellChecker>(folders, personal);
+            {
+                const std::lock_guard lock(loadedLock_);
+                loaded_ = std::move(checker);
+            }
+            QMetaObject::invokeMethod(this, &Spelling::install, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: read them here, once.
+        checker_ = std::make_unique<SpellChecker>(folders, personal);
+        apply();
+    }
 }
 
 void Spelling::install() {
