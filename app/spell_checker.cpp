@@ -28,7 +28,15 @@ constexpr qsizetype kLongestSuggested = 40;
 bool isCyrillic(QChar c) { return c.unicode() >= 0x0400 && c.unicode() <= 0x052F; }
 bool isLatin(QChar c) { return c.isLetter() && c.unicode() < 0x0250; }
 bool isWordLetter(QChar c) { return c.isLetter() || c.isMark(); }
-bool isJoiner(QChar c) { return c == u'-' || c == u'\'' || c == u'\u2019'; }
+// A soft hyphen (U+00AD), which word processors put where a word may break, joins too.
+constexpr char16_t kSoftHyphen = 0x00AD;
+bool isJoiner(QChar c) {
+    return c == u'-' || c == u'\'' || c == u'\u2019' || c.unicode() == kSoftHyphen;
+}
+// The word as the dictionaries know it: without soft hyphens.
+QString dictionaryForm(const QString& word) {
+    return word.contains(QChar(kSoftHyphen)) ? QString(word).remove(QChar(kSoftHyphen)) : word;
+}
 // "XIX": a Roman numeral, as Russian texts number centuries and chapters.
 bool isRomanNumeral(QStringView word) {
     return std::all_of(word.begin(), word.end(),
@@ -270,7 +278,8 @@ SpellChecker::Dictionary* SpellChecker::dictionaryFor(const QString& word) const
     return nullptr;
 }
 
-bool SpellChecker::isCorrect(const QString& word) const {
+bool SpellChecker::isCorrect(const QString& given) const {
+    const QString word = dictionaryForm(given);
     if (!personal_.isEmpty() && (personal_.contains(word) || personal_.contains(word.toLower())))
         return true;
     switch (scriptOf(word)) {
@@ -292,7 +301,8 @@ bool SpellChecker::isCorrect(const QString& word) const {
     return !d || d->spell(word);
 }
 
-QStringList SpellChecker::suggestions(const QString& word, int most) const {
+QStringList SpellChecker::suggestions(const QString& given, int most) const {
+    const QString word = dictionaryForm(given);
     QStringList out;
     if (word.size() > kLongestSuggested) return out;
     QString asked = word;
@@ -317,7 +327,8 @@ void SpellChecker::takeWord(const QString& word) {
     if (const Dictionary* d = dictionaryFor(word)) d->add(word);
 }
 
-WriteResult SpellChecker::addToPersonal(const QString& word) {
+WriteResult SpellChecker::addToPersonal(const QString& given) {
+    const QString word = dictionaryForm(given);
     // Words another window added meanwhile are kept too, in the list's order.
     readPersonalFile();
     takeWord(word);

@@ -95,6 +95,7 @@ TEST(SpellChecker, TakesWordsButNotAddressesNumbersOrSingleLetters) {
         {"5-й дом, 2х4, a_b, т. е.", {q("дом")}},
         {"слово- и -слово", {q("слово"), q("слово")}},
         {"конец.Начало", {}},
+        {"пре\u00ADкрас\u00ADно -\u00ADслово", {q("пре\u00ADкрас\u00ADно"), q("слово")}},
         {"в XIX веке, глава IV, MIX", {q("веке"), q("глава")}},
     };
     for (const auto& c : cases) EXPECT_EQ(wordsOf(q(c.line)), c.words) << c.line;
@@ -107,10 +108,17 @@ TEST(SpellChecker, ChecksRussianAndEnglishWithTheirDictionaries) {
         const char* word;
         bool right;
     } cases[] = {
-        {"солнце", true}, {"сонлце", false},        {"Москва", true},
-        {"ещё", true},    {"кто-то", true},         {"colour", false},
-        {"color", true},  {"Windows-версия", true}, {"cлово", false},  // a Latin "c"
-        {"αβγδ", true},  // no dictionary of these letters
+        {"солнце", true},
+        {"сонлце", false},
+        {"Москва", true},
+        {"ещё", true},
+        {"кто-то", true},
+        {"colour", false},
+        {"color", true},
+        {"Windows-версия", true},
+        {"cлово", false},                 // a Latin "c"
+        {"αβγδ", true},                   // no dictionary of these letters
+        {"пре\u00ADкрас\u00ADно", true},  // with soft hyphens
     };
     for (const auto& c : cases) EXPECT_EQ(checker.isCorrect(q(c.word)), c.right) << c.word;
 }
