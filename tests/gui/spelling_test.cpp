@@ -187,6 +187,32 @@ TEST(SpellChecker, IgnoresTagsAttributesReferencesCommentsStyleAndScript) {
     }
 }
 
+TEST(SpellChecker, StyleAndScriptElementsCarryOverTheirLines) {
+    using H = PageHighlighter;
+    const auto inStyle = static_cast<H::State>(H::Text | H::InStyle);
+    const auto inScript = static_cast<H::State>(H::Text | H::InScript);
+    const struct {
+        const char* line;
+        H::State start, end;
+    } cases[] = {
+        {"<STYLE TYPE=\"text/css\">", H::Text, inStyle},
+        {"<style", H::Text, static_cast<H::State>(H::InTag | H::InStyle)},
+        {" type=\"text/css\">", static_cast<H::State>(H::InTag | H::InStyle), inStyle},
+        {"p {color:red} <b> <!-- h1 {}", inStyle, static_cast<H::State>(H::InComment | H::InStyle)},
+        {"--> </STYLE>", static_cast<H::State>(H::InComment | H::InStyle), H::Text},
+        {"</styles> и дальше", inStyle, inStyle},
+        {"<script src=\"a.js\"/> текст", H::Text, H::Text},
+        {"<script>if (a < b) {", H::Text, inScript},
+        {"}</script><p>", inScript, H::Text},
+        {"<styles>текст", H::Text, H::Text},
+    };
+    for (const auto& c : cases) {
+        QList<QTextLayout::FormatRange> ranges;
+        EXPECT_EQ(H::HighlightLine(q(c.line), c.start, H::DefaultFormats(), ranges), c.end)
+            << c.line;
+    }
+}
+
 TEST(SpellChecker, ThePersonalWordListIsKeptAndReadBack) {
     REQUIRE_DICTIONARIES();
     test::TempDir dir;
