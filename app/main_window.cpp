@@ -28,10 +28,12 @@
 #include "app/pictures.h"
 #include "app/preview_pane.h"
 #include "app/qt_ui.h"
+#include "app/spelling.h"
 #include "app/window_preferences.h"
 #include "commands/document_commands.h"
 #include "commands/program_commands.h"
 #include "commands/program_state.h"
+#include "core/cp1251.h"
 
 namespace vantorel {
 namespace {
@@ -59,6 +61,8 @@ constexpr int kPreviewDelayMs = 300;
 // the page of a longer one keeps the worker busy for longer than typing pauses.
 constexpr size_t kPreviewFollowLimit = 5 * 1000 * 1000;
 constexpr double kSmallestFont = 6, kLargestFont = 48;
+// How long a note of the shell's own (not a command's status) stays in the status line.
+constexpr int kNoticeMs = 15000;
 // The most of a page the pane lays out: Qt lays a new document out on the window's thread in
 // growing steps, and a page of this size keeps every step well under 50 ms.
 constexpr size_t kPreviewExcerptBytes = 48 * 1000;
@@ -93,7 +97,9 @@ MainWindow::MainWindow(Locations where, QWidget* parent, const QString& preferen
     buildMainMenu();
     contextMenu_ = new QMenu(this);
     buildMenu(contextMenu_, ContextMenuTable());
+    buildSpelling();
     connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        spelling_->prepareMenu(contextMenu_, editor_->cursorForPosition(pos).position());
         contextMenu_->popup(editor_->viewport()->mapToGlobal(pos));
     });
     startUp();
@@ -227,6 +233,28 @@ void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
 
 void MainWindow::buildMainMenu() {
     for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e);
+}
+
+void MainWindow::buildSpelling() {
+    spelling_ = new Spelling(highlighter_, this);
+    // The switch closes the "Редактор" menu (its caption may carry an access letter).
+    for (QAction* top : menuBar()->actions())
+        if (top->menu() && QString(top->text()).remove(u'&') == qs("Редактор")) {
+            top->menu()->addSeparator();
+            top->menu()->addAction(spelling_->switchAction());
+        }
+    connect(spelling_, &Spelling::switched, this,
+            [this](bool on) { preferences_->setSpellingOn(on); });
+    connect(spelling_, &Spelling::notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kNoticeMs); });
+    connect(spelling_, &Spelling::replaceWord, this,
+            [this](int position, int length, const QString& was, const QString& word) {
+                const Pos start = editor_->documentPosition(position);
+                run(Spelling::ReplaceWordCommand(
+                    start, editor_->documentPosition(position + length) - start,
+                    Utf8ToCp1251(was.toStdString()), Utf8ToCp1251(word.toStdString())));
+            });
+    spelling_->setOn(preferences_->spellingOn());
 }
 
 void MainWindow::startUp() {

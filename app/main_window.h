@@ -24,6 +24,7 @@ class DocumentEditor;
 class PageHighlighter;
 class PreviewPane;
 class QtUi;
+class Spelling;
 class WindowPreferences;
 struct ProgramState;
 
@@ -47,6 +48,7 @@ public:
     QWidget* clientArea() const { return client_; }
     PreviewPane* previewPane() const { return pane_; }
     PageHighlighter* highlighter() const { return highlighter_; }
+    Spelling* spelling() const { return spelling_; }
     QMenu* recentFilesMenu() const { return recentMenu_; }
     QtUi& ui() const { return *ui_; }
 
@@ -87,6 +89,7 @@ private:
     QAction* addEntry(QWidget* menu, const MenuEntry& entry);
     void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void buildControls();
+    void buildSpelling();
     void startUp();
     void run(const Command& command);
     void updateTitle();
@@ -110,6 +113,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     PreviewPane* pane_ = nullptr;
     PageHighlighter* highlighter_ = nullptr;
+    Spelling* spelling_ = nullptr;
     QTimer previewTimer_;        // waits for typing to pause before the preview is refreshed
     bool previewStale_ = false;  // the pane shows an older text than the editor
     std::unique_ptr<WindowPreferences> preferences_;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -130,6 +131,8 @@ FileDialogResult QtUi::runFileDialog(FileDialogMode mode, std::string_view filte
 
 void QtUi::setStatusText(std::string_view text) {
     status_->setText(fromUtf8(text));
+    // A note of the window's own that covers the status line gives way to a command's text.
+    if (auto* bar = qobject_cast<QStatusBar*>(status_->parentWidget())) bar->clearMessage();
     // Commands run without returning to the event loop; show the text now.
     status_->repaint();
 }

@@ -64,6 +64,12 @@ void WindowPreferences::setFontSize(double points) {
     setValue(QStringLiteral("editor/fontSize"), points);
 }
 
+bool WindowPreferences::spellingOn() const {
+    return value(QStringLiteral("editor/spelling"), true).toBool();
+}
+
+void WindowPreferences::setSpellingOn(bool on) { setValue(QStringLiteral("editor/spelling"), on); }
+
 std::vector<std::string> WindowPreferences::recentFiles() const {
     std::vector<std::string> files;
     for (const QString& f : value(QStringLiteral("files/recent")).toStringList())

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own preferences, kept with QSettings in the user's configuration folder apart
-// from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files.
+// from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files,
+// whether spelling is checked.
 #pragma once
 
 #include <QSettings>
@@ -28,6 +29,9 @@ public:
     // The editor's font size in points; 0 for the platform's default.
     double fontSize() const;
     void setFontSize(double points);
+    // Spell checking; on unless turned off.
+    bool spellingOn() const;
+    void setSpellingOn(bool on);
     std::vector<std::string> recentFiles() const;
     void setRecentFiles(const std::vector<std::string>& files);
 

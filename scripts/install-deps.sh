@@ -6,6 +6,7 @@ set -euo pipefail
 what=${1:-test}
 
 run_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n libgl1-mesa-dev libenca-dev
+  libhunspell-dev hunspell-ru hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 test_pkgs=(xvfb xauth x11-utils xdotool imagemagick xdg-utils clang clang-format libclang-rt-dev
   cmark fortunes-ru pandoc libreoffice-writer-nogui chromium tidy python3

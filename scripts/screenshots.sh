@@ -25,16 +25,16 @@ trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 mkdir -p "$dir/prog" "$dir/config/Vantorel" "$dir/cache" "$dir/doc"
 cp "$build/bin/vantorel" "$build/bin/vantorel-convert" "$dir/prog/"
 cp "$build/bin/"*.rtf "$dir/prog/"
-export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache
+export XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache XDG_DATA_HOME=$dir/data
 printf '[preview]\nshown=true\n' >"$dir/config/Vantorel/window.conf"
 
 # A story as people write it today, in Windows-1251 as the program's documents are: one
 # line a paragraph, an empty line between, a chapter heading, dialogue, straight quotes, an
-# https address and an e-mail address.
+# https address and an e-mail address; one word misspelt, for the underline of the spelling.
 cat <<'TEXT' | iconv -f UTF-8 -t WINDOWS-1251 >"$dir/doc/story.txt"
 Глава первая
 
-Утро выдалось ясным. Над рекой ещё стоял туман, а на том берегу уже звонили к обедне. Старый паромщик неторопливо отвязал лодку и поглядел на небо.
+Утро выдалось ясным. Над рекой ещё стоял туман, а на том берегу уже звонили к обедне. Старый паромщик нетаропливо отвязал лодку и поглядел на небо.
 
 — Успеем до дождя, — сказал он, ни к кому не обращаясь. — "Ласточка" не подведёт...
 

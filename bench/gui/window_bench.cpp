@@ -6,7 +6,10 @@
 //   2. typing one character in the middle of the 10 MB page, colours and pane on;
 //   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
 //      on its worker), with a 1 ms timer on the window's thread as the probe;
-//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on.
+//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
+//   5. typing one character in the middle of the 10 MB page with spell checking on and off
+//      (colours on, pane off): the key alone, and the key with its line coloured and checked
+//      again as when the typing pauses; and scrolling through a page saved as one line.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
 // medians. Offscreen: QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -22,15 +26,19 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
 #include "app/preview_pane.h"
+#include "app/spell_checker.h"
+#include "app/spelling.h"
 #include "bench/gui/gui_bench.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
+#include "core/cp1251.h"
 
 namespace {
 
@@ -111,6 +119,70 @@ Stall longestStall(Clock::time_point start, const std::function<bool()>& until, 
         if (clock.elapsed() > 60000) break;
     }
     return {static_cast<double>(worst), doneMs};
+}
+
+// 5. A typed character with spell checking on against off, in the middle of page.
+void spellingFigures(vantorel::MainWindow& window, const std::string& page) {
+    vantorel::DocumentEditor* editor = window.documentEditor();
+    vantorel::PageHighlighter* highlighter = window.highlighter();
+    vantorel::Spelling* spelling = window.spelling();
+    highlighter->setEnabled(true);
+    if (!window.previewPane()->isHidden()) window.togglePreviewPane();
+    const auto typeWith = [&](bool on) {
+        editor->setText(page);
+        spelling->setOn(on);
+        spelling->finishLoading();
+        QApplication::processEvents();
+        highlighter->highlightVisible();
+        const Timings key = typingMs(editor);
+        const Timings keyAndLine = timings(
+            100, [] {},
+            [&] {
+                sendKey(editor, QString::fromUtf8("ж"));
+                highlighter->recolourTypedNow();
+                QApplication::processEvents();
+            });
+        return std::pair{key, keyAndLine};
+    };
+    const auto [keyOff, lineOff] = typeWith(false);
+    const auto [keyOn, lineOn] = typeWith(true);
+    const bool checked = spelling->checker() && spelling->checker()->hasRussian();
+    std::printf(
+        "typing in 10 MB, spelling %s: a key %.3f ms (%.3f), off %.3f ms (%.3f), more %.3f ms"
+        "   (target < 2)\n",
+        checked ? "on" : "on WITHOUT A DICTIONARY", keyOn.median, keyOn.best, keyOff.median,
+        keyOff.best, keyOn.median - keyOff.median);
+    std::printf(
+        "   the key and its line checked again: on %.3f ms (%.3f), off %.3f ms (%.3f), more "
+        "%.3f ms   (target < 2)\n",
+        lineOn.median, lineOn.best, lineOff.median, lineOff.best, lineOn.median - lineOff.median);
+
+    // A page saved as one line of 1 MB, scrolled through from top to bottom in 100 steps.
+    std::string line = "<p>";
+    while (line.size() < 1000000)
+        line += vantorel::Utf8ToCp1251("Мороз и солнце; день чудесный! Ещё ты дремлешь, друг ");
+    line += "</p>";
+    const auto scrollWith = [&](bool on) {
+        spelling->setOn(on);
+        editor->setText(line);
+        QApplication::processEvents();
+        QScrollBar* bar = editor->verticalScrollBar();
+        std::vector<double> steps;
+        for (int k = 1; k <= 100; ++k) {
+            const auto start = Clock::now();
+            bar->setValue(bar->maximum() * k / 100);
+            QApplication::processEvents();
+            steps.push_back(msSince(start));
+        }
+        const Timings t = medianAndBest(steps);
+        return std::pair{t.median, *std::max_element(steps.begin(), steps.end())};
+    };
+    const auto [scrollOff, worstOff] = scrollWith(false);
+    const auto [scrollOn, worstOn] = scrollWith(true);
+    std::printf(
+        "scrolling a page of one 1 MB line, a step of 100: spelling on %.1f ms (longest "
+        "%.1f), off %.1f ms (longest %.1f)\n",
+        scrollOn, worstOn, scrollOff, worstOff);
 }
 
 }  // namespace
@@ -261,6 +333,8 @@ int main(int argc, char** argv) {
         "(%.1f), ratio %.2f   (target <= 1.30)\n",
         convert.median, convert.best, setPlain.median, setPlain.best,
         convert.median / setPlain.median);
+    // 5. Spelling.
+    spellingFigures(window, page);
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
     return inStep ? 0 : 1;

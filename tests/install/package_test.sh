@@ -21,9 +21,11 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
   { cat "$work/cpack.log"; fail "cpack failed"; }
 [ -f "$package" ] || fail "no $(basename "$package"): $(ls "$work")"
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libc6 libenca0 libqt6widgets6; do
+for library in libc6 libenca0 libqt6widgets6 libhunspell; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+recommends=$(dpkg-deb -f "$package" Recommends)
+grep -q "hunspell-ru" <<<"$recommends" || fail "Recommends lacks hunspell-ru: $recommends"
 listing=$(dpkg-deb -c "$package" | awk '{print $6}')
 for file in ./usr/bin/vantorel ./usr/bin/vantorel-convert ./usr/share/vantorel/helpfor.rtf \
   ./usr/share/man/man1/vantorel-convert.1.gz ./usr/share/doc/vantorel/copyright \
