@@ -366,5 +366,32 @@ TEST(WindowHistory, OnlyChangesAreStepsAndOpeningStartsAfresh) {
     w.expectInStep("opened again");
 }
 
+// The bound on the real widget: many words typed after a command leave no more steps than
+// the bound, yet "Отменить" goes back over all of them exactly and "Повторить" brings them
+// all again.
+TEST(WindowHistory, TheBoundKeepsWhatUndoNeeds) {
+    Window w;
+    w.editor().setText(pageOf("<p>Один два три</p>"));
+    w.editor().setHistoryLimits({8, 1u << 20});
+    w.editor().setSelectionStart(w.editor().find(W("два"), 0, w.editor().textLength()));
+    w.editor().setSelectionLength(3);
+    const std::string before(w.editor().textView());
+    w.choose({"Выделенный текст", "Стиль шрифта", "Подчеркнутый"});
+    w.editor().setSelectionStart(w.editor().find("</p>", 0, w.editor().textLength()));
+    for (int i = 0; i < 30; ++i) {
+        w.type("слово ");
+        if (i % 7 == 0) w.key(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    const std::string typed(w.editor().textView());
+    ASSERT_NE(typed.find(W("слово \r\nслово")), std::string::npos);
+    EXPECT_EQ(w.editor().stepCount(), 8u);
+    w.undo();
+    EXPECT_EQ(w.editor().textView(), before);
+    w.expectInStep("back at the snapshot");
+    while (w.editor().canRedoStep()) w.press("Ctrl+Shift+Z");
+    EXPECT_EQ(w.editor().textView(), typed);
+    w.expectInStep("all again");
+}
+
 }  // namespace
 }  // namespace vantorel
