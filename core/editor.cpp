@@ -211,13 +211,16 @@ void Editor::beginJoinedStep() {
     if (outermost) joining_ = true;
 }
 
+void Editor::closeGroupStep() {
+    if (groupStepOpen_ && !steps_.empty()) steps_.back().after = selection();
+    groupStepOpen_ = false;
+    runOpen_ = false;
+}
+
 void Editor::endStep() {
     if (groupDepth_ == 0 || --groupDepth_ > 0) return;
-    if (groupStepOpen_ && !steps_.empty()) {
-        steps_.back().after = selection();
-        keepWithinLimits();
-    }
-    groupStepOpen_ = false;
+    closeGroupStep();
+    keepWithinLimits();
     joining_ = false;
 }
 
@@ -248,8 +251,7 @@ void Editor::apply(StepRecord& step, bool back) {
 }
 
 void Editor::undoStep() {
-    groupStepOpen_ = false;
-    runOpen_ = false;
+    closeGroupStep();
     if (done_ == 0) return;
     StepRecord& step = steps_[--done_];
     apply(step, true);
@@ -257,8 +259,7 @@ void Editor::undoStep() {
 }
 
 void Editor::redoStep() {
-    groupStepOpen_ = false;
-    runOpen_ = false;
+    closeGroupStep();
     if (done_ == steps_.size()) return;
     StepRecord& step = steps_[done_++];
     apply(step, false);
@@ -268,15 +269,13 @@ void Editor::redoStep() {
 void Editor::setUndoPoint() {
     // The point falls between steps: what the open group has done so far is one step, what
     // it does from now on another; typing after this starts a step of its own.
-    groupStepOpen_ = false;
-    runOpen_ = false;
+    closeGroupStep();
     point_ = done_;
 }
 
 void Editor::goToUndoPoint() {
     if (!point_) return;
-    groupStepOpen_ = false;
-    runOpen_ = false;
+    closeGroupStep();
     const size_t target = *point_;
     std::optional<Selection> last;
     while (done_ > target) {

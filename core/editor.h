@@ -158,6 +158,8 @@ private:
     void select(Selection s);
     bool extendTyping(Pos start, Pos length, std::string_view inserted, const std::string& removed);
     StepRecord& groupStep();
+    // Ends the open group's step here (its changes so far) and any run of typing.
+    void closeGroupStep();
     void pushStep(StepRecord&& step);
     void dropStepsUndone();
     void keepWithinLimits();
