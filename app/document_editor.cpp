@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/document_editor.h"
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -80,6 +81,9 @@ DocumentEditor::DocumentEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setContextMenuPolicy(Qt::CustomContextMenu);
+    // The document's history is the Editor's: the widget keeps none of its own, which would
+    // hold a copy of every text set.
+    document()->setUndoRedoEnabled(false);
     connect(document(), &QTextDocument::contentsChange, this, &DocumentEditor::onContentsChange);
 }
 
@@ -206,12 +210,14 @@ void DocumentEditor::onContentsChange(int from, int removed, int added) {
         end += (mirror_.at(end) == '\r' && end + 1 < size && mirror_.at(end + 1) == '\n') ? 2 : 1;
     const int addedEnd = std::min(from + added, last);
     const std::string bytes = widgetRangeAsDocument(from, addedEnd);
-    noteReplace(start, end - start, static_cast<Pos>(bytes.size()));
+    noteReplace(start, end - start, bytes);
     mirror_.replace(start, end - start, bytes);
 }
 
 void DocumentEditor::replaceUnrepresentable() {
     fixPending_ = false;
+    // The references belong to the step that typed or pasted the characters.
+    beginJoinedStep();
     QTextCursor c(document());
     c.joinPreviousEditBlock();
     for (QTextBlock b = document()->lastBlock(); b.isValid(); b = b.previous()) {
@@ -230,6 +236,7 @@ void DocumentEditor::replaceUnrepresentable() {
         }
     }
     c.endEditBlock();
+    endStep();
 }
 
 void DocumentEditor::setText(std::string_view text) {
@@ -237,23 +244,18 @@ void DocumentEditor::setText(std::string_view text) {
         takeText(normalizeLineBreaks(text));
         return;
     }
-    if (recording()) {
-        // The old text goes to the undo record as it is; the new one gets memory of its own.
-        GapBuffer fresh;
-        fresh.assign(text);
-        noteReplaceAll(mirror_.release(), fresh.size());
-        mirror_ = std::move(fresh);
-    } else {
-        // assign keeps the mirror's memory: a page replacing a page of like size costs no
-        // new allocation.
-        mirror_.assign(text);
-    }
+    // The old text goes to the history as it is; the new one gets memory of its own (text
+    // may be a view of the old).
+    GapBuffer fresh;
+    fresh.assign(text);
+    noteReplaceAll(mirror_.release(), fresh.size());
+    mirror_ = std::move(fresh);
     showMirror();
 }
 
 void DocumentEditor::takeText(std::string&& text) {
     std::string bytes = HasOnlyCrLfBreaks(text) ? std::move(text) : normalizeLineBreaks(text);
-    if (recording()) noteReplaceAll(mirror_.release(), static_cast<Pos>(bytes.size()));
+    noteReplaceAll(mirror_.release(), static_cast<Pos>(bytes.size()));
     mirror_.take(std::move(bytes));
     showMirror();
 }
@@ -322,12 +324,34 @@ void DocumentEditor::replaceSelection(std::string_view t) {
     settingText_ = true;
     c.insertText(toWidgetText(bytes));
     settingText_ = false;
-    noteReplace(start, end - start, static_cast<Pos>(bytes.size()));
+    noteReplace(start, end - start, bytes);
     mirror_.replace(start, end - start, bytes);
     setTextCursor(c);
 }
 
+bool DocumentEditor::isHistoryKey(const QKeyEvent* event) {
+    const QKeyCombination key = event->keyCombination();
+    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo) ||
+           key == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           key == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+
+bool DocumentEditor::event(QEvent* event) {
+    // The widget claims its undo and redo keys before the window's shortcuts see them; they
+    // belong to the window's "Отменить шаг" and "Повторить".
+    if (event->type() == QEvent::ShortcutOverride && isHistoryKey(static_cast<QKeyEvent*>(event)))
+        return QWidget::event(event);
+    return QPlainTextEdit::event(event);
+}
+
 void DocumentEditor::keyPressEvent(QKeyEvent* event) {
+    if (isHistoryKey(event)) {  // no window's action took it: the editor alone
+        if (event->matches(QKeySequence::Undo))
+            undoStep();
+        else
+            redoStep();
+        return;
+    }
     // Shift+Enter would put a line separator inside a line; the document knows only CR LF.
     if (event->matches(QKeySequence::InsertLineSeparator)) {
         insertPlainText(QStringLiteral("\n"));
@@ -356,8 +380,15 @@ void DocumentEditor::inputMethodEvent(QInputMethodEvent* event) {
 
 void DocumentEditor::insertFromMimeData(const QMimeData* source) {
     if (!source || !source->hasText()) return;
+    const Step paste(*this);
     insertPlainText(representable(source->text()));
     ensureCursorVisible();
+}
+
+void DocumentEditor::dropEvent(QDropEvent* event) {
+    // Text dragged within the editor is taken away and put in again: one step.
+    const Step move(*this);
+    QPlainTextEdit::dropEvent(event);
 }
 
 }  // namespace vantorel

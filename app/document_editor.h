@@ -53,11 +53,15 @@ public:
     static QString representable(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the platform's undo and redo keys.
+    static bool isHistoryKey(const QKeyEvent* event);
     void onContentsChange(int from, int removed, int added);
     std::string widgetRangeAsDocument(int from, int to) const;
     void replaceUnrepresentable();

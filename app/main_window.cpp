@@ -216,7 +216,8 @@ QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
     } else {
         action = new QAction(qs(entry.caption), menu);
         if (!entry.shortcut.empty()) {
-            action->setShortcut(QKeySequence(qs(entry.shortcut), QKeySequence::PortableText));
+            action->setShortcuts(
+                QKeySequence::listFromString(qs(entry.shortcut), QKeySequence::PortableText));
             // The menu bar's actions work from the editor and the pane alike.
             action->setShortcutContext(Qt::WindowShortcut);
         }
@@ -271,7 +272,7 @@ void MainWindow::startWithFiles(const std::vector<std::string>& files) {
 }
 
 void MainWindow::run(const Command& command) {
-    if (command) command(*state_);
+    RunCommand(*state_, command);
     updateTitle();
 }
 

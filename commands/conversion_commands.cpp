@@ -286,6 +286,7 @@ bool OpenOneTextFile(ProgramState& state, const std::string& path) {
     state.CurrentFileName = PageFileNameFor(path);
     state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
+    StartFreshHistory(state);
     state.documentChanged = false;
     state.ui.noteOpenedFile(path);
     // Automatic re-encoding is off, so the text stays as it is; the user is told what it seems

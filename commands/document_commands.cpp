@@ -218,6 +218,7 @@ bool OpenHtmlFile(ProgramState& state, const std::string& path) {
     state.TextFileName.clear();
     state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
+    StartFreshHistory(state);
     state.BodyStart = FindBody(state.editor);
     state.documentChanged = false;
     state.ui.noteOpenedFile(path);
@@ -291,6 +292,10 @@ void SaveAsCommand(ProgramState& state) {
 }
 
 void UndoCommand(ProgramState& state) { RestoreUndoSnapshot(state); }
+
+void UndoStepCommand(ProgramState& state) { state.editor.undoStep(); }
+
+void RedoStepCommand(ProgramState& state) { state.editor.redoStep(); }
 
 void CutCommand(ProgramState& state) {
     state.ui.setClipboardText(Cp1251ToUtf8(state.editor.selectedText()));

@@ -104,9 +104,12 @@ std::string ReplaceFileQuestion(std::string_view file);
 enum ReplaceFileAnswer { kReplaceAnswer, kKeepFileAnswer };
 std::vector<std::string> ReplaceFileAnswers();
 
-// "Отменить" / "Отмена (Undo)": puts the snapshot back. Before any snapshot was taken the
-// document stays as it is.
+// "Отменить" / "Отмена (Undo)": puts the snapshot back (RestoreUndoSnapshot). Before any
+// snapshot was taken the document stays as it is.
 void UndoCommand(ProgramState& state);
+// "Отменить шаг" and "Повторить": one step back or forth in the document's history.
+void UndoStepCommand(ProgramState& state);
+void RedoStepCommand(ProgramState& state);
 
 // "Вырезать", "Копировать", "Вставить", "Удалить", "Выделить все".
 void CutCommand(ProgramState& state);

@@ -9,6 +9,7 @@
 #include "commands/page_commands.h"
 #include "commands/paragraph_commands.h"
 #include "commands/program_commands.h"
+#include "commands/program_state.h"
 #include "commands/selection_commands.h"
 #include "core/code_pages.h"
 #include "core/help_documents.h"
@@ -298,6 +299,8 @@ Entries fileMenu() {
 Entries editorMenu() {
     return {
         cmd("Отменить", UndoCommand),
+        keys("Ctrl+Z", cmd("Отменить шаг", UndoStepCommand)),
+        keys("Ctrl+Shift+Z; Ctrl+Y", cmd("Повторить", RedoStepCommand)),
         sep(),
         cmd("Вырезать", CutCommand),
         cmd("Копировать", CopyCommand),
@@ -376,6 +379,12 @@ std::vector<MenuEntry> ContextMenuTable() {
         cmd("Объединить абзацы", [](ProgramState& st) { JoinParagraphs(st, JoinMode::Paragraph); }),
         cmd("Разъединить абзацы", SplitParagraph),
     };
+}
+
+void RunCommand(ProgramState& state, const Command& command) {
+    if (!command) return;
+    const Editor::Step step(state.editor);
+    command(state);
 }
 
 ButtonCommands MainWindowButtonCommands() {

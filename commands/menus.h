@@ -14,6 +14,10 @@ struct ProgramState;
 
 using Command = std::function<void(ProgramState&)>;
 
+// Runs command as one step of the document's history: "Отменить шаг" takes back every change
+// it made at once. Every menu entry and button runs through here.
+void RunCommand(ProgramState& state, const Command& command);
+
 struct MenuEntry {
     // RecentFiles: a submenu that the shell fills with the files last opened; choosing one
     // opens it as a file given from outside (OpenGivenFiles).
@@ -23,7 +27,9 @@ struct MenuEntry {
     Command command;      // empty: the entry runs nothing
     bool visible = true;
     std::vector<MenuEntry> children;  // the entries of a submenu
-    std::string shortcut;             // the key sequence in Qt's portable form ("Ctrl+O"), or empty
+    // The key sequence in Qt's portable form ("Ctrl+O"), or empty; "; " between keys that do
+    // the same ("Ctrl+Shift+Z; Ctrl+Y"), the first the one shown.
+    std::string shortcut;
 
     bool isSeparator() const { return kind == Kind::Separator; }
     bool isSubmenu() const { return kind == Kind::Submenu; }

@@ -160,6 +160,7 @@ void OfferRecoveredDocument(ProgramState& state) {
     const std::optional<RecoveredName> name = readRecoveredName(file);
     state.DocumentText = std::move(read.bytes);
     state.editor.setText(state.DocumentText);
+    StartFreshHistory(state);
     state.BodyStart = FindBody(state.editor);
     state.CurrentFileName.clear();
     state.TextFileName.clear();

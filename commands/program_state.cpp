@@ -24,16 +24,28 @@ bool UndoSnapshotTaken(const ProgramState& state) {
 }
 
 void RestoreUndoSnapshot(ProgramState& state) {
-    if (state.undoText)
-        state.editor.setText(*state.undoText);
-    else
-        state.editor.undoToPoint();
+    Editor& editor = state.editor;
+    if (!state.undoText) {
+        editor.goToUndoPoint();  // before any snapshot the document stays as it is
+        return;
+    }
+    const std::string_view text = *state.undoText;
+    const TextPieces now = editor.pieces();
+    const bool same = now.size() == static_cast<Pos>(text.size()) &&
+                      now.first == text.substr(0, now.first.size()) &&
+                      now.second == text.substr(now.first.size());
+    if (!same) editor.setText(text);
 }
 
 std::optional<std::string> UndoSnapshotText(const ProgramState& state) {
     if (state.undoText) return state.undoText;
     if (!state.editor.hasUndoPoint()) return std::nullopt;
     return state.editor.textAtUndoPoint();
+}
+
+void StartFreshHistory(ProgramState& state) {
+    std::optional<std::string> atPoint = state.editor.startFreshHistory();
+    if (!state.undoText) state.undoText = std::move(atPoint);
 }
 
 void DeletePreviewFile(const Locations& locations) {

@@ -31,8 +31,8 @@ struct ProgramState {
     std::string CurrentFileName;  // the file Save writes to (a file-system path, UTF-8)
     std::string SourceFileName;   // the text file(s) last chosen to open (UTF-8)
     Pos BodyStart = 0;            // editor position of "<body" as last recorded, or -1
-    // A text Undo puts into the editor instead of going back to the editor's undo point: the
-    // batch leaves its last page there.
+    // A text "Отменить" puts into the editor instead of going back to the editor's undo point:
+    // the batch leaves its last page there, and opening a document the text of the snapshot.
     std::optional<std::string> undoText;
 
     // The document has been edited, converted or re-encoded since it was last opened or saved.
@@ -45,18 +45,25 @@ struct ProgramState {
     std::string recoveryWritten;  // the recovery file this run wrote, or empty
 };
 
-// The one undo snapshot: from now on, Undo brings back the document as it is now, replacing
-// the snapshot taken before. The editor records the changes made since (by commands and by
-// typing), so no copy of the document is taken.
+// The undo snapshot: from now on, "Отменить" brings back the document as it is now,
+// replacing the snapshot taken before. It marks the undo point in the document's history
+// (Editor), so no copy of the document is taken.
 void TakeUndoSnapshot(ProgramState& state);
-// Makes text the undo snapshot: Undo puts it into the editor.
+// Makes text the undo snapshot: "Отменить" puts it into the editor.
 void SetUndoText(ProgramState& state, std::string text);
 // Yes once a snapshot has been taken.
 bool UndoSnapshotTaken(const ProgramState& state);
-// Puts the snapshot back into the editor, the caret at the start; the snapshot stays.
+// "Отменить": the document as it was at the snapshot. The history is walked back (or forth)
+// to the undo point, so the steps walked over can be made again; a text set as the snapshot
+// replaces the document as one step of its own. Before any snapshot the document stays as it
+// is. The snapshot stays.
 void RestoreUndoSnapshot(ProgramState& state);
-// The text Undo would bring back (a copy, for checks), or nothing before the first snapshot.
+// The text "Отменить" would bring back (a copy, for checks), or nothing before the first
+// snapshot.
 std::optional<std::string> UndoSnapshotText(const ProgramState& state);
+// A document just opened begins a history of its own; the snapshot stays what it was, kept
+// as a text, so that "Отменить" can still bring back the document before it.
+void StartFreshHistory(ProgramState& state);
 
 // Asks for one value through the Ui and gives the answer as Windows-1251 document text.
 // Nothing when the prompt was cancelled or answered with an empty text: the Ui does not tell

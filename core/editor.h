@@ -6,11 +6,19 @@
 // text: an implementation may hold the text in two pieces (a gap buffer), and joining them is a
 // move of the text. textView is for the commands that do need the whole text at once.
 //
-// The editor also keeps the undo record: from the undo point on, every change of the text
-// (by a command or by typing) is noted with the bytes it removed, and undoToPoint takes the
-// changes back in reverse order.
+// The editor also keeps the document's history: every change of the text (by a command or by
+// typing) is noted with the bytes it removed, and the changes are gathered into steps that
+// undoStep takes back and redoStep makes again. A step is what a Step group gathers (a
+// command, a paste), or a run of typing or of deleting. The undo point marks one place in the
+// history, the document as it was when the undo snapshot was taken; goToUndoPoint walks there.
+// A step costs the bytes its changes removed (and, once undone, the bytes they had put in),
+// never a copy of the document, except for a change of the whole text, which keeps the text
+// it replaced.
 #pragma once
 
+#include <cstddef>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,38 +66,127 @@ public:
         return pieces().findLast(t, from, to);
     }
 
-    // Starts a new undo record at the document as it is now, dropping the one before.
+    // ---- The history of steps.
+
+    // While one lives, every change of the text joins one step, however many changes are
+    // made and however many groups are nested: a command run from a menu is one step. A
+    // group that changes nothing makes no step.
+    class Step {
+    public:
+        explicit Step(Editor& editor) : editor_(editor) { editor_.beginStep(); }
+        ~Step() { editor_.endStep(); }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Editor& editor_;
+    };
+
+    // The most the history keeps: this many steps and about this many bytes of removed and
+    // inserted text. The oldest steps are dropped first; the last step and every step since
+    // the undo point are always kept.
+    struct HistoryLimits {
+        size_t steps = 0;
+        size_t bytes = 0;
+    };
+    static constexpr HistoryLimits kHistoryLimits{1000, size_t{64} << 20};
+    void setHistoryLimits(HistoryLimits limits);
+
+    bool canUndoStep() const { return done_ > 0; }
+    bool canRedoStep() const { return done_ < steps_.size(); }
+    // Takes back the last step done, the selection put back as it was before it.
+    void undoStep();
+    // Makes again the last step taken back, the selection as it was after it.
+    void redoStep();
+    // The steps kept, done and taken back; those done; the bytes they keep.
+    size_t stepCount() const { return steps_.size(); }
+    size_t stepsDone() const { return done_; }
+    size_t historyBytes() const { return bytes_; }
+    // Forgets every step and the undo point: the document as it is now begins a new history.
+    // Gives the text of the undo point, taken out of the history where it holds it whole and
+    // otherwise worked out from it; nothing without an undo point.
+    std::optional<std::string> startFreshHistory();
+
+    // ---- The undo point.
+
+    // Marks the document as it is now as the undo point, dropping the one before. Inside a
+    // group that has already changed the text, the changes so far become a step of their own.
     void setUndoPoint();
-    // Drops the undo record: nothing to go back to.
-    void dropUndoPoint();
-    bool hasUndoPoint() const { return undoPoint_; }
-    // Puts the document back as it was at the undo point, the caret at the start, by taking
-    // back the changes since then. The point stays: changes after this are recorded anew.
-    void undoToPoint();
-    // The text undoToPoint would give, worked out on a copy (for checks; costs the whole text).
-    std::string textAtUndoPoint() const;
-    // The number of changes recorded since the undo point, after merging runs of typing.
-    size_t recordedChanges() const { return edits_.size(); }
+    // Drops the undo point: nothing to go back to.
+    void dropUndoPoint() { point_.reset(); }
+    bool hasUndoPoint() const { return point_.has_value(); }
+    // Walks the history, back or forth, to the undo point: the document as it was then, the
+    // selection as the last step walked over leaves it. Nothing without an undo point.
+    void goToUndoPoint();
+    // The text at the undo point, worked out on a copy (for checks); empty without one.
+    std::string textAtUndoPoint();
 
 protected:
-    // Implementations call these before each change of the text. Whether the change is
-    // recorded at all.
-    bool recording() const { return undoPoint_ && !restoring_; }
-    // [start, start + length) is about to be replaced by insertedLength bytes.
-    void noteReplace(Pos start, Pos length, Pos insertedLength);
+    // Implementations call these before each change of the text.
+    // [start, start + length) is about to be replaced by inserted.
+    void noteReplace(Pos start, Pos length, std::string_view inserted);
     // The whole text, old, is being replaced by insertedLength bytes; old is kept as it is.
     void noteReplaceAll(std::string&& old, Pos insertedLength);
+    // The changes until the matching endStep join the last step, when it is the newest: the
+    // editor's own mending of what was just typed.
+    void beginJoinedStep();
+    void beginStep();
+    void endStep();
 
 private:
+    // A change in the form that applies it: put text in place of [start, start + length), or,
+    // whole, make text the whole text. Applying it turns it into the change that reverses it.
     struct Edit {
         Pos start = 0;
-        Pos insertedLength = 0;
-        std::string removed;
-        bool whole = false;  // the whole text was replaced
+        Pos length = 0;
+        std::string text;
+        bool whole = false;
     };
-    std::vector<Edit> edits_;
-    bool undoPoint_ = false;
-    bool restoring_ = false;
+    struct Selection {
+        Pos start = 0;
+        Pos length = 0;
+    };
+    enum class StepKind { Typing, Deleting, Other };
+    struct StepRecord {
+        std::vector<Edit> edits;  // in the order made; a step done is taken back from the last
+        Selection before, after;
+        StepKind kind = StepKind::Other;
+        size_t bytes = 0;
+    };
+
+    Selection selection() const { return {selectionStart(), selectionLength()}; }
+    void select(Selection s);
+    bool extendTyping(Pos start, Pos length, std::string_view inserted, const std::string& removed);
+    StepRecord& groupStep();
+    // Ends the open group's step here (its changes so far) and any run of typing.
+    void closeGroupStep();
+    void pushStep(StepRecord&& step);
+    void dropStepsUndone();
+    void keepWithinLimits();
+    static size_t costOf(const Edit& e);
+    void addEdit(StepRecord& step, Edit&& edit);
+    void recount(StepRecord& step);
+    void apply(StepRecord& step, bool back);
+    std::string textAtStep(size_t target, bool take);
+
+    std::deque<StepRecord> steps_;
+    size_t done_ = 0;              // steps_[0, done_) are done, the rest taken back
+    std::optional<size_t> point_;  // the undo point: the document after steps_[0, point_)
+    size_t bytes_ = 0;
+    HistoryLimits limits_ = kHistoryLimits;
+
+    int groupDepth_ = 0;
+    bool groupStepOpen_ = false;  // the open group's changes go to steps_.back()
+    bool joining_ = false;
+    Selection groupBefore_;
+
+    // steps_.back() is a run of typing or deleting the next key may carry on.
+    bool runOpen_ = false;
+    Pos runEnd_ = 0;      // where the caret stands after the run
+    char lastTyped_ = 0;  // the last byte typed in a typing run
+
+    bool applying_ = false;  // the history itself is changing the text
+    std::string caught_;     // what the change being applied removed
 };
 
 }  // namespace vantorel

@@ -6,14 +6,8 @@
 namespace vantorel {
 
 void TextBuffer::setText(std::string_view text) {
-    if (recording()) {
-        std::string copy(text);  // text may be a view of this buffer
-        takeText(std::move(copy));
-        return;
-    }
-    text_.assign(text);
-    start_ = 0;
-    length_ = 0;
+    std::string copy(text);  // text may be a view of this buffer
+    takeText(std::move(copy));
 }
 
 void TextBuffer::takeText(std::string&& text) {
@@ -40,7 +34,7 @@ void TextBuffer::setSelectionLength(Pos n) {
 }
 
 void TextBuffer::replaceSelection(std::string_view t) {
-    noteReplace(start_, length_, static_cast<Pos>(t.size()));
+    noteReplace(start_, length_, t);
     text_.replace(static_cast<size_t>(start_), static_cast<size_t>(length_), t);
     start_ += static_cast<Pos>(t.size());
     length_ = 0;

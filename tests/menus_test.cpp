@@ -141,7 +141,7 @@ TEST(Menus, ACaptionLeadsToItsEntry) {
     EXPECT_FALSE(hiddenPicture->visible);
 }
 
-// The keys the menus show, and none on the program's own undo: Ctrl+Z stays the editor's.
+// The keys the menus show; the program's "Отменить" has none: Ctrl+Z is a step back.
 TEST(Menus, ShortcutsOfTheFileAndEditorEntries) {
     const auto main = MainMenuTable();
     const struct {
@@ -153,6 +153,8 @@ TEST(Menus, ShortcutsOfTheFileAndEditorEntries) {
         {{"Файл", "Сохранить как..."}, "Ctrl+Shift+S"},
         {{"Редактор", "Просмотр"}, "F5"},
         {{"Редактор", "Отменить"}, ""},
+        {{"Редактор", "Отменить шаг"}, "Ctrl+Z"},
+        {{"Редактор", "Повторить"}, "Ctrl+Shift+Z; Ctrl+Y"},
         {{"Файл", "Открыть текстовый файл"}, ""},
     };
     for (const auto& row : rows) {

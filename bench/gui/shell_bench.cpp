@@ -6,12 +6,16 @@
 //      setPlainText of the page it makes;
 //   2. on a 100 MB page: one typed character, ours against the bare widget's;
 //   3. a span wrap of five characters right after one character typed in the middle of the
-//      page, its undo snapshot included, and its Undo;
+//      page, its undo snapshot included, run as one step of the history; its step back and
+//      forth (Ctrl+Z, Ctrl+Shift+Z) and "Отменить";
 //   4. the peak memory of a window holding the page against the bare widget holding it, each
 //      measured in a process of its own (this program started again with --peak).
 // Prints milliseconds, megabytes and ratios with the targets.
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +36,7 @@
 #include "app/main_window.h"
 #include "bench/gui/gui_bench.h"
 #include "commands/document_commands.h"
+#include "commands/menus.h"
 #include "commands/program_state.h"
 #include "commands/selection_commands.h"
 #include "convert/text_to_html.h"
@@ -249,9 +254,32 @@ int main(int argc, char** argv) {
     }
     bare.clear();
 
-    // 3. Span wrap right after a typed character, and its Undo, at several places.
-    std::vector<double> wraps, wrapsShown, undos, undosShown;
+    // 3. Span wrap right after a typed character, run as the menu runs it (one step of the
+    // history), its step back and forth ("Отменить шаг", "Повторить") and "Отменить", at
+    // several places.
+    const auto editorEntry = [&window](const char* caption) {
+        QAction* found = nullptr;
+        for (QAction* menu : window.menuBar()->actions())
+            if (menu->menu() && menu->text() == QString::fromUtf8("Редактор"))
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text() == QString::fromUtf8(caption)) found = a;
+        return found;
+    };
+    QAction* stepBack = editorEntry("Отменить шаг");
+    QAction* stepForth = editorEntry("Повторить");
+    QAction* undo = editorEntry("Отменить");
+    if (!stepBack || !stepForth || !undo) return 1;
+    std::vector<double> wraps, wrapsShown, backs, backsShown, forths, forthsShown, undos,
+        undosShown;
     bool undoneExactly = true;
+    const auto timed = [](const std::function<void()>& run, std::vector<double>& alone,
+                          std::vector<double>& shown) {
+        const auto t = Clock::now();
+        run();
+        alone.push_back(msSince(t));
+        QApplication::processEvents();
+        shown.push_back(msSince(t));
+    };
     for (int i = 0; i < kRuns; ++i) {
         const Pos around = editor->textLength() * (3 + i) / 10;
         const Pos p = editor->find("<p>", around, editor->textLength());
@@ -263,17 +291,20 @@ int main(int argc, char** argv) {
         editor->setSelectionStart(start);
         editor->setSelectionLength(5);
         const std::string before = editor->text();
-        auto t = Clock::now();
-        vantorel::WrapSelectionInSpan(state, "color:", "#FF0000");
-        wraps.push_back(msSince(t));
-        QApplication::processEvents();
-        wrapsShown.push_back(msSince(t));
-        if (editor->textLength() <= static_cast<Pos>(before.size())) undoneExactly = false;
-        t = Clock::now();
-        vantorel::UndoCommand(state);
-        undos.push_back(msSince(t));
-        QApplication::processEvents();
-        undosShown.push_back(msSince(t));
+        timed(
+            [&] {
+                vantorel::RunCommand(state, [](vantorel::ProgramState& st) {
+                    vantorel::WrapSelectionInSpan(st, "color:", "#FF0000");
+                });
+            },
+            wraps, wrapsShown);
+        const std::string wrapped = editor->text();
+        if (wrapped.size() <= before.size()) undoneExactly = false;
+        timed([&] { stepBack->trigger(); }, backs, backsShown);
+        if (editor->textView() != before) undoneExactly = false;
+        timed([&] { stepForth->trigger(); }, forths, forthsShown);
+        if (editor->textView() != wrapped) undoneExactly = false;
+        timed([&] { undo->trigger(); }, undos, undosShown);
         if (editor->textView() != before) undoneExactly = false;
     }
     std::printf("\n3. on that page, right after a character typed in the middle:\n");
@@ -281,9 +312,15 @@ int main(int argc, char** argv) {
                 median(wraps), median(wrapsShown));
     std::printf("  (the bare widget's insertion of as much, with painting: %.3f ms)\n",
                 median(bareInserts));
-    std::printf("its Undo                      %8.3f ms, %.3f ms with painting   (target < 50)\n",
+    std::printf("its step back (Ctrl+Z)        %8.3f ms, %.3f ms with painting   (target < 50)\n",
+                median(backs), median(backsShown));
+    std::printf("its step forth (Ctrl+Shift+Z) %8.3f ms, %.3f ms with painting   (target < 50)\n",
+                median(forths), median(forthsShown));
+    std::printf("its Undo («Отменить»)         %8.3f ms, %.3f ms with painting   (target < 50)\n",
                 median(undos), median(undosShown));
-    std::printf("span made and undone exactly: %s\n", undoneExactly ? "yes" : "NO");
+    std::printf("history kept after the runs: %zu steps, %.1f KB\n", editor->stepCount(),
+                static_cast<double>(editor->historyBytes()) / 1024.0);
+    std::printf("span made, undone and redone exactly: %s\n", undoneExactly ? "yes" : "NO");
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step after all edits: %s\n", inStep ? "yes" : "NO");
 

@@ -42,6 +42,8 @@ const char* const kMainMenu = R"(Файл
   ~Преобразовать Html-->Text
 Редактор
   Отменить
+  Отменить шаг [Ctrl+Z]
+  Повторить [Ctrl+Shift+Z]
   ---
   Вырезать
   Копировать

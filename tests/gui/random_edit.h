@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // One edit of the kind the user makes through the widget, chosen by rng: a short span removed,
-// typed over or broken by a new line, or the widget's own undo or redo.
+// typed over or broken by a new line, or the widget's own undo or redo (which keeps no history
+// and must change nothing).
 #pragma once
 
 #include <QPlainTextEdit>

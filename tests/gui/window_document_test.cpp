@@ -356,7 +356,7 @@ TEST(Shortcuts, ReachTheirCommands) {
     QApplication::sendEvent(w.editor()->viewport(), &wheel);
     EXPECT_EQ(w.editor()->font().pointSizeF(), size + 1);
 
-    // The editor's own keys stay: Ctrl+Z undoes typing, and the program's "Отменить" has no key.
+    // Ctrl+Z takes back the typing, a step of the history; "Отменить" has no key.
     w.editor()->setText("abc");
     w.editor()->moveCursor(QTextCursor::End);
     QTest::keyClicks(w.editor(), QStringLiteral("d"));

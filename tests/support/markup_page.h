@@ -65,14 +65,15 @@ inline std::string PageAround(std::string_view body) {
            "<body bgcolor=\"#FFFFFF\">\r\n" + std::string(body) + "\r\n</body></HTML>";
 }
 
-// Runs the entry at path of the main menu (mainMenu) or the context menu on the page.
+// Runs the entry at path of the main menu (mainMenu) or the context menu on the page, as the
+// window runs it: one step of the history.
 inline void RunMenuEntry(MarkupPage& pg, bool mainMenu,
                          std::initializer_list<std::string_view> path) {
     static const std::vector<MenuEntry> main = MainMenuTable();
     static const std::vector<MenuEntry> context = ContextMenuTable();
     const MenuEntry* e = FindMenuEntry(mainMenu ? main : context, path);
     ASSERT_TRUE(e && e->command) << *(path.end() - 1);
-    e->command(pg.state);
+    RunCommand(pg.state, e->command);
 }
 
 }  // namespace vantorel::test
