@@ -333,6 +333,7 @@ Entries insertMenu() {
         sub("Заголовок", headingLevels()),
         sub("Фон", std::move(backgrounds)),
         cmd(kBackgroundPictureEntry, SetBackgroundPicture),
+        cmd("Оглавление", MakeTableOfContentsCommand),
     };
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "commands/page_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "commands/paragraph_commands.h"
 #include "commands/program_state.h"
+#include "convert/table_of_contents.h"
 #include "core/picture_path.h"
 #include "markup/background.h"
 #include "markup/whole_text_style.h"
@@ -36,6 +38,22 @@ void placeBackgroundRule(Editor& editor, std::string_view rule) {
     editor.setSelectionStart(b);
     editor.setSelectionLength(close - b + 1);
     editor.replaceSelection(rule);
+}
+
+// Whether the document is a modern page, which keeps its background in the stylesheet's body
+// rule rather than in the body tag's obsolete attribute.
+bool isModernDocument(const Editor& editor) {
+    constexpr Pos kDoctypeRoom = 256;  // the document type, after some white space
+    return IsModernPage(editor.textRange(0, std::min(kDoctypeRoom, editor.textLength())));
+}
+
+// Sets property + value in the body rule of the page's style block; a page without a style
+// block is left as it was.
+void setBodyDeclaration(Editor& editor, std::string_view property, std::string_view value) {
+    if (const std::optional<Stretch> content = PageStyleContent(editor)) {
+        const std::string s = SelectStretch(editor, *content);
+        editor.replaceSelection(StyleWithBodyDeclaration(s, property, value));
+    }
 }
 
 }  // namespace
@@ -77,6 +95,11 @@ void AskPageParagraphSpacing(ProgramState& state) {
 
 void SetBodyBgColor(ProgramState& state, std::string_view color) {
     Editor& editor = state.editor;
+    if (isModernDocument(editor)) {
+        TakeUndoSnapshot(state);
+        setBodyDeclaration(editor, "background-color:", color);
+        return;
+    }
     const Pos last = editor.textLength() - 1;
     const Pos b = editor.find("<body", 1, last);
     if (b <= 0) return;
@@ -104,9 +127,45 @@ void SetBackgroundPicture(ProgramState& state) {
     // Several files come back as their paths joined by CR, which is no picture path.
     if (chosen.text.empty() || chosen.text.find('\r') != std::string::npos) return;
     TakeUndoSnapshot(state);
-    // The page and the settings file hold the same encoded path; the start-up check decodes it.
-    state.settings.bgimage = PagePicturePath(std::filesystem::path(chosen.text));
-    placeBackgroundRule(state.editor, BackgroundPictureRule(state.settings.bgimage));
+    const std::filesystem::path file(chosen.text);
+    // The settings name the picture for every page, by its whole path; the start-up check
+    // decodes it. The page names it from its own folder when it can.
+    state.settings.bgimage = PagePicturePath(file);
+    const PagePicture picture = PagePicturePathFor(state.CurrentFileName, file);
+    if (isModernDocument(state.editor))
+        setBodyDeclaration(state.editor, "background-image:", "url(" + picture.text + ")");
+    else
+        placeBackgroundRule(state.editor, BackgroundPictureRule(picture.text));
+    SayWherePictureIs(state, picture);
+}
+
+void MakeTableOfContentsCommand(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos body = BodyTagNow(editor);
+    if (body < 0) {
+        state.ui.showNotice(kTocNeedsPageMessage);
+        return;
+    }
+    const std::string_view page = editor.textView();
+    TableOfContents toc = MakeTableOfContents(page, body, IsModernPage(page));
+    if (toc.headings == 0) {
+        // A table left from headings that are gone links to nothing: it goes.
+        if (const std::optional<TocContainer> old = FindTocContainer(page, body)) {
+            TakeUndoSnapshot(state);
+            toc.edits.push_back({old->start, old->length, {}});
+        }
+        state.ui.showNotice(kNoHeadingsMessage);
+    } else {
+        TakeUndoSnapshot(state);
+        state.ui.setStatusText("Оглавление: заголовков " + std::to_string(toc.headings));
+    }
+    // From the last edit back, so that each one's position still holds.
+    for (auto e = toc.edits.rbegin(); e != toc.edits.rend(); ++e) {
+        editor.setSelectionStart(e->start);
+        editor.setSelectionLength(e->length);
+        editor.replaceSelection(e->text);
+    }
+    state.BodyStart = FindBody(editor);
 }
 
 }  // namespace vantorel

@@ -107,10 +107,22 @@ void InsertPicture(ProgramState& state, std::string_view wrapper) {
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
     TakeUndoSnapshot(state);
-    // Encoded so that no character of the name ends the attribute or changes the address.
-    const std::string path = PagePicturePath(std::filesystem::path(chosen.text));
+    // Encoded so that no character of the name ends the attribute or changes the address;
+    // named from the page's folder when it lies there, so it travels with the page.
+    const PagePicture picture =
+        PagePicturePathFor(state.CurrentFileName, std::filesystem::path(chosen.text));
     editor.setSelectionStart(place);
-    editor.replaceSelection(PictureBlock(wrapper, path));
+    editor.replaceSelection(PictureBlock(wrapper, picture.text));
+    SayWherePictureIs(state, picture);
+}
+
+void SayWherePictureIs(ProgramState& state, const PagePicture& picture) {
+    if (picture.relative)
+        state.ui.setStatusText(kPictureBesidePageStatus);
+    else if (state.CurrentFileName.empty())
+        state.ui.setStatusText(kPictureOfUnnamedPageStatus);
+    else
+        state.ui.setStatusText(kPictureOutsidePageStatus);
 }
 
 }  // namespace vantorel

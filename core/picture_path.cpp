@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "core/picture_path.h"
 
+#include <system_error>
+
 #include "core/cp1251.h"
 
 namespace vantorel {
@@ -95,6 +97,49 @@ std::filesystem::path PicturePathFromPage(std::string_view text) {
         }
     }
     return std::filesystem::path(std::move(name));
+}
+
+namespace {
+
+// picture relative to folder, read as written; nothing when it is not inside it.
+std::optional<std::filesystem::path> insideFolder(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& picture) {
+    const std::filesystem::path relative = picture.lexically_relative(folder);
+    if (relative.empty() || relative == ".") return std::nullopt;
+    if (*relative.begin() == "..") return std::nullopt;
+    return relative;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> PictureBesidePage(const std::filesystem::path& page,
+                                                       const std::filesystem::path& picture) {
+    if (page.empty() || !page.is_absolute() || !picture.is_absolute()) return std::nullopt;
+    const std::filesystem::path folder = page.lexically_normal().parent_path();
+    if (auto relative = insideFolder(folder, picture.lexically_normal())) return relative;
+    // A folder reached through a link: the real folders decide.
+    std::error_code error;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, error);
+    if (error) return std::nullopt;
+    const std::filesystem::path realPicture = std::filesystem::weakly_canonical(picture, error);
+    if (error) return std::nullopt;
+    return insideFolder(realFolder, realPicture);
+}
+
+PagePicture PagePicturePathFor(const std::filesystem::path& page,
+                               const std::filesystem::path& picture) {
+    const std::optional<std::filesystem::path> relative = PictureBesidePage(page, picture);
+    if (!relative) return {PagePicturePath(picture), false};
+    std::string text = PagePicturePath(*relative);
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos && colon < text.find('/')) text.insert(0, "./");
+    return {std::move(text), true};
+}
+
+bool IsRelativePicturePath(std::string_view text) {
+    if (text.empty() || text[0] == '/') return false;
+    const size_t colon = text.find(':');
+    return colon == std::string_view::npos || colon > text.find('/');
 }
 
 }  // namespace vantorel
