@@ -98,10 +98,37 @@ DecodedReference DecodeReference(std::string_view text, PageCharset charset) {
 
 }  // namespace html_to_text_detail
 
+namespace {
+
+// Where the text of a body begins: after a table of contents that stands right after the body
+// tag (white space between them), which is no part of the text; body itself otherwise. The
+// line break after the table is kept, as the one after the body tag would be.
+size_t afterTableOfContents(std::string_view body) {
+    const size_t tagEnd = body.find('>');
+    if (tagEnd == std::string_view::npos) return 0;
+    size_t at = tagEnd + 1;
+    while (at < body.size() && (body[at] == ' ' || body[at] == '\t' || body[at] == '\r' ||
+                                body[at] == '\n'))
+        ++at;
+    const Pos last = static_cast<Pos>(body.size()) - 1;
+    for (const auto& [open, close] : {std::pair{"<div class=\"toc\">", "</div>"},
+                                      std::pair{"<nav class=\"toc\">", "</nav>"}}) {
+        const std::string_view opening(open), closing(close);
+        if (FindIgnoreCase(body, opening, static_cast<Pos>(at), static_cast<Pos>(at)) < 0) continue;
+        const Pos end = FindIgnoreCase(body, closing, static_cast<Pos>(at), last);
+        return end < 0 ? 0 : static_cast<size_t>(end) + closing.size();
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::string_view HtmlTextSource(std::string_view document) {
     // Only the document's own text is kept: a page without a body is taken whole.
     const Pos b = FindIgnoreCase(document, "<body", 1, static_cast<Pos>(document.size()) - 1);
-    return b < 0 ? document : document.substr(static_cast<size_t>(b));
+    if (b < 0) return document;
+    const std::string_view body = document.substr(static_cast<size_t>(b));
+    return body.substr(afterTableOfContents(body));
 }
 
 bool IsHtmlText(std::string_view text) {
@@ -157,7 +184,8 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     const Pos body =
         FindIgnoreCase(raw, "<body", static_cast<Pos>(utf8 ? firstCharacterEnd(raw) : 1),
                        static_cast<Pos>(raw.size()) - 1);
-    const std::string_view source = body < 0 ? raw : raw.substr(static_cast<size_t>(body));
+    std::string_view source = body < 0 ? raw : raw.substr(static_cast<size_t>(body));
+    if (body >= 0) source.remove_prefix(afterTableOfContents(source));
     const char* const s = source.data();
     const size_t n = source.size();
     const size_t lastGt = html_to_text_detail::LastTagEnd(source);
