@@ -131,7 +131,7 @@ void SetBackgroundPicture(ProgramState& state) {
     // The settings name the picture for every page, by its whole path; the start-up check
     // decodes it. The page names it from its own folder when it can.
     state.settings.bgimage = PagePicturePath(file);
-    const PagePicture picture = PagePicturePathFor(state.CurrentFileName, file);
+    const PagePicture picture = PagePicturePathFor(PageFile(state), file);
     if (isModernDocument(state.editor))
         setBodyDeclaration(state.editor, "background-image:", "url(" + picture.text + ")");
     else

@@ -3,6 +3,7 @@
 // and "Вставка > Рисунок": the commands on the paragraph that holds the cursor.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "core/picture_path.h"
@@ -72,6 +73,10 @@ void SplitParagraph(ProgramState& state);
 // name and the picture lies in that folder or below it (PagePicturePathFor); the status line
 // says which (SayWherePictureIs).
 void InsertPicture(ProgramState& state, std::string_view wrapper);
+
+// The document's file as an absolute name (DocumentFileName), empty when it has none: the
+// page whose folder its pictures are named from.
+std::filesystem::path PageFile(const ProgramState& state);
 
 // The status line after a picture command named the picture as picture says.
 void SayWherePictureIs(ProgramState& state, const PagePicture& picture);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/find.h"
 #include "core/text.h"
 
 namespace vantorel {
@@ -277,6 +278,29 @@ std::string PreformattedPage(const PageTemplate& classic, const ConversionSettin
     out.append(LineBreak);
     out.append(t.PageEnd);
     return out;
+}
+
+std::string PageWithBase(std::string_view page, std::string_view address) {
+    const Pos last = static_cast<Pos>(page.size()) - 1;
+    for (Pos at = FindIgnoreCase(page, "<head", 0, last); at >= 0;
+         at = FindIgnoreCase(page, "<head", at + 1, last)) {
+        const size_t after = static_cast<size_t>(at) + 5;
+        if (after >= page.size() || (page[after] != '>' && page[after] != ' ' &&
+                                     page[after] != '\t' && page[after] != '\r' &&
+                                     page[after] != '\n'))
+            continue;
+        const size_t close = page.find('>', after);
+        if (close == std::string_view::npos) break;
+        size_t insert = close + 1;
+        if (page.substr(insert).starts_with(LineBreak)) insert += LineBreak.size();
+        std::string out;
+        out.reserve(page.size() + address.size() + 20);
+        out.append(page.substr(0, insert));
+        out.append("<base href=\"").append(address).append("\">").append(LineBreak);
+        out.append(page.substr(insert));
+        return out;
+    }
+    return std::string(page);
 }
 
 Pos BodyTagPosition(const PageTemplate& t, std::string_view page) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantorel {
 
@@ -44,5 +45,15 @@ PagePicture PagePicturePathFor(const std::filesystem::path& page,
 // Whether a picture path of a page is relative: no "/" first, and no scheme ("http:",
 // "file:", "data:") before its first "/".
 bool IsRelativePicturePath(std::string_view text);
+
+// The file: address of a folder as a page's <base href> names it, ending with "/": every byte
+// of its name but ASCII letters, digits, "/", "-", ".", "_" and "~" written as %XX, so the
+// address is ASCII whatever charset the page is written in.
+std::string FolderAddress(const std::filesystem::path& folder);
+
+// The picture paths a page names relative to its folder (IsRelativePicturePath), as it holds
+// them, in order and each once: the src of its <img> tags and the url(...) of its styles (a
+// quote inside the brackets left out), letter case of the names ignored.
+std::vector<std::string> RelativePicturePaths(std::string_view page);
 
 }  // namespace vantorel

@@ -573,7 +573,10 @@ TEST(PagesInUtf8, WrittenByEveryCommandAndOpenedAgainUnchanged) {
     SaveAsCommand(f.state);
     EXPECT_EQ(test::ReadBytes(f.dir / "copy.htm"), utf8);
     PreviewCommand(f.state);
-    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), utf8);
+    // The preview names the page's folder, where the pictures it names from there are.
+    std::string preview = utf8;
+    preview.insert(preview.find("<META"), "<base href=\"file://" + f.dir.path().string() + "/\">\r\n");
+    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), preview);
     EXPECT_EQ(f.editor.text(), page);  // the editor keeps Windows-1251
 
     f.editor.setText("");
