@@ -107,12 +107,12 @@ size_t afterTableOfContents(std::string_view body) {
     const size_t tagEnd = body.find('>');
     if (tagEnd == std::string_view::npos) return 0;
     size_t at = tagEnd + 1;
-    while (at < body.size() && (body[at] == ' ' || body[at] == '\t' || body[at] == '\r' ||
-                                body[at] == '\n'))
+    while (at < body.size() &&
+           (body[at] == ' ' || body[at] == '\t' || body[at] == '\r' || body[at] == '\n'))
         ++at;
     const Pos last = static_cast<Pos>(body.size()) - 1;
-    for (const auto& [open, close] : {std::pair{"<div class=\"toc\">", "</div>"},
-                                      std::pair{"<nav class=\"toc\">", "</nav>"}}) {
+    for (const auto& [open, close] :
+         {std::pair{"<div class=\"toc\">", "</div>"}, std::pair{"<nav class=\"toc\">", "</nav>"}}) {
         const std::string_view opening(open), closing(close);
         if (FindIgnoreCase(body, opening, static_cast<Pos>(at), static_cast<Pos>(at)) < 0) continue;
         const Pos end = FindIgnoreCase(body, closing, static_cast<Pos>(at), last);

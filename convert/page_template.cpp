@@ -285,9 +285,9 @@ std::string PageWithBase(std::string_view page, std::string_view address) {
     for (Pos at = FindIgnoreCase(page, "<head", 0, last); at >= 0;
          at = FindIgnoreCase(page, "<head", at + 1, last)) {
         const size_t after = static_cast<size_t>(at) + 5;
-        if (after >= page.size() || (page[after] != '>' && page[after] != ' ' &&
-                                     page[after] != '\t' && page[after] != '\r' &&
-                                     page[after] != '\n'))
+        if (after >= page.size() ||
+            (page[after] != '>' && page[after] != ' ' && page[after] != '\t' &&
+             page[after] != '\r' && page[after] != '\n'))
             continue;
         const size_t close = page.find('>', after);
         if (close == std::string_view::npos) break;

@@ -48,7 +48,8 @@ std::string BodyTagLine(const PageTemplate& t, const ConversionSettings& s);
 
 // A colour code as browsers read the codes the settings hold: "#" and 1, 2, 4 or 5 hex
 // digits is the number they give, written with six digits, or three when each pair is one
-// digit twice ("#0" gives "#000", "#ff" "#0000ff"); every other text as it stands.
+// digit twice ("#0" gives "#000", "#ff" "#00f", "#80ff" "#0080ff"); every other text as it
+// stands.
 std::string ModernColor(std::string_view code);
 
 // The line height of the modern page: lineheight / fontsize as a plain number of up to two

@@ -149,8 +149,8 @@ std::string FolderAddress(const std::filesystem::path& folder) {
     for (const char c : folder.native()) {
         const auto b = static_cast<unsigned char>(c);
         const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
-                           (b >= '0' && b <= '9') || b == '/' || b == '-' || b == '.' ||
-                           b == '_' || b == '~';
+                           (b >= '0' && b <= '9') || b == '/' || b == '-' || b == '.' || b == '_' ||
+                           b == '~';
         if (plain)
             out += c;
         else
@@ -211,8 +211,8 @@ std::vector<std::string> RelativePicturePaths(std::string_view page) {
         const size_t end = page.find(')', from);
         if (end == std::string_view::npos) break;
         std::string_view path = page.substr(from, end - from);
-        while (!path.empty() && (isBlank(path.front()) || path.front() == '"' ||
-                                 path.front() == '\''))
+        while (!path.empty() &&
+               (isBlank(path.front()) || path.front() == '"' || path.front() == '\''))
             path.remove_prefix(1);
         while (!path.empty() && (isBlank(path.back()) || path.back() == '"' || path.back() == '\''))
             path.remove_suffix(1);
