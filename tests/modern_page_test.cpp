@@ -3,12 +3,19 @@
 // is the same page streamed, on threads, and made whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 
+#include "commands/menus.h"
+#include "commands/program_state.h"
 #include "convert/page_charset.h"
 #include "convert/page_template.h"
 #include "convert/text_to_html.h"
+#include "core/text_buffer.h"
+#include "tests/support/fake_ui.h"
 #include "tests/support/test_support.h"
 
 namespace vantorel {
@@ -201,6 +208,107 @@ TEST(ModernPage, StreamedPageIsThePageMadeWhole) {
                         whole.ends_with(W("Эпилог</h2>\r\n</body>\r\n</html>")));
         }
     }
+}
+
+// The rule of the stylesheet that begins with selector, as a set of its declarations.
+std::vector<std::string> declarationsOf(std::string_view page, std::string_view selector) {
+    const size_t at = page.find(std::string(selector) + " {");
+    if (at == std::string_view::npos) return {};
+    const size_t end = page.find('}', at);
+    std::string_view list = page.substr(at + selector.size() + 2, end - at - selector.size() - 2);
+    std::vector<std::string> out;
+    while (!list.empty()) {
+        const size_t semicolon = std::min(list.find(';'), list.size());
+        std::string_view d = list.substr(0, semicolon);
+        while (!d.empty() && (d.front() == ' ' || d.front() == '\r' || d.front() == '\n'))
+            d.remove_prefix(1);
+        if (!d.empty()) out.emplace_back(d);
+        list.remove_prefix(std::min(semicolon + 1, list.size()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> changed(std::vector<std::string> before, std::vector<std::string> after) {
+    std::vector<std::string> out;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(out));
+    return out;
+}
+
+// What a command did to a page: the body after its tag, what it changed in the "p {" rule,
+// what it said.
+struct Done {
+    std::string body;
+    std::vector<std::string> rule;
+    std::vector<std::string> notices;
+    bool changed = false;
+    bool operator==(const Done&) const = default;
+};
+
+// The selection a command works on: a word of a heading for the heading commands, a stretch
+// of two paragraphs for those that join them, a word of a paragraph for the others.
+Done runOn(const ConversionSettings& s, const MenuEntry& entry, const std::string& path) {
+    const std::string page = PageOf(kStory, s);
+    TextBuffer editor(page);
+    test::FakeUi ui;
+    ProgramState state(editor, ui, Locations{});
+    state.settings = s;
+    state.BodyStart = FindBody(editor);
+    ui.values = {"14", "14", "14"};
+    ui.colors = {"#123456"};
+    ui.files = {{true, "/pics/p.png"}};
+    const bool heading = path.starts_with("Заголовки") && !path.ends_with("заголовок");
+    const bool join = path.ends_with("Объединить абзацы") || path.ends_with("Авторский формат");
+    const size_t word = page.find(W(heading ? "а 2</h2>" : join ? "Он длинный" : "абзац, тоже"));
+    editor.setSelectionStart(static_cast<Pos>(word));
+    editor.setSelectionLength(join ? 40 : 1);
+    entry.command(state);
+    const std::string after = editor.text();
+    const Pos body = BodyTagPosition(BuildPageTemplate(), after);
+    Done d;
+    d.body = after.substr(after.find('>', static_cast<size_t>(std::max<Pos>(body, 0))));
+    d.rule = changed(declarationsOf(page, "p"), declarationsOf(after, "p"));
+    d.notices = ui.notices;
+    d.changed = after != page;
+    return d;
+}
+
+void forEachCommand(const std::vector<MenuEntry>& entries, const std::string& path,
+                    const std::function<void(const MenuEntry&, const std::string&)>& run) {
+    for (const MenuEntry& e : entries) {
+        if (e.isSubmenu()) forEachCommand(e.children, path + e.caption + " > ", run);
+        if (e.kind == MenuEntry::Kind::Action && e.command) run(e, path + e.caption);
+    }
+}
+
+// Every markup command of the context menu and of "Вставка" does on the modern page what it
+// does on the classic one: the same body, the same declarations in the "p {" rule, the same
+// messages. Only the background (the stylesheet's body rule, not the body tag's attribute)
+// and the table of contents' element (<nav>, not <div>) differ, by design.
+TEST(ModernPage, EveryMarkupCommandWorksAsOnTheClassicPage) {
+    const std::vector<MenuEntry> context = ContextMenuTable();
+    const std::vector<MenuEntry> main = MainMenuTable();
+    const MenuEntry* insert = FindMenuEntry(main, {"Вставка"});
+    ASSERT_NE(insert, nullptr);
+    int commands = 0;
+    const auto compare = [&](const MenuEntry& e, const std::string& path) {
+        if (path.starts_with("Вставка > Фон") || path == "Вставка > Рисунок фона" ||
+            path == "Вставка > Оглавление" || path == "Отмена (Undo)")
+            return;
+        ++commands;
+        const Done classic = runOn(DefaultSettings(), e, path);
+        const Done modern = runOn(Modern(), e, path);
+        EXPECT_EQ(modern, classic) << path;
+        // Each command does something, but those that set what the page already holds.
+        const bool asItIs = path == "Весь текст > Размер шрифта > 10pt" ||
+                            path == "Весь текст > Выравнивание > По левому краю" ||
+                            path.ends_with("в заголовок > H2");
+        EXPECT_NE(modern.changed || !modern.notices.empty(), asItIs) << path;
+    };
+    forEachCommand(context, "", compare);
+    forEachCommand(insert->children, "Вставка > ", compare);
+    EXPECT_GT(commands, 100);
 }
 
 }  // namespace
