@@ -10,6 +10,7 @@
 
 #include "convert/html_references.h"
 #include "convert/page_charset.h"
+#include "convert/table_of_contents.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -101,24 +102,11 @@ DecodedReference DecodeReference(std::string_view text, PageCharset charset) {
 namespace {
 
 // Where the text of a body begins: after a table of contents that stands right after the body
-// tag (white space between them), which is no part of the text; body itself otherwise. The
-// line break after the table is kept, as the one after the body tag would be.
+// tag (FindTocContainer), which is no part of the text; body itself otherwise. The line break
+// after the table is kept, as the one after the body tag would be.
 size_t afterTableOfContents(std::string_view body) {
-    const size_t tagEnd = body.find('>');
-    if (tagEnd == std::string_view::npos) return 0;
-    size_t at = tagEnd + 1;
-    while (at < body.size() &&
-           (body[at] == ' ' || body[at] == '\t' || body[at] == '\r' || body[at] == '\n'))
-        ++at;
-    const Pos last = static_cast<Pos>(body.size()) - 1;
-    for (const auto& [open, close] :
-         {std::pair{"<div class=\"toc\">", "</div>"}, std::pair{"<nav class=\"toc\">", "</nav>"}}) {
-        const std::string_view opening(open), closing(close);
-        if (FindIgnoreCase(body, opening, static_cast<Pos>(at), static_cast<Pos>(at)) < 0) continue;
-        const Pos end = FindIgnoreCase(body, closing, static_cast<Pos>(at), last);
-        return end < 0 ? 0 : static_cast<size_t>(end) + closing.size();
-    }
-    return 0;
+    const std::optional<TocContainer> toc = FindTocContainer(body, 0);
+    return toc ? static_cast<size_t>(toc->end) : 0;
 }
 
 }  // namespace

@@ -232,19 +232,27 @@ std::string HeadingId(std::string_view text) {
     return id;
 }
 
-std::optional<TocContainer> FindTocContainer(std::string_view page, Pos from) {
+std::optional<TocContainer> FindTocContainer(std::string_view page, Pos body) {
+    if (body < 0 || static_cast<size_t>(body) >= page.size()) return std::nullopt;
+    const size_t tagEnd = page.find('>', static_cast<size_t>(body));
+    if (tagEnd == std::string_view::npos) return std::nullopt;
+    size_t at = tagEnd + 1;
+    while (at < page.size() && isSpace(page[at])) ++at;
     const Pos last = static_cast<Pos>(page.size()) - 1;
     for (const std::string_view element : {std::string_view("div"), std::string_view("nav")}) {
         const std::string open = "<" + std::string(element) + " class=\"toc\">";
-        const Pos start = FindIgnoreCase(page, open, from, last);
-        if (start < 0) continue;
+        if (FindIgnoreCase(page, open, static_cast<Pos>(at), static_cast<Pos>(at)) < 0) continue;
         const std::string close = "</" + std::string(element) + ">";
-        const Pos end = FindIgnoreCase(page, close, start, last);
-        if (end < 0) continue;
-        Pos after = end + static_cast<Pos>(close.size());
+        const Pos end = FindIgnoreCase(page, close, static_cast<Pos>(at), last);
+        if (end < 0) return std::nullopt;
+        TocContainer c;
+        c.start = static_cast<Pos>(at);
+        c.end = end + static_cast<Pos>(close.size());
+        Pos after = c.end;
         if (page.substr(static_cast<size_t>(after)).starts_with(LineBreak))
             after += static_cast<Pos>(LineBreak.size());
-        return TocContainer{start, after - start};
+        c.length = after - c.start;
+        return c;
     }
     return std::nullopt;
 }

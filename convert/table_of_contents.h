@@ -28,14 +28,16 @@ bool IsModernPage(std::string_view page);
 // asks. Empty when the text holds no letter or digit.
 std::string HeadingId(std::string_view text);
 
-// Where a table of contents container stands in a page: its whole text from "<div class="toc">"
-// or "<nav class="toc">" (letter case ignored) through its closing tag and the line break
-// after it. Nothing when the page has none after from.
+// Where the table of contents stands in a page whose body tag's "<body" is at body: right
+// after the body tag, white space between them, from "<div class="toc">" or
+// "<nav class="toc">" (letter case ignored) through its closing tag and the line break after
+// it. Nothing when no container stands there, or it is never closed.
 struct TocContainer {
     Pos start = 0;
     Pos length = 0;
+    Pos end = 0;  // just after the closing tag
 };
-std::optional<TocContainer> FindTocContainer(std::string_view page, Pos from = 0);
+std::optional<TocContainer> FindTocContainer(std::string_view page, Pos body);
 
 // One change to a page: replace length bytes at start by text.
 struct PageEdit {
@@ -52,11 +54,11 @@ struct TableOfContents {
 
 // The edits that give page a table of contents, made anew: the headings (<h1> to <h6>, letter
 // case ignored) after the body tag at body (the position of its "<body"), with some text and
-// outside an old container, each keep their id or get one from their text (HeadingId; with
-// none, "h-" and the heading's number), unique among the headings; the list of links, nested by
-// level, goes in place of the old container or right after the body tag and its line break.
-// modern chooses <nav> over <div> where the page had no container. With fewer than least
-// headings nothing changes (edits is empty), and an old container stays as it is.
+// outside the old container (FindTocContainer), each keep their id or get one from their text
+// (HeadingId; with none, "h-" and the heading's number), unique among the headings; the list of
+// links, nested by level, goes in place of the old container or right after the body tag and its
+// line break. modern chooses <nav> over <div> where the page had no container. With fewer than
+// least headings nothing changes (edits is empty), and an old container stays as it is.
 TableOfContents MakeTableOfContents(std::string_view page, Pos body, bool modern, int least = 1);
 
 // page with the edits applied, as given in order of position.
