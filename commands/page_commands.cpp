@@ -159,12 +159,18 @@ void MakeTableOfContentsCommand(ProgramState& state) {
         TakeUndoSnapshot(state);
         state.ui.setStatusText("Оглавление: заголовков " + std::to_string(toc.headings));
     }
-    // From the last edit back, so that each one's position still holds.
+    // From the last edit back, so that each one's position still holds; the caret stays by
+    // the text it stood at.
+    Pos caret = editor.selectionStart();
+    for (const PageEdit& e : toc.edits)
+        if (e.start + e.length <= editor.selectionStart())
+            caret += static_cast<Pos>(e.text.size()) - e.length;
     for (auto e = toc.edits.rbegin(); e != toc.edits.rend(); ++e) {
         editor.setSelectionStart(e->start);
         editor.setSelectionLength(e->length);
         editor.replaceSelection(e->text);
     }
+    editor.setSelectionStart(caret);
     state.BodyStart = FindBody(editor);
 }
 

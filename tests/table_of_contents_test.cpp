@@ -141,8 +141,13 @@ TEST(TableOfContents, RemadeAfterTheHeadingCommands) {
         pg.editor.setSelectionStart(W(pg.text().substr(0, pg.text().find("Абзац три"))).size());
         MakeHeading(pg.state, '2');
         const std::string before = pg.text();
+        pg.editor.setSelectionStart(W(before.substr(0, before.find("три. </h2>"))).size());
         RunMenuEntry(pg, true, {"Вставка", "Оглавление"});
         const std::string after = pg.text();
+        // The caret stays by the text it stood at.
+        EXPECT_TRUE(pg.editor.textView()
+                        .substr(static_cast<size_t>(pg.editor.selectionStart()))
+                        .starts_with(W("три. </h2>")));
         EXPECT_EQ(pg.undo(), before);
         EXPECT_FALSE(Holds(after, "href=\"#glava-1\""));
         EXPECT_TRUE(Holds(after,
