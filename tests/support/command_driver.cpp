@@ -609,7 +609,11 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         // A file chosen in the save dialog (with the extension of the entry chosen, when it
         // had none) holds the document, unless the user was told why not or kept an old file
         // of that name at the question.
-        if (runs(*step.command, SaveAsCommand) && run.ui.notices.size() == noticesBefore &&
+        // The list of pictures not found from a new folder follows a page that was written.
+        const bool toldWhyNot =
+            run.ui.notices.size() > noticesBefore &&
+            !run.ui.notices.back().starts_with(std::string(kPicturesNotFoundMessage));
+        if (runs(*step.command, SaveAsCommand) && !toldWhyNot &&
             run.ui.choiceQuestions.size() == questionsBefore && fileAnswer.confirmed &&
             fileAnswer.text.find('\r') == std::string::npos &&
             run.ui.fileDialogs.size() > dialogsBefore &&
