@@ -148,30 +148,30 @@ void MakeTableOfContentsCommand(ProgramState& state) {
     }
     const std::string_view page = editor.textView();
     TableOfContents toc = MakeTableOfContents(page, body, IsModernPage(page));
-    if (toc.headings == 0) {
-        // A table left from headings that are gone links to nothing: it goes.
-        if (const std::optional<TocContainer> old = FindTocContainer(page, body)) {
-            TakeUndoSnapshot(state);
+    // A table left from headings that are gone links to nothing: it goes.
+    if (toc.headings == 0)
+        if (const std::optional<TocContainer> old = FindTocContainer(page, body))
             toc.edits.push_back({old->start, old->length, {}});
-        }
-        state.ui.showNotice(kNoHeadingsMessage);
-    } else {
-        TakeUndoSnapshot(state);
-        state.ui.setStatusText("Оглавление: заголовков " + std::to_string(toc.headings));
-    }
-    // From the last edit back, so that each one's position still holds; the caret stays by
-    // the text it stood at.
-    Pos caret = editor.selectionStart();
+    // One replacement of the stretch from the first edit to the end of the last, however many
+    // headings; the caret stays by the text it stood at.
+    const Pos cursor = editor.selectionStart();
+    Pos caret = cursor;
     for (const PageEdit& e : toc.edits)
-        if (e.start + e.length <= editor.selectionStart())
-            caret += static_cast<Pos>(e.text.size()) - e.length;
-    for (auto e = toc.edits.rbegin(); e != toc.edits.rend(); ++e) {
-        editor.setSelectionStart(e->start);
-        editor.setSelectionLength(e->length);
-        editor.replaceSelection(e->text);
+        if (e.start + e.length <= cursor) caret += static_cast<Pos>(e.text.size()) - e.length;
+    const std::string stretch = EditedStretch(page, toc.edits);
+    if (!toc.edits.empty()) {
+        TakeUndoSnapshot(state);
+        const Pos from = toc.edits.front().start;
+        editor.setSelectionStart(from);
+        editor.setSelectionLength(toc.edits.back().start + toc.edits.back().length - from);
+        editor.replaceSelection(stretch);
+        editor.setSelectionStart(caret);
+        state.BodyStart = FindBody(editor);
     }
-    editor.setSelectionStart(caret);
-    state.BodyStart = FindBody(editor);
+    if (toc.headings == 0)
+        state.ui.showNotice(kNoHeadingsMessage);
+    else
+        state.ui.setStatusText("Оглавление: заголовков " + std::to_string(toc.headings));
 }
 
 }  // namespace vantorel

@@ -2,6 +2,7 @@
 #include "convert/table_of_contents.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/cp1251.h"
@@ -147,13 +148,24 @@ std::vector<HeadingAt> findHeadings(std::string_view page, size_t from, size_t s
     return found;
 }
 
-// An id not yet taken: base, or base with "-2", "-3"... after it.
-std::string uniqueId(const std::string& base, std::set<std::string>& taken) {
-    std::string id = base;
-    for (int n = 2; taken.contains(id); ++n) id = base + "-" + std::to_string(n);
-    taken.insert(id);
-    return id;
-}
+// Ids not yet taken: base, or base with "-2", "-3"... after it. Each base remembers the
+// suffix it got to, so that a thousand headings of the same text take no thousand tries each.
+class IdMaker {
+public:
+    void take(const std::string& id) { taken_.insert(id); }
+    std::string unique(const std::string& base) {
+        std::string id = base;
+        int& n = next_[base];
+        if (n == 0) n = 2;
+        while (taken_.contains(id)) id = base + "-" + std::to_string(n++);
+        taken_.insert(id);
+        return id;
+    }
+
+private:
+    std::set<std::string> taken_;
+    std::map<std::string, int> next_;
+};
 
 // The list of links, nested by the headings' levels, in its container.
 std::string containerText(const std::vector<HeadingAt>& headings,
@@ -270,22 +282,22 @@ TableOfContents MakeTableOfContents(std::string_view page, Pos body, bool modern
     if (toc.headings < std::max(least, 1)) return toc;
 
     // Ids the headings hold stay theirs; the others get new ones that none of them has.
-    std::set<std::string> taken;
+    IdMaker ids;
     for (const HeadingAt& h : headings)
-        if (!h.id.empty()) taken.insert(h.id);
-    std::vector<std::string> ids;
+        if (!h.id.empty()) ids.take(h.id);
+    std::vector<std::string> linked;
     std::vector<PageEdit> idEdits;
     for (size_t k = 0; k < headings.size(); ++k) {
         HeadingAt& h = headings[k];
         if (!h.id.empty()) {
-            ids.push_back(h.id);
+            linked.push_back(h.id);
             continue;
         }
         std::string base = HeadingId(h.text);
         if (base.empty()) base = "h-" + std::to_string(k + 1);
-        ids.push_back(uniqueId(base, taken));
+        linked.push_back(ids.unique(base));
         // The id goes right after the tag's name: "<h2 id="glava-1">".
-        idEdits.push_back({static_cast<Pos>(h.start + 3), 0, " id=\"" + ids.back() + "\""});
+        idEdits.push_back({static_cast<Pos>(h.start + 3), 0, " id=\"" + linked.back() + "\""});
     }
 
     std::string element = modern ? "nav" : "div";
@@ -299,7 +311,7 @@ TableOfContents MakeTableOfContents(std::string_view page, Pos body, bool modern
             at += static_cast<Pos>(LineBreak.size());
         container = {at, 0, {}};
     }
-    container.text = containerText(headings, ids, element);
+    container.text = containerText(headings, linked, element);
 
     // In order of position: the container stands before every heading it links to, or where
     // the old one stood, among them.
@@ -314,9 +326,28 @@ TableOfContents MakeTableOfContents(std::string_view page, Pos body, bool modern
     return toc;
 }
 
+std::string EditedStretch(std::string_view page, const std::vector<PageEdit>& edits) {
+    if (edits.empty()) return {};
+    const size_t from = static_cast<size_t>(edits.front().start);
+    const size_t to = static_cast<size_t>(edits.back().start + edits.back().length);
+    std::string out;
+    size_t added = 0;
+    for (const PageEdit& e : edits) added += e.text.size();
+    out.reserve(to - from + added);
+    size_t at = from;
+    for (const PageEdit& e : edits) {
+        out.append(page.substr(at, static_cast<size_t>(e.start) - at));
+        out.append(e.text);
+        at = static_cast<size_t>(e.start + e.length);
+    }
+    return out;
+}
+
 void ApplyPageEdits(std::string& page, const std::vector<PageEdit>& edits) {
-    for (auto e = edits.rbegin(); e != edits.rend(); ++e)
-        page.replace(static_cast<size_t>(e->start), static_cast<size_t>(e->length), e->text);
+    if (edits.empty()) return;
+    const size_t from = static_cast<size_t>(edits.front().start);
+    const size_t to = static_cast<size_t>(edits.back().start + edits.back().length);
+    page.replace(from, to - from, EditedStretch(page, edits));
 }
 
 }  // namespace vantorel

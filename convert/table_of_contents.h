@@ -61,7 +61,12 @@ struct TableOfContents {
 // least headings nothing changes (edits is empty), and an old container stays as it is.
 TableOfContents MakeTableOfContents(std::string_view page, Pos body, bool modern, int least = 1);
 
-// page with the edits applied, as given in order of position.
+// The stretch of page from the first edit's start to the last one's end with every edit made
+// (edits in order of position, not overlapping): what replaces that stretch; empty for none.
+// One pass, however many edits.
+std::string EditedStretch(std::string_view page, const std::vector<PageEdit>& edits);
+
+// page with the edits applied (EditedStretch in place of their stretch).
 void ApplyPageEdits(std::string& page, const std::vector<PageEdit>& edits);
 
 }  // namespace vantorel
