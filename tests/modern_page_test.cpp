@@ -79,6 +79,14 @@ TEST(ModernPage, CharsetLineNamesTheCharsetWritten) {
         EXPECT_EQ(written.find("charset"), written.rfind("charset")) << r.line;
         EXPECT_EQ(r.charset == PageCharset::Utf8, Holds(written, "Глава 1")) << r.line;
     }
+    // A page written in UTF-8 is read again as the document it was, declaring windows-1251.
+    ConversionSettings s = Modern();
+    s.toc = true;
+    const std::string page = PageOf(kStory + W("Глава 3\r\n\r\nКонец.\r\n"), s);
+    const std::string utf8 = DocumentInCharset(page, PageCharset::Utf8);
+    EXPECT_EQ(DeclaredCharset(utf8), "utf-8");
+    EXPECT_TRUE(IsUtf8Page(utf8));
+    EXPECT_EQ(Windows1251PageOf(utf8), page);
 }
 
 // Each row: a setting changed from the defaults and the line of the stylesheet it gives.
