@@ -291,6 +291,11 @@ std::string PageWithBase(std::string_view page, std::string_view address) {
             continue;
         const size_t close = page.find('>', after);
         if (close == std::string_view::npos) break;
+        // A page that names its own base keeps it.
+        const Pos headEnd = FindIgnoreCase(page, "</head", static_cast<Pos>(close), last);
+        if (FindIgnoreCase(page, "<base", static_cast<Pos>(close), headEnd < 0 ? last : headEnd) >=
+            0)
+            break;
         size_t insert = close + 1;
         if (page.substr(insert).starts_with(LineBreak)) insert += LineBreak.size();
         std::string out;

@@ -75,7 +75,7 @@ std::string PreformattedPage(const PageTemplate& t, const ConversionSettings& s,
 // page with "<base href="address">" and a line break after its head's opening tag (the first
 // "<head" followed by ">" or white space, letter case ignored, and the line break after it),
 // so that the pictures it names from its folder show in a copy of it kept elsewhere. A page
-// without a head tag is given back as it is.
+// without a head tag, or whose head has a <base> of its own, is given back as it is.
 std::string PageWithBase(std::string_view page, std::string_view address);
 
 // The 0-based position of the body tag's "<body" in a page assembled from t, or from the

@@ -319,5 +319,23 @@ TEST(ModernPage, EveryMarkupCommandWorksAsOnTheClassicPage) {
     EXPECT_GT(commands, 100);
 }
 
+// The preview's base: after the head's opening tag and its line break, in either kind of page;
+// a page without a head, or with a base of its own, stays as it is.
+TEST(ModernPage, PreviewBaseStandsFirstInTheHead) {
+    const std::string base = "<base href=\"file:///s/\">\r\n";
+    const struct {
+        std::string page, withBase;
+    } rows[] = {
+        {"<HTML>\r\n<HEAD>\r\n<TITLE>", "<HTML>\r\n<HEAD>\r\n" + base + "<TITLE>"},
+        {"<html><head><title>", "<html><head>" + base + "<title>"},
+        {"<header><Head lang=ru>\r\nx", "<header><Head lang=ru>\r\n" + base + "x"},
+        {"<html><body>x</body>", "<html><body>x</body>"},
+        {"<head><base href=\"http://a.org/\"></head>",
+         "<head><base href=\"http://a.org/\"></head>"},
+        {"<head></head><base>", "<head>" + base + "</head><base>"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(PageWithBase(r.page, "file:///s/"), r.withBase) << r.page;
+}
+
 }  // namespace
 }  // namespace vantorel
