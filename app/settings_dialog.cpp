@@ -175,6 +175,8 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     removeLineBreaks_ = makeCheckBox(options, "RemoveLineBreaks", "Удалять лишние переносы строк");
     removeSpaces_ = makeCheckBox(options, "RemoveSpaces", "Удалять лишние пробелы");
     pageCharset_ = makeList(options, "PageCharset", PageCharsetNames, 113);
+    pageKind_ = makeList(options, "PageKind", PageKindNames, 185);
+    toc_ = makeCheckBox(options, "TableOfContents", "Оглавление");
     auto* optionsGrid = new QGridLayout(options);
     optionsGrid->addWidget(autoRecode_, 0, 0);
     optionsGrid->addWidget(autoUrls_, 1, 0);
@@ -184,6 +186,11 @@ SettingsDialog::SettingsDialog(QWidget* owner) : ClosingDialog(owner) {
     charsetRow->addWidget(pageCharset_);
     charsetRow->addWidget(makeLabel(options, "Кодировка страниц"), 1);
     optionsGrid->addLayout(charsetRow, 2, 0);
+    auto* pageKindRow = new QHBoxLayout;
+    pageKindRow->addWidget(pageKind_);
+    pageKindRow->addWidget(makeLabel(options, "Вид страницы"), 1);
+    optionsGrid->addLayout(pageKindRow, 2, 1);
+    optionsGrid->addWidget(toc_, 3, 0);
     optionsGrid->setColumnStretch(0, 1);
     optionsGrid->setColumnStretch(1, 1);
 
@@ -280,6 +287,8 @@ SettingsForm SettingsDialog::form() const {
     f.removeLineBreaks = removeLineBreaks_->isChecked();
     f.removeSpaces = removeSpaces_->isChecked();
     f.pageCharset = pageCharset_->currentIndex();
+    f.pageKind = pageKind_->currentIndex();
+    f.toc = toc_->isChecked();
     f.paragraphs = paragraphs_->currentIndex();
     f.typography = typography_->isChecked();
     f.escape = escape_->isChecked();
@@ -312,6 +321,8 @@ void SettingsDialog::setForm(const SettingsForm& f) {
     removeLineBreaks_->setChecked(f.removeLineBreaks);
     removeSpaces_->setChecked(f.removeSpaces);
     pageCharset_->setCurrentIndex(f.pageCharset);
+    pageKind_->setCurrentIndex(f.pageKind);
+    toc_->setChecked(f.toc);
     paragraphs_->setCurrentIndex(f.paragraphs);
     typography_->setChecked(f.typography);
     escape_->setChecked(f.escape);

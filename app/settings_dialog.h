@@ -26,8 +26,8 @@ class SettingsDialog : public ClosingDialog {
 public:
     // Builds the controls, the lists with their fixed entries. The controls carry their
     // names ("ComboBox1" to "ComboBox11", "EditBox1" to "EditBox5"; the charset list
-    // "PageCharset") as object names. A colour
-    // list gets one more entry, after the presets, while its form holds a colour no preset
+    // "PageCharset", the page kind list "PageKind", the box "TableOfContents") as object names. A
+    // colour list gets one more entry, after the presets, while its form holds a colour no preset
     // matches (SettingsForm::ownFontColor and the like); the entry keeps that colour.
     explicit SettingsDialog(QWidget* owner);
 
@@ -57,6 +57,8 @@ private:
     QCheckBox* removeLineBreaks_;
     QCheckBox* removeSpaces_;
     QComboBox* pageCharset_;
+    QComboBox* pageKind_;
+    QCheckBox* toc_;
     QComboBox* paragraphs_;
     QCheckBox* typography_;
     QCheckBox* escape_;

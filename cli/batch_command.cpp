@@ -49,6 +49,8 @@ constexpr Option kOptions[] = {
     kBlankLinesOption,
     kTypographyOption,
     kEscapeOption,
+    kTemplateOption,
+    kTocOption,
 };
 
 // What the workers may hold at once, in bytes: a quarter of the memory available, from

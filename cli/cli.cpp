@@ -361,6 +361,15 @@ std::optional<int> ConversionOptions::take(const Arguments::Given& given) {
         typography = true;
     } else if (name == kEscapeOption.name) {
         escape = true;
+    } else if (name == kTemplateOption.name) {
+        if (given.value == "classic")
+            pageKind = PageKind::Classic;
+        else if (given.value == "html5")
+            pageKind = PageKind::Html5;
+        else
+            return SayBadValue(given.written, given.value, "classic или html5");
+    } else if (name == kTocOption.name) {
+        toc = true;
     } else {
         return TakeCharset(given, charset);
     }
@@ -374,6 +383,8 @@ std::optional<ConversionSettings> ConversionOptions::settings() const {
     if (paragraphs) s->paragraphs = *paragraphs;
     s->typography = s->typography || typography;
     s->escape = s->escape || escape;
+    if (pageKind) s->pageKind = *pageKind;
+    s->toc = s->toc || toc;
     return s;
 }
 

@@ -174,12 +174,20 @@ inline constexpr Option kTypographyOption{"typography", 0, nullptr,
                                           "типографские кавычки, тире и многоточия"};
 inline constexpr Option kEscapeOption{"escape", 0, nullptr,
                                       "«<», «>» и «&» текста пишутся как &lt; &gt; &amp;"};
+inline constexpr Option kTemplateOption{
+    "template", 0, "ВИД",
+    "вид страницы: classic (HTML 4.0, как прежде) или html5 (современная, для телефона); без "
+    "--template: как в настройках"};
+inline constexpr Option kTocOption{"toc", 0, nullptr,
+                                   "оглавление со ссылками на заголовки, когда их три и больше"};
 
 struct ConversionOptions {
     std::string settingsFile;            // empty: the program's settings file or the defaults
     std::optional<PageCharset> charset;  // over the settings' charset
     std::optional<ParagraphConvention> paragraphs;  // over the settings' convention
     bool typography = false, escape = false;
+    std::optional<PageKind> pageKind;  // over the settings' page kind
+    bool toc = false;
 
     // Takes one of these options (--charset or any of the rows above); says and returns
     // kFailed for a charset or a paragraph convention it does not know.

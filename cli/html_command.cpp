@@ -27,6 +27,8 @@ constexpr Option kOptions[] = {
     kBlankLinesOption,
     kTypographyOption,
     kEscapeOption,
+    kTemplateOption,
+    kTocOption,
     kJobsOption,
 };
 

@@ -16,6 +16,7 @@
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/files.h"
+#include "core/picture_path.h"
 
 namespace vantorel {
 namespace {
@@ -286,9 +287,26 @@ void SaveAsCommand(ProgramState& state) {
     if (file != chosen.text && std::filesystem::exists(std::filesystem::symlink_status(file, ec)) &&
         state.ui.askChoice(ReplaceFileQuestion(file), ReplaceFileAnswers()) != kReplaceAnswer)
         return;
+    const std::string oldFolder = folderOf(DocumentFileName(state));
     // A text saved from the editor follows the pages' charset too.
-    if (writeDocument(state, file, page ? DocumentKind::Page : DocumentKind::Text))
-        adoptSavedFile(state, file, page);
+    if (!writeDocument(state, file, page ? DocumentKind::Page : DocumentKind::Text)) return;
+    adoptSavedFile(state, file, page);
+    if (page && folderOf(file) != oldFolder) SayPicturesNotFound(state, folderOf(file));
+}
+
+std::string PicturesNotFoundMessage(std::string_view page, const std::filesystem::path& folder) {
+    std::string list;
+    for (const std::string& path : RelativePicturePaths(page)) {
+        std::error_code error;
+        if (std::filesystem::exists(folder / PicturePathFromPage(path), error)) continue;
+        list.append(LineBreak).append(Cp1251ToUtf8(path));
+    }
+    return list.empty() ? list : std::string(kPicturesNotFoundMessage) + list;
+}
+
+void SayPicturesNotFound(ProgramState& state, const std::filesystem::path& folder) {
+    const std::string message = PicturesNotFoundMessage(state.editor.textView(), folder);
+    if (!message.empty()) state.ui.showNotice(message);
 }
 
 void UndoCommand(ProgramState& state) { RestoreUndoSnapshot(state); }
@@ -329,9 +347,16 @@ void PreviewCommand(ProgramState& state) {
     // The browser shows an older copy or nothing when the file cannot be written; the
     // program adds no message of its own. The copy is the user's alone, as the document is.
     PreparePreviewFile(state.locations);
-    static_cast<void>(WriteDocumentFile(state.locations.previewFile, state.editor.textView(),
-                                        state.settings.charset, DocumentKind::Page,
-                                        NewFileMode::Private));
+    // The preview lies elsewhere: pictures named from the page's folder are found from there.
+    std::error_code error;
+    const std::string& name = DocumentFileName(state);
+    const std::filesystem::path file =
+        name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, error);
+    const std::string page =
+        file.empty() ? std::string(state.editor.textView())
+                     : PageWithBase(state.editor.textView(), FolderAddress(file.parent_path()));
+    static_cast<void>(WriteDocumentFile(state.locations.previewFile, page, state.settings.charset,
+                                        DocumentKind::Page, NewFileMode::Private));
     if (!state.ui.openInBrowser(state.locations.previewFile))
         state.ui.showNotice(kBrowserFailedMessage);
 }

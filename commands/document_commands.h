@@ -4,6 +4,7 @@
 // user through state.ui.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,8 +91,18 @@ void SaveCommand(ProgramState& state);
 // document is (a page or a text) first. A name without an extension gets that of the entry
 // chosen, and replacing a file of that name is asked first. The document is written to the
 // file, and the file is the document's from then on: a page's CurrentFileName, a text's
-// TextFileName (with CurrentFileName the page made of it).
+// TextFileName (with CurrentFileName the page made of it). A page put into another folder
+// than its file's says which pictures named from its folder are not found from there.
 void SaveAsCommand(ProgramState& state);
+
+// After "Сохранить как..." has put a page into another folder: the pictures the page names
+// from its folder (RelativePicturePaths) that are not found from folder, each on a line after
+// kPicturesNotFoundMessage; empty when every one is found. SayPicturesNotFound shows it.
+inline constexpr std::string_view kPicturesNotFoundMessage =
+    "Из новой папки страницы не найдутся рисунки, записанные от её прежней папки (скопируйте "
+    "их рядом со страницей):";
+std::string PicturesNotFoundMessage(std::string_view page, const std::filesystem::path& folder);
+void SayPicturesNotFound(ProgramState& state, const std::filesystem::path& folder);
 
 // The extension of an entry of a filter list, from its first pattern: ".htm" for
 // "*.htm"; empty for a pattern such as "*.*" or an entry that is not there. entry is 0-based.

@@ -336,6 +336,7 @@ Entries insertMenu() {
         sub("Заголовок", headingLevels()),
         sub("Фон", std::move(backgrounds)),
         cmd(kBackgroundPictureEntry, SetBackgroundPicture),
+        cmd("Оглавление", MakeTableOfContentsCommand),
     };
 }
 

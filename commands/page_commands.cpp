@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "commands/page_commands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "commands/paragraph_commands.h"
 #include "commands/program_state.h"
+#include "convert/table_of_contents.h"
 #include "core/picture_path.h"
 #include "markup/background.h"
 #include "markup/whole_text_style.h"
@@ -36,6 +38,22 @@ void placeBackgroundRule(Editor& editor, std::string_view rule) {
     editor.setSelectionStart(b);
     editor.setSelectionLength(close - b + 1);
     editor.replaceSelection(rule);
+}
+
+// Whether the document is a modern page, which keeps its background in the stylesheet's body
+// rule rather than in the body tag's obsolete attribute.
+bool isModernDocument(const Editor& editor) {
+    constexpr Pos kDoctypeRoom = 256;  // the document type, after some white space
+    return IsModernPage(editor.textRange(0, std::min(kDoctypeRoom, editor.textLength())));
+}
+
+// Sets property + value in the body rule of the page's style block; a page without a style
+// block is left as it was.
+void setBodyDeclaration(Editor& editor, std::string_view property, std::string_view value) {
+    if (const std::optional<Stretch> content = PageStyleContent(editor)) {
+        const std::string s = SelectStretch(editor, *content);
+        editor.replaceSelection(StyleWithBodyDeclaration(s, property, value));
+    }
 }
 
 }  // namespace
@@ -77,6 +95,11 @@ void AskPageParagraphSpacing(ProgramState& state) {
 
 void SetBodyBgColor(ProgramState& state, std::string_view color) {
     Editor& editor = state.editor;
+    if (isModernDocument(editor)) {
+        TakeUndoSnapshot(state);
+        setBodyDeclaration(editor, "background-color:", color);
+        return;
+    }
     const Pos last = editor.textLength() - 1;
     const Pos b = editor.find("<body", 1, last);
     if (b <= 0) return;
@@ -104,9 +127,51 @@ void SetBackgroundPicture(ProgramState& state) {
     // Several files come back as their paths joined by CR, which is no picture path.
     if (chosen.text.empty() || chosen.text.find('\r') != std::string::npos) return;
     TakeUndoSnapshot(state);
-    // The page and the settings file hold the same encoded path; the start-up check decodes it.
-    state.settings.bgimage = PagePicturePath(std::filesystem::path(chosen.text));
-    placeBackgroundRule(state.editor, BackgroundPictureRule(state.settings.bgimage));
+    const std::filesystem::path file(chosen.text);
+    // The settings name the picture for every page, by its whole path; the start-up check
+    // decodes it. The page names it from its own folder when it can.
+    state.settings.bgimage = PagePicturePath(file);
+    const PagePicture picture = PagePicturePathFor(PageFile(state), file);
+    if (isModernDocument(state.editor))
+        setBodyDeclaration(state.editor, "background-image:", "url(" + picture.text + ")");
+    else
+        placeBackgroundRule(state.editor, BackgroundPictureRule(picture.text));
+    SayWherePictureIs(state, picture);
+}
+
+void MakeTableOfContentsCommand(ProgramState& state) {
+    Editor& editor = state.editor;
+    const Pos body = BodyTagNow(editor);
+    if (body < 0) {
+        state.ui.showNotice(kTocNeedsPageMessage);
+        return;
+    }
+    const std::string_view page = editor.textView();
+    TableOfContents toc = MakeTableOfContents(page, body, IsModernPage(page));
+    // A table left from headings that are gone links to nothing: it goes.
+    if (toc.headings == 0)
+        if (const std::optional<TocContainer> old = FindTocContainer(page, body))
+            toc.edits.push_back({old->start, old->length, {}});
+    // One replacement of the stretch from the first edit to the end of the last, however many
+    // headings; the caret stays by the text it stood at.
+    const Pos cursor = editor.selectionStart();
+    Pos caret = cursor;
+    for (const PageEdit& e : toc.edits)
+        if (e.start + e.length <= cursor) caret += static_cast<Pos>(e.text.size()) - e.length;
+    const std::string stretch = EditedStretch(page, toc.edits);
+    if (!toc.edits.empty()) {
+        TakeUndoSnapshot(state);
+        const Pos from = toc.edits.front().start;
+        editor.setSelectionStart(from);
+        editor.setSelectionLength(toc.edits.back().start + toc.edits.back().length - from);
+        editor.replaceSelection(stretch);
+        editor.setSelectionStart(caret);
+        state.BodyStart = FindBody(editor);
+    }
+    if (toc.headings == 0)
+        state.ui.showNotice(kNoHeadingsMessage);
+    else
+        state.ui.setStatusText("Оглавление: заголовков " + std::to_string(toc.headings));
 }
 
 }  // namespace vantorel

@@ -29,17 +29,31 @@ void AskPageParagraphSpacing(ProgramState& state);
 
 // Sets the bgcolor attribute of the first "<body" tag after the first character to color
 // (ASCII, inserted as given, possibly empty). Without such a tag, or when the tag is never
-// closed by a ">", nothing changes and no snapshot is taken.
+// closed by a ">", nothing changes and no snapshot is taken. On a modern page (IsModernPage)
+// the colour is the background-color of the stylesheet's body rule instead.
 void SetBodyBgColor(ProgramState& state, std::string_view color);
 
 // "Выбрать цвет": the colour chosen becomes the bgcolor setting and the page's background
 // colour. A cancelled dialog changes neither.
 void ChooseBodyBgColor(ProgramState& state);
 
-// "Рисунок фона": asks for a picture file; its path becomes the bgimage setting and the
+// "Рисунок фона": asks for a picture file; its whole path becomes the bgimage setting, and the
+// page's path for it (PagePicturePathFor: from the page's folder when it lies there) the
 // stylesheet's "body {background-image:url(...)}" rule, replacing the old rule of the
-// stylesheet or, when there is none, added as its last line. A cancelled dialog, an empty
-// name or several files change nothing.
+// stylesheet or, when there is none, added as its last line; on a modern page the
+// background-image of the body rule. A cancelled dialog, an empty name or several files change
+// nothing. The status line says how the page names the picture.
 void SetBackgroundPicture(ProgramState& state);
+
+inline constexpr std::string_view kTocNeedsPageMessage =
+    "Оглавление делается на странице HTML: в документе нет тега <body>";
+inline constexpr std::string_view kNoHeadingsMessage = "На странице нет заголовков для оглавления";
+
+// "Вставка" > "Оглавление": makes the page's table of contents anew (MakeTableOfContents) from
+// the headings the page holds now, in place of the old one or right after the body tag; the
+// headings keep their ids and the others get new ones. The status line says how many
+// headings it links to. A page without headings loses its old table and the user is told;
+// a document without a body tag is refused with a message, with no snapshot.
+void MakeTableOfContentsCommand(ProgramState& state);
 
 }  // namespace vantorel

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
+#include "commands/document_commands.h"
 #include "commands/program_state.h"
 #include "core/picture_path.h"
 #include "markup/element_location.h"
@@ -107,10 +109,27 @@ void InsertPicture(ProgramState& state, std::string_view wrapper) {
     if (!chosen.confirmed || chosen.text.empty() || chosen.text.find('\r') != std::string::npos)
         return;
     TakeUndoSnapshot(state);
-    // Encoded so that no character of the name ends the attribute or changes the address.
-    const std::string path = PagePicturePath(std::filesystem::path(chosen.text));
+    // Encoded so that no character of the name ends the attribute or changes the address;
+    // named from the page's folder when it lies there, so it travels with the page.
+    const PagePicture picture = PagePicturePathFor(PageFile(state), chosen.text);
     editor.setSelectionStart(place);
-    editor.replaceSelection(PictureBlock(wrapper, path));
+    editor.replaceSelection(PictureBlock(wrapper, picture.text));
+    SayWherePictureIs(state, picture);
+}
+
+std::filesystem::path PageFile(const ProgramState& state) {
+    const std::string& name = DocumentFileName(state);
+    std::error_code error;
+    return name.empty() ? std::filesystem::path() : std::filesystem::absolute(name, error);
+}
+
+void SayWherePictureIs(ProgramState& state, const PagePicture& picture) {
+    if (picture.relative)
+        state.ui.setStatusText(kPictureBesidePageStatus);
+    else if (DocumentFileName(state).empty())
+        state.ui.setStatusText(kPictureOfUnnamedPageStatus);
+    else
+        state.ui.setStatusText(kPictureOutsidePageStatus);
 }
 
 }  // namespace vantorel

@@ -3,8 +3,10 @@
 // and "Вставка > Рисунок": the commands on the paragraph that holds the cursor.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
+#include "core/picture_path.h"
 #include "core/text.h"
 #include "markup/paragraph_structure.h"
 #include "settings/prompts.h"
@@ -22,6 +24,14 @@ inline constexpr std::string_view kSplitPlaceMessage = "Установите к�
 inline constexpr std::string_view kPicturePlaceMessage = "Выберите место для рисунка!";
 // The message of the "Абзац" commands when the cursor is not inside a paragraph.
 inline constexpr std::string_view kPutCursorOnParagraphMessage = "Установите курсор на абзац!";
+
+// The status line after a picture command: how the page names the picture.
+inline constexpr std::string_view kPictureBesidePageStatus =
+    "Рисунок записан от папки страницы и переедет вместе с ней";
+inline constexpr std::string_view kPictureOutsidePageStatus =
+    "Рисунок вне папки страницы: записан полный путь, на другом компьютере он не найдётся";
+inline constexpr std::string_view kPictureOfUnnamedPageStatus =
+    "У страницы ещё нет имени файла: путь к рисунку записан полностью";
 
 // The filter list of the picture file dialogs (pictures and the page background).
 inline constexpr std::string_view kPictureFileFilter = "Файлы рисунков|*.gif;*.jpg;*.bmp;*.png";
@@ -59,7 +69,16 @@ void SplitParagraph(ProgramState& state);
 // just before the tag of the paragraph or heading holding the cursor (ElementHoldingCursor).
 // Refuses with the message, before the dialog, a cursor that is not past the body tag or not
 // in such an element. A cancelled dialog, an empty name or several files change nothing and
-// take no snapshot.
+// take no snapshot. The picture is named from the page's folder when the document has a file
+// name and the picture lies in that folder or below it (PagePicturePathFor); the status line
+// says which (SayWherePictureIs).
 void InsertPicture(ProgramState& state, std::string_view wrapper);
+
+// The document's file as an absolute name (DocumentFileName), empty when it has none: the
+// page whose folder its pictures are named from.
+std::filesystem::path PageFile(const ProgramState& state);
+
+// The status line after a picture command named the picture as picture says.
+void SayWherePictureIs(ProgramState& state, const PagePicture& picture);
 
 }  // namespace vantorel

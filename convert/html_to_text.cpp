@@ -10,6 +10,7 @@
 
 #include "convert/html_references.h"
 #include "convert/page_charset.h"
+#include "convert/table_of_contents.h"
 #include "convert/text_to_html.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -98,10 +99,24 @@ DecodedReference DecodeReference(std::string_view text, PageCharset charset) {
 
 }  // namespace html_to_text_detail
 
+namespace {
+
+// Where the text of a body begins: after a table of contents that stands right after the body
+// tag (FindTocContainer), which is no part of the text; body itself otherwise. The line break
+// after the table is kept, as the one after the body tag would be.
+size_t afterTableOfContents(std::string_view body) {
+    const std::optional<TocContainer> toc = FindTocContainer(body, 0);
+    return toc ? static_cast<size_t>(toc->end) : 0;
+}
+
+}  // namespace
+
 std::string_view HtmlTextSource(std::string_view document) {
     // Only the document's own text is kept: a page without a body is taken whole.
     const Pos b = FindIgnoreCase(document, "<body", 1, static_cast<Pos>(document.size()) - 1);
-    return b < 0 ? document : document.substr(static_cast<size_t>(b));
+    if (b < 0) return document;
+    const std::string_view body = document.substr(static_cast<size_t>(b));
+    return body.substr(afterTableOfContents(body));
 }
 
 bool IsHtmlText(std::string_view text) {
@@ -157,7 +172,8 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
     const Pos body =
         FindIgnoreCase(raw, "<body", static_cast<Pos>(utf8 ? firstCharacterEnd(raw) : 1),
                        static_cast<Pos>(raw.size()) - 1);
-    const std::string_view source = body < 0 ? raw : raw.substr(static_cast<size_t>(body));
+    std::string_view source = body < 0 ? raw : raw.substr(static_cast<size_t>(body));
+    if (body >= 0) source.remove_prefix(afterTableOfContents(source));
     const char* const s = source.data();
     const size_t n = source.size();
     const size_t lastGt = html_to_text_detail::LastTagEnd(source);

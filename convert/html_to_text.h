@@ -21,7 +21,9 @@ namespace vantorel {
 inline constexpr std::string_view kNotHtmlMessage = "Этот текст не является текстом HTML!";
 
 // Where the text is taken from: document from its first "<body" after the first character
-// (letter case ignored), or the whole document when there is none.
+// (letter case ignored), or the whole document when there is none. A table of contents right
+// after the body tag (<div class="toc"> or <nav class="toc">, white space before it) is left
+// out: the text begins after its closing tag.
 std::string_view HtmlTextSource(std::string_view document);
 
 // The runs of text between the tags of source, a tag being from "<" to the next ">": calls

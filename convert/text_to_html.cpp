@@ -19,6 +19,7 @@
 #include "convert/page_charset.h"
 #include "convert/paragraph_layout.h"
 #include "convert/recode.h"
+#include "convert/table_of_contents.h"
 #include "convert/text_options.h"
 #include "core/big_buffer.h"
 #include "core/cp1251.h"
@@ -515,7 +516,8 @@ std::string paragraphPage(std::string_view text, const ConversionSettings& s,
     ParagraphConverter<Output> converter(s, layout, text, out, progressBase, text.size(), progress);
     walkText(text, converter, blankLines);
     out.finish();
-    page.append("</p>");
+    // The modern page closes only a paragraph left open.
+    if (s.pageKind == PageKind::Classic || BodyEndsInParagraph(page)) page.append("</p>");
     page.append(t.PageEnd);
     // A title found further on than the first look went goes in after the fixed head start.
     if (!blankLines && !early.found())
@@ -800,6 +802,7 @@ public:
     void putUncopied(std::string_view v, bool withoutMeta) {
         flush();
         if (v.empty()) return;
+        remember(v);
         if (withoutMeta)
             sink_->writeWithoutMeta(v);
         else
@@ -810,6 +813,7 @@ public:
     void putEncoded(std::string_view v, std::string_view encoded, bool withoutMeta) {
         flush();
         if (v.empty()) return;
+        remember(v);
         sink_->writeEncoded(v, encoded, withoutMeta);
         sent_ += v.size();
     }
@@ -818,15 +822,33 @@ public:
     size_t size() const { return sent_ + used_; }
     void flush() {
         if (used_ == 0) return;
+        remember(std::string_view(buffer_, used_));
         sink_->write(std::string_view(buffer_, used_));
         sent_ += used_;
         used_ = 0;
     }
+    // Whether what was put leaves a paragraph open (BodyEndsInParagraph).
+    bool endsInParagraph() {
+        flush();
+        return BodyEndsInParagraph(tail_);
+    }
 
 private:
+    // Keeps the last bytes sent, which say how the page's body ends.
+    void remember(std::string_view v) {
+        constexpr size_t kTail = 16;
+        if (v.size() >= kTail) {
+            tail_.assign(v.substr(v.size() - kTail));
+            return;
+        }
+        tail_.append(v);
+        if (tail_.size() > kTail) tail_.erase(0, tail_.size() - kTail);
+    }
+
     void putLong(std::string_view v) {
         if (passLarge_ && v.size() >= capacity_) {
             flush();
+            remember(v);
             sink_->write(v);
             sent_ += v.size();
             return;
@@ -847,6 +869,7 @@ private:
     char* buffer_;
     size_t used_ = 0;
     size_t sent_ = 0;
+    std::string tail_;
 };
 
 // What the lines of a page body leave for the line after them: whether a paragraph is to be
@@ -1719,16 +1742,22 @@ size_t streamChunkedPre(const ChunkedText& t, const ConversionSettings& s, Strea
 // ---------------------------------------------------------------------------------------
 // Entry points
 
-bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& t,
+bool TextToHtmlPage(std::string_view text, const ConversionSettings& s, const PageTemplate& classic,
                     std::string& page, const std::function<void(int)>& progress,
                     ParagraphLayout* layout) {
     if (findCrLf(text) == kNone) return false;
+    const PageTemplate& t = PageTemplateFor(classic, s);
     if (s.pre) {
         page = preformattedPage(text, s, t);
         return true;
     }
     const ParagraphLayout used = ParagraphLayoutFor(s.paragraphs, text);
     page = paragraphPage(text, s, used, t, progress);
+    if (s.toc) {
+        const TableOfContents toc = MakeTableOfContents(
+            page, BodyTagPosition(t, page), s.pageKind == PageKind::Html5, kLeastTocHeadings);
+        ApplyPageEdits(page, toc.edits);
+    }
     if (layout) *layout = used;
     return true;
 }
@@ -1769,8 +1798,9 @@ void GatheringSink::flush() {
 }
 
 std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionSettings& s,
-                                         const PageTemplate& t, PageSink& sink, size_t buffer,
+                                         const PageTemplate& classic, PageSink& sink, size_t buffer,
                                          const StreamThreads& threads, TextCoding coding) {
+    const PageTemplate& t = PageTemplateFor(classic, s);
     // A text file's bytes are read as DecodeTextBytes reads them: UTF-8, decoded a chunk at a
     // time as it is converted, never whole; otherwise converted from the code page recognised
     // when check1 is on, or as they stand.
@@ -1801,6 +1831,12 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
             raw = *recoded;
     }
     if (raw.empty()) return std::nullopt;
+    // A table of contents needs every heading before the body: the page is made whole.
+    if (s.toc && !s.pre) {
+        const std::string text = JoinLinesCrLf(utf8 ? std::string_view(Utf8ToCp1251(raw)) : raw);
+        sink.write(*TextFileToPage(text, s, t));
+        return text.size();
+    }
     if (!utf8 && !s.pre) layout = ParagraphLayoutFor(s.paragraphs, raw);
     const bool blankLines = layout != ParagraphLayout::Indent;
     // A long text is made by threads a chunk at a time; UTF-8 always is, so that it is never
@@ -1888,7 +1924,8 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
             joined = streamBody<true>(raw, s, layout, out);
         else
             joined = streamBody<false>(raw, s, layout, out);
-        out.put("</p>");
+        // The modern page closes only a paragraph left open.
+        if (s.pageKind == PageKind::Classic || out.endsInParagraph()) out.put("</p>");
     }
     out.put(t.PageEnd);
     out.flush();

@@ -19,4 +19,11 @@ std::string BodyTagWithBgColor(std::string_view tag, std::string_view color);
 // line break. pagePath, the picture's path as PagePicturePath writes it, goes in as given.
 std::string BackgroundPictureRule(std::string_view pagePath);
 
+// The content of a modern page's style block (between its tags) with property + value set in
+// its "body {" rule by SetDeclaration, the one writer of declarations; a content without that
+// rule gets "body {" property value "}" and a line break at its end. The rule is the first
+// "body {" (exact) that starts the content or follows white space, ";" or "}".
+std::string StyleWithBodyDeclaration(std::string_view content, std::string_view property,
+                                     std::string_view value);
+
 }  // namespace vantorel

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "markup/headings.h"
 
+#include <algorithm>
+
 #include "core/editor.h"
 #include "markup/element_location.h"
 #include "markup/style_attribute.h"
@@ -23,6 +25,21 @@ std::optional<std::string_view> elementContent(std::string_view element, size_t 
     return TailFrom(open, g + 1);
 }
 
+// The element's id attribute as its opening tag writes it, with a blank before it
+// (" id=\"glava-1\""); empty when the tag has none. The heading commands keep it, so that links
+// to the heading, a table of contents' among them, still find it.
+std::string idAttribute(std::string_view element) {
+    const size_t close = element.find('>');
+    const std::string_view tag = element.substr(0, close == std::string_view::npos ? 0 : close + 1);
+    const std::optional<AttributeAt> at = FindAttribute(tag, "id");
+    // A value whose quote is never closed would leave the new tag open: it is not kept.
+    if (!at || !at->hasValue || (at->quote != 0 && at->valueEnd + 1 >= tag.size())) return {};
+    const size_t end = std::min(tag.size() - 1, at->valueEnd + (at->quote != 0 ? 1 : 0));
+    std::string out = " ";
+    out.append(tag.substr(at->name, end - at->name));
+    return out;
+}
+
 constexpr size_t kHeadingClosingLength = 5;    // "</h2>"
 constexpr size_t kParagraphClosingLength = 4;  // "</p>"
 
@@ -41,7 +58,7 @@ std::string RestyleHeadingTag(std::string_view stretch, std::string_view declara
     if (std::optional<std::string> restyled = TagWithDeclaration(tag, property, value)) {
         out = std::move(*restyled);
     } else {
-        out.append(tagName(tag)).append(" style=\"").append(property);
+        out.append(tagName(tag)).append(idAttribute(stretch)).append(" style=\"").append(property);
         out.append(AttributeValueText(value)).append("\">");
     }
     out.append(content);
@@ -63,12 +80,19 @@ std::string HeadingFromElement(std::string_view element, bool heading, char leve
         elementContent(element, heading ? kHeadingClosingLength : kParagraphClosingLength)
             .value_or(std::string_view{});
     std::string out = "<h";
-    out.append(1, level).append(">").append(content).append("</h").append(1, level).append(">");
+    out.append(1, level)
+        .append(idAttribute(element))
+        .append(">")
+        .append(content)
+        .append("</h")
+        .append(1, level)
+        .append(">");
     return out;
 }
 
 std::string ParagraphFromHeading(std::string_view element) {
-    std::string out = "<p>";
+    std::string out = "<p";
+    out.append(idAttribute(element)).append(">");
     out.append(elementContent(element, kHeadingClosingLength).value_or(std::string_view{}))
         .append("</p>");
     return out;

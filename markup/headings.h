@@ -16,7 +16,7 @@ namespace vantorel {
 
 // Rebuilds a heading stretch (its opening tag and content, without the closing tag) with
 // declaration ("font-size:14pt") in the tag's style attribute: a tag without one becomes
-// <hN style="declaration">, dropping its other attributes; in an existing attribute the
+// <hN style="declaration">, dropping its other attributes but its id; in an existing attribute the
 // property's old value is replaced, or the declaration is put first, followed by ";".
 // Returns the stretch unchanged when it holds no ">".
 std::string RestyleHeadingTag(std::string_view stretch, std::string_view declaration);
@@ -27,10 +27,10 @@ std::string RestyleHeadingTag(std::string_view stretch, std::string_view declara
 std::optional<Stretch> WholeElementStretch(const Editor& editor, Pos cursor, bool heading);
 
 // A whole element as WholeElementStretch gives it, made "<hN>" content "</hN>" (level '1' to
-// '6'); the old tag's attributes go. heading says whether the element is a heading.
+// '6'); the old tag's attributes go but its id. heading says whether the element is a heading.
 std::string HeadingFromElement(std::string_view element, bool heading, char level);
 
-// A whole heading made "<p>" content "</p>".
+// A whole heading made "<p>" content "</p>", keeping the heading's id ("<p id=...>").
 std::string ParagraphFromHeading(std::string_view element);
 
 }  // namespace vantorel

@@ -9,7 +9,7 @@ run_pkgs=(build-essential cmake pkg-config qt6-base-dev qt6-translations-l10n li
   libhunspell-dev hunspell-ru hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
 test_pkgs=(xvfb xauth x11-utils xdotool imagemagick xdg-utils clang clang-format libclang-rt-dev
-  cmark fortunes-ru pandoc libreoffice-writer-nogui chromium tidy python3
+  cmark fortunes-ru pandoc libreoffice-writer-nogui chromium tidy python3 python3-websocket
   dpkg-dev lintian desktop-file-utils appstream man-db groff-base)
 
 pkgs=("${run_pkgs[@]}")

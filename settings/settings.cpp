@@ -50,6 +50,9 @@ constexpr std::string_view kIndentValue = "indent";
 constexpr std::string_view kBlankValue = "blank";
 constexpr std::string_view kTypographyKey = "typography=";
 constexpr std::string_view kEscapeKey = "escape=";
+constexpr std::string_view kTemplateKey = "template=";
+constexpr std::string_view kHtml5Value = "html5";
+constexpr std::string_view kTocKey = "toc=";
 constexpr int kFixedLines = 25;
 
 // What follows the fixed lines of fileText (lines ended by CR LF); empty when it has no more.
@@ -73,6 +76,9 @@ void readOptionalLines(std::string_view fileText, ConversionSettings& s) {
         s.paragraphs = ParagraphConvention::Blank;
     s.typography = ReadFlagValue(rest, kTypographyKey);
     s.escape = ReadFlagValue(rest, kEscapeKey);
+    if (ReadTextValue(rest, kTemplateKey.substr(0, kTemplateKey.size() - 1)) == kHtml5Value)
+        s.pageKind = PageKind::Html5;
+    s.toc = ReadFlagValue(rest, kTocKey);
 }
 
 }  // namespace
@@ -219,6 +225,8 @@ std::string SettingsFileText(const ConversionSettings& s) {
         {kParagraphsKey, s.paragraphs == ParagraphConvention::Indent ? kIndentValue : ""},
         {kTypographyKey, s.typography ? "true" : ""},
         {kEscapeKey, s.escape ? "true" : ""},
+        {kTemplateKey, s.pageKind == PageKind::Html5 ? kHtml5Value : ""},
+        {kTocKey, s.toc ? "true" : ""},
     };
     for (const auto& [key, value] : optionalLines)
         if (!value.empty()) line(key, value);

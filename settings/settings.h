@@ -27,6 +27,10 @@ std::optional<PageCharset> CharsetFromName(std::string_view name);
 // an indent at a paragraph's start (the rules of old e-texts), or by empty lines.
 enum class ParagraphConvention { Auto, Indent, Blank };
 
+// The kind of page the conversion writes: the classic HTML 4.0 page of earlier versions, or
+// a modern HTML5 page that reads well on a phone.
+enum class PageKind { Classic, Html5 };
+
 // Every value is held as text exactly as it goes into the stylesheet and the settings file
 // (Windows-1251). Sizes are points without the unit.
 struct ConversionSettings {
@@ -45,6 +49,9 @@ struct ConversionSettings {
         hcolor, htextalign;
     // Beyond the 25 lines: the pages' charset, a line after "end;" only when it is UTF-8.
     PageCharset charset = PageCharset::Windows1251;
+    // "template=html5" and "toc=true", optional lines as well.
+    PageKind pageKind = PageKind::Classic;
+    bool toc = false;  // a table of contents after the body tag when there are three headings
 
     bool operator==(const ConversionSettings&) const = default;
 };

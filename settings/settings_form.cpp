@@ -108,6 +108,8 @@ SettingsForm FillSettingsForm(const ConversionSettings& s) {
     f.removeLineBreaks = s.check4;
     f.removeSpaces = s.check5;
     f.pageCharset = static_cast<int>(s.charset);
+    f.pageKind = static_cast<int>(s.pageKind);
+    f.toc = s.toc;
     f.paragraphs = static_cast<int>(s.paragraphs);
     f.typography = s.typography;
     f.escape = s.escape;
@@ -145,6 +147,9 @@ ConversionSettings StoreSettingsForm(const SettingsForm& f) {
     s.pre = f.keepFormatting;
     s.charset = f.pageCharset == static_cast<int>(PageCharset::Utf8) ? PageCharset::Utf8
                                                                      : PageCharset::Windows1251;
+    s.pageKind =
+        f.pageKind == static_cast<int>(PageKind::Html5) ? PageKind::Html5 : PageKind::Classic;
+    s.toc = f.toc;
     s.paragraphs =
         f.paragraphs >= 0 && f.paragraphs < static_cast<int>(ParagraphConventionNames.size())
             ? static_cast<ParagraphConvention>(f.paragraphs)
@@ -167,6 +172,8 @@ void SetDefaultChoices(SettingsForm& f) {
     f.autoUrls = true;
     f.keepFormatting = false;
     f.pageCharset = static_cast<int>(PageCharset::Windows1251);
+    f.pageKind = static_cast<int>(PageKind::Classic);
+    f.toc = false;
     f.paragraphs = static_cast<int>(ParagraphConvention::Auto);
     f.typography = f.escape = false;
     f.firstLineIndent = "15";

@@ -44,6 +44,10 @@ inline constexpr std::array<ListChoice, 3> HeadingAlignmentChoices{
 // The charsets of the pages, as the options group's list shows them, in PageCharset order.
 inline constexpr std::array<std::string_view, 2> PageCharsetNames{"Windows-1251", "UTF-8"};
 
+// The kinds of page, as the list "Вид страницы" shows them, in PageKind order.
+inline constexpr std::array<std::string_view, 2> PageKindNames{"Классическая (HTML 4.0)",
+                                                               "Современная (HTML5)"};
+
 // The paragraph conventions, as the list "Абзацы" shows them, in ParagraphConvention order.
 inline constexpr std::array<std::string_view, 3> ParagraphConventionNames{
     "Распознать по тексту", "Красная строка (отступ)", "Пустая строка"};
@@ -69,6 +73,8 @@ struct SettingsForm {
     bool removeLineBreaks = false;  // "Удалять лишние переносы строк": check4
     bool removeSpaces = false;      // "Удалять лишние пробелы": check5
     int pageCharset = 0;  // "Кодировка страниц", PageCharsetNames: charset
+    int pageKind = 0;     // "Вид страницы", PageKindNames: pageKind
+    bool toc = false;     // "Оглавление": toc
 
     // The group "Современный текст".
     int paragraphs = 0;       // "Абзацы", ParagraphConventionNames: paragraphs
@@ -118,7 +124,8 @@ SettingsForm FillSettingsForm(const ConversionSettings& settings);
 ConversionSettings StoreSettingsForm(const SettingsForm& form);
 
 // The defaults button: sets the page and background groups, the two automatic options, the
-// pages' charset (Windows-1251) and the keep-formatting box to the dialog's own defaults, and
+// pages' charset (Windows-1251), the page kind (classic), the table of contents (off) and the
+// keep-formatting box to the dialog's own defaults, and
 // turns the options for texts of today off. The line-break and spaces boxes and the heading
 // group are left as they are.
 void SetDefaultChoices(SettingsForm& form);

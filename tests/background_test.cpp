@@ -201,5 +201,43 @@ TEST(Background, PictureGuards) {
     }
 }
 
+// On a modern page the background is the stylesheet's body rule: the colour commands and the
+// picture write their declaration there, and the rule's other declarations stay.
+TEST(Background, ModernPageKeepsItInTheBodyRule) {
+    const auto modern = [](std::string_view rule) {
+        return "<!DOCTYPE html>\r\n<html lang=\"ru\">\r\n<head>\r\n<style>\r\np {color:#000}\r\n" +
+               std::string(rule) +
+               "</style>\r\n</head>\r\n<body>\r\n<p>А</p>\r\n</body>\r\n</html>";
+    };
+    const std::string rule = "body {max-width:40em;\r\n   background-color:#e0e0e0}\r\n";
+    const struct {
+        std::string before;
+        std::initializer_list<std::string_view> item;
+        std::string after;
+    } rows[] = {
+        {modern(rule),
+         {"Вставка", "Фон", "Белый"},
+         modern("body {max-width:40em;\r\n   background-color:#ffffff}\r\n")},
+        {modern(rule),
+         {"Вставка", "Фон", "Выбрать цвет"},
+         modern("body {max-width:40em;\r\n   background-color:#00ff00}\r\n")},
+        {modern(rule),
+         {"Вставка", "Рисунок фона"},
+         modern("body {background-image:url(/pics/bg.gif);max-width:40em;\r\n"
+                "   background-color:#e0e0e0}\r\n")},
+        {modern("tbody {color:red}\r\n"),
+         {"Вставка", "Фон", "Серый"},
+         modern("tbody {color:red}\r\nbody {background-color:#c0c0c0}\r\n")},
+    };
+    for (const auto& r : rows) {
+        Fixture f(r.before);
+        f.ui.files = {chosenFile("/pics/bg.gif")};
+        f.ui.colors = {"#00ff00"};
+        run(f.state, r.item);
+        EXPECT_EQ(f.editor.text(), r.after) << *(r.item.end() - 1);
+        EXPECT_EQ(UndoSnapshotText(f.state).value_or(""), r.before);
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -573,7 +573,11 @@ TEST(PagesInUtf8, WrittenByEveryCommandAndOpenedAgainUnchanged) {
     SaveAsCommand(f.state);
     EXPECT_EQ(test::ReadBytes(f.dir / "copy.htm"), utf8);
     PreviewCommand(f.state);
-    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), utf8);
+    // The preview names the page's folder, where the pictures it names from there are.
+    std::string preview = utf8;
+    preview.insert(preview.find("<META"),
+                   "<base href=\"file://" + f.dir.path().string() + "/\">\r\n");
+    EXPECT_EQ(test::ReadBytes(f.state.locations.previewFile), preview);
     EXPECT_EQ(f.editor.text(), page);  // the editor keeps Windows-1251
 
     f.editor.setText("");
@@ -602,6 +606,38 @@ TEST(PagesInUtf8, WrittenByEveryCommandAndOpenedAgainUnchanged) {
     SaveCommand(f.state);
     EXPECT_EQ(test::ReadBytes(f.dir / "other.htm"),
               W("x<html><meta charset=windows-1251><body>ё</body>"));
+    EXPECT_TRUE(f.ui.notices.empty());
+}
+
+// A page saved into another folder says which pictures named from its folder are not found
+// from there; one saved beside its pictures, or in its own folder, says nothing.
+TEST(SaveAs, SaysWhichPicturesNamedFromTheFolderAreNotFoundFromTheNewOne) {
+    Fixture f;
+    std::filesystem::create_directories(f.dir / "old" / "pics");
+    std::filesystem::create_directories(f.dir / "new");
+    std::filesystem::create_directories(f.dir / "beside" / "pics");
+    for (const char* folder : {"old", "beside"})
+        test::WriteBytes(f.dir / folder / "pics" / "a.png", "png");
+    test::WriteBytes(f.dir / "old" / "фон.gif", "gif");
+    f.editor.setText(
+        test::W("<html><head><style>body {background-image:url(фон.gif)}</style></head><body>\r\n"
+                "<img src=\"pics/a.png\"><img src=\"/abs/b.png\"><img src=\"http://e.org/c.png\">"
+                "</body></html>"));
+    f.state.CurrentFileName = f.path("old/page.htm");
+    f.chooseFile(f.path("old/copy.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_TRUE(f.ui.notices.empty());
+    f.chooseFile(f.path("new/page.htm"));
+    SaveAsCommand(f.state);
+    EXPECT_EQ(f.ui.notices,
+              std::vector<std::string>{
+                  "Из новой папки страницы не найдутся рисунки, записанные от её прежней папки "
+                  "(скопируйте их рядом со страницей):\r\npics/a.png\r\nфон.gif"});
+    EXPECT_EQ(f.state.CurrentFileName, f.path("new/page.htm"));
+    f.ui.notices.clear();
+    test::WriteBytes(f.dir / "beside" / "фон.gif", "gif");
+    f.chooseFile(f.path("beside/page.htm"));
+    SaveAsCommand(f.state);
     EXPECT_TRUE(f.ui.notices.empty());
 }
 

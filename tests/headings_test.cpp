@@ -75,6 +75,16 @@ TEST(Headings, StyleItemsWriteTheirDeclaration) {
         {"<h2 style=\"background-color:#fff; color:red\">а|</h2>",
          {"Изменить цвет шрифта", "Черный"},
          "<h2 style=\"background-color:#fff; color:#000000\">а</h2>"},
+        // the heading's id stays, so that links to it still find it; other attributes go
+        {"<h2 id=\"glava-1\" class=x>а|</h2>",
+         {"Изменить размер шрифта", "24pt"},
+         "<h2 id=\"glava-1\" style=\"font-size:24pt\">а</h2>"},
+        {"<h2 ID='a b'>а|</h2>",
+         {"Выравнивание", "По центру"},
+         "<h2 ID='a b' style=\"text-align:center\">а</h2>"},
+        {"<h2 id=\"x\" style=\"color:red\">а|</h2>",
+         {"Изменить цвет шрифта", "Черный"},
+         "<h2 id=\"x\" style=\"color:#000000\">а</h2>"},
         // an unquoted style attribute has its value replaced too
         {"<h2 style=font-size:8pt>а|</h2>",
          {"Изменить размер шрифта", "12pt"},
@@ -155,6 +165,11 @@ TEST(Headings, MakeHeading) {
         {"<hr>а|", "H1", "<hr>а"},
         {"<p cl|ass=x </p>", "H1", "<p class=x </p>"},  // the opening tag never ends
         {"<h2>Те|кст</h2>", "H2", "<h2>Текст</h2>"},    // that heading already
+        // the id stays with the element, its other attributes go
+        {"<h1 id=\"glava-1\" style=\"color:red\">За|головок</h1>", "H2",
+         "<h2 id=\"glava-1\">Заголовок</h2>"},
+        {"<p class=c id=abz>Те|кст</p>", "H3", "<h3 id=abz>Текст</h3>"},
+        {"<h1 id=\"open>За|головок</h1>", "H2", "<h2>Заголовок</h2>"},  // its quote never closes
     };
     for (const auto& r : rows) {
         MarkupPage pg(kHead + r.before + kTail);
@@ -242,6 +257,7 @@ TEST(Headings, HeadingToParagraph) {
     } rows[] = {
         {"<h3 style=\"color:#000080\">Весь | текст</h3>", "<p>Весь  текст</p>"},
         {"<p>а</p>\r\n<H2>б|\r\nв</H2>", "<p>а</p>\r\n<p>б\r\nв</p>"},
+        {"<h2 style=\"color:red\" id=\"glava-2\">Гла|ва</h2>", "<p id=\"glava-2\">Глава</p>"},
     };
     for (const auto& r : rows) {
         MarkupPage pg(kHead + r.before + kTail);

@@ -149,5 +149,86 @@ TEST(PicturePath, ABackgroundPictureInAChineseFolderSurvivesARestart) {
     EXPECT_EQ(state.settings.bgimage, "");
 }
 
+// Each row: the page's file, the picture, and the path the page names it by (from the page's
+// folder when it lies there or below, whole otherwise).
+TEST(PicturePath, NamedFromThePagesFolderWhenItLiesThere) {
+    const struct {
+        std::string page, picture, written;
+        bool relative;
+    } rows[] = {
+        {"/home/u/site/page.htm", "/home/u/site/поезд.png", "поезд.png", true},
+        {"/home/u/site/page.htm", "/home/u/site/img/a b.png", "img/a%20b.png", true},
+        {"/home/u/site/page.htm", "/home/u/site/./img/../img/x.gif", "img/x.gif", true},
+        {"/home/u/site/page.htm", "/home/u/pics/x.gif", "/home/u/pics/x.gif", false},  // above
+        {"/home/u/site/page.htm", "/home/u/x.gif", "/home/u/x.gif", false},
+        {"/home/u/site/page.htm", "/home/u/site2/x.gif", "/home/u/site2/x.gif", false},
+        {"/home/u/site/page.htm", "/mnt/usb/x.gif", "/mnt/usb/x.gif", false},  // another tree
+        {"", "/home/u/site/x.gif", "/home/u/site/x.gif", false},               // no file name
+        {"page.htm", "/home/u/x.gif", "/home/u/x.gif", false},                 // not absolute
+        {"/home/u/site/page.htm", "/home/u/site/c:x.png", "./c:x.png", true},  // no scheme
+        {"/home/u/site/page.htm", "/home/u/site/", "/home/u/site/", false},
+    };
+    for (const auto& r : rows) {
+        const PagePicture got = PagePicturePathFor(r.page, r.picture);
+        EXPECT_EQ(got.text, W(r.written)) << r.page << " " << r.picture;
+        EXPECT_EQ(got.relative, r.relative) << r.page << " " << r.picture;
+        EXPECT_EQ(IsRelativePicturePath(got.text), r.relative) << r.picture;
+    }
+    // A folder reached through a link: the real folders decide.
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    test::WriteBytes(dir / "real" / "x.png", "png");
+    EXPECT_EQ(PagePicturePathFor(dir / "link" / "page.htm", dir / "real" / "x.png").text, "x.png");
+}
+
+TEST(PicturePath, RelativePathsOfAPage) {
+    const std::string page =
+        "<html><head><style>body {background-image:url( 'fon.gif' )}</style></head><body>\r\n"
+        "<IMG SRC=\"pics/a.png\"><img alt=x src=b%20c.png><img src='/abs/d.png'>"
+        "<img src=\"http://e.org/e.png\"><img src=\"pics/a.png\"><imgx src=\"f.png\">"
+        "<p style=\"background:url(data:x)\">text src=\"g.png\"</p>";
+    EXPECT_EQ(RelativePicturePaths(page),
+              (std::vector<std::string>{"pics/a.png", "b%20c.png", "fon.gif"}));
+    EXPECT_EQ(FolderAddress("/home/u/Мой сайт"),
+              "file:///home/u/%D0%9C%D0%BE%D0%B9%20%D1%81%D0%B0%D0%B9%D1%82/");
+    EXPECT_EQ(FolderAddress("/"), "file:///");
+}
+
+// The picture commands name a picture beside the page from its folder and say how they named
+// it; the background setting keeps the whole path.
+TEST(PicturePath, PictureCommandsNameThePictureFromThePagesFolder) {
+    const std::string page = "<html><head><style>\r\np {}\r\n</style></head><body>\r\n<p>a|</p>";
+    const struct {
+        std::string document, picture, written, status;
+    } rows[] = {
+        {"/site/page.htm", "/site/img/фото.png", "img/фото.png",
+         "Рисунок записан от папки страницы и переедет вместе с ней"},
+        {"/site/page.htm", "/pics/фото.png", "/pics/фото.png",
+         "Рисунок вне папки страницы: записан полный путь, на другом компьютере он не найдётся"},
+        {"", "/site/img/фото.png", "/site/img/фото.png",
+         "У страницы ещё нет имени файла: путь к рисунку записан полностью"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.document + " " + r.picture);
+        {
+            test::MarkupPage pg(page);
+            pg.state.CurrentFileName = r.document;
+            pg.ui.files = {{true, r.picture}};
+            test::RunMenuEntry(pg, true, {"Вставка", "Рисунок", "Без обтекания текстом"});
+            EXPECT_NE(pg.text().find("<img src=\"" + r.written + "\"></div>"), std::string::npos);
+            EXPECT_EQ(pg.ui.statuses.back(), r.status);
+        }
+        test::MarkupPage pg(page);
+        pg.state.CurrentFileName = r.document;
+        pg.ui.files = {{true, r.picture}};
+        test::RunMenuEntry(pg, true, {"Вставка", "Рисунок фона"});
+        EXPECT_NE(pg.text().find("body {background-image:url(" + r.written + ")}"),
+                  std::string::npos);
+        EXPECT_EQ(pg.state.settings.bgimage, W(r.picture));
+        EXPECT_EQ(pg.ui.statuses.back(), r.status);
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -412,6 +412,30 @@ TEST(SettingsForm, PageCharsetListFillsAndStores) {
     EXPECT_EQ(StoreSettingsForm(f).charset, PageCharset::Windows1251);
 }
 
+TEST(SettingsForm, PageKindAndTableOfContentsFillStoreAndDefault) {
+    for (const PageKind kind : {PageKind::Classic, PageKind::Html5}) {
+        for (const bool toc : {false, true}) {
+            ConversionSettings s = DefaultSettings();
+            s.pageKind = kind;
+            s.toc = toc;
+            SettingsForm f = FillSettingsForm(s);
+            EXPECT_EQ(f.pageKind, static_cast<int>(kind));
+            EXPECT_EQ(f.toc, toc);
+            EXPECT_EQ(StoreSettingsForm(f), StoreSettingsForm(FillSettingsForm(s)));
+            EXPECT_EQ(StoreSettingsForm(f).pageKind, kind);
+            EXPECT_EQ(StoreSettingsForm(f).toc, toc);
+            SetDefaultChoices(f);
+            EXPECT_EQ(StoreSettingsForm(f).pageKind, PageKind::Classic);
+            EXPECT_FALSE(StoreSettingsForm(f).toc);
+        }
+    }
+    SettingsForm f = FillSettingsForm(DefaultSettings());
+    f.pageKind = -1;  // nothing selected
+    EXPECT_EQ(StoreSettingsForm(f).pageKind, PageKind::Classic);
+    EXPECT_EQ(PageKindNames[0], "Классическая (HTML 4.0)");
+    EXPECT_EQ(PageKindNames[1], "Современная (HTML5)");
+}
+
 TEST(SettingsForm, DefaultsButtonThenApply) {
     ConversionSettings s = DefaultSettings();
     s.check4 = false;

@@ -130,6 +130,8 @@ TEST(SettingsFile, OptionalLinesAfterTheTwentyFiveAreWrittenOnlyWhenOn) {
         ParagraphConvention paragraphs;
         bool typography, escape;
         std::string lines;
+        PageKind pageKind = PageKind::Classic;
+        bool toc = false;
     };
     constexpr auto kAuto = ParagraphConvention::Auto;
     const Row rows[] = {
@@ -139,17 +141,26 @@ TEST(SettingsFile, OptionalLinesAfterTheTwentyFiveAreWrittenOnlyWhenOn) {
         {kAuto, false, true, "escape=true\r\n"},
         {ParagraphConvention::Blank, true, true,
          "blanklines=true\r\ntypography=true\r\nescape=true\r\n"},
+        {kAuto, false, false, "template=html5\r\n", PageKind::Html5},
+        {kAuto, false, false, "toc=true\r\n", PageKind::Classic, true},
+        {kAuto, false, true, "escape=true\r\ntemplate=html5\r\ntoc=true\r\n", PageKind::Html5,
+         true},
     };
     test::TempDir dir;
     for (const Row& r : rows) {
         s.paragraphs = r.paragraphs;
         s.typography = r.typography;
         s.escape = r.escape;
+        s.pageKind = r.pageKind;
+        s.toc = r.toc;
         EXPECT_EQ(SettingsFileText(s), fixed + r.lines);
         ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
         EXPECT_EQ(LoadSettings(dir / "vtrl.ini"), s) << r.lines;
     }
     // After the charset line.
+    s = DefaultSettings();
+    s.paragraphs = ParagraphConvention::Blank;
+    s.typography = s.escape = true;
     s.charset = PageCharset::Utf8;
     EXPECT_EQ(SettingsFileText(s), fixed + "charset=utf-8\r\n" + rows[4].lines);
     ASSERT_TRUE(SaveSettings(s, dir / "vtrl.ini").ok());
@@ -174,6 +185,11 @@ TEST(SettingsFile, OptionalLinesAreReadInAnyOrderAfterTheTwentyFive) {
               ParagraphConvention::Indent);
     EXPECT_EQ(parse("paragraphs=blank\n").paragraphs, ParagraphConvention::Blank);
     EXPECT_EQ(parse("paragraphs=Indent\n").paragraphs, ParagraphConvention::Auto);
+    // The page kind's value is exact too; anything else is the classic page.
+    EXPECT_EQ(parse("toc=true\ntemplate=html5\n").pageKind, PageKind::Html5);
+    EXPECT_TRUE(parse("toc=true\ntemplate=html5\n").toc);
+    EXPECT_EQ(parse("template=HTML5\n").pageKind, PageKind::Classic);
+    EXPECT_EQ(parse("template=classic\n").pageKind, PageKind::Classic);
     EXPECT_EQ(parse(""), DefaultSettings());
     // The keys count only after the 25 lines: not in them, nor in a shorter file.
     EXPECT_EQ(ParseSettingsText("blanklines=true\r\n" + fixed).paragraphs,

@@ -489,6 +489,51 @@ TEST(SettingsDialog, PageCharsetListStoresAndRestoresTheChoice) {
     EXPECT_EQ(settings.charset, PageCharset::Windows1251);
 }
 
+// The page kind and the table of contents: a list and a box in the options group, stored on
+// apply and kept in the settings file; the defaults button chooses the classic page, no table.
+TEST(SettingsDialog, PageKindListAndTableOfContentsBox) {
+    const auto group = [](SettingsDialog* d) { return d->findChild<QGroupBox*>("OptionsGroup"); };
+    ConversionSettings settings = DefaultSettings();
+    {
+        QWidget owner;
+        useDialog(
+            owner, settings,
+            [&](SettingsDialog* d) {
+                auto* kind = group(d)->findChild<QComboBox*>("PageKind");
+                auto* toc = group(d)->findChild<QCheckBox*>("TableOfContents");
+                ASSERT_NE(kind, nullptr);
+                ASSERT_NE(toc, nullptr);
+                EXPECT_EQ(entries(kind), QStringList({QString::fromUtf8("Классическая (HTML 4.0)"),
+                                                      QString::fromUtf8("Современная (HTML5)")}));
+                EXPECT_EQ(kind->currentIndex(), 0);
+                EXPECT_EQ(toc->text(), QString::fromUtf8("Оглавление"));
+                EXPECT_FALSE(toc->isChecked());
+                QStringList labels;
+                for (QLabel* label : group(d)->findChildren<QLabel*>())
+                    labels.append(label->text());
+                EXPECT_TRUE(labels.contains(QString::fromUtf8("Вид страницы")));
+                kind->setCurrentIndex(1);
+                toc->setChecked(true);
+            },
+            "ApplyButton");
+    }
+    EXPECT_EQ(settings.pageKind, PageKind::Html5);
+    EXPECT_TRUE(settings.toc);
+    EXPECT_TRUE(SettingsFileText(settings).ends_with("template=html5\r\ntoc=true\r\n"));
+    settings = ParseSettingsText(SettingsFileText(settings));
+    QWidget owner;
+    useDialog(
+        owner, settings,
+        [&](SettingsDialog* d) {
+            EXPECT_EQ(group(d)->findChild<QComboBox*>("PageKind")->currentIndex(), 1);
+            EXPECT_TRUE(group(d)->findChild<QCheckBox*>("TableOfContents")->isChecked());
+            button(d, "DefaultsButton")->click();
+        },
+        "ApplyButton");
+    EXPECT_EQ(settings.pageKind, PageKind::Classic);
+    EXPECT_FALSE(settings.toc);
+}
+
 TEST(SettingsDialog, OptionsForTextsOfTodayShownStoredAndDefaultOff) {
     QWidget owner;
     ConversionSettings settings = DefaultSettings();

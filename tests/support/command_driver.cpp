@@ -2,6 +2,7 @@
 #include "tests/support/command_driver.h"
 
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
 #include "core/help_documents.h"
+#include "core/picture_path.h"
 #include "settings/color_presets.h"
 #include "settings/numeric_entry.h"
 #include "settings/settings.h"
@@ -25,6 +27,16 @@
 
 namespace vantorel::test {
 namespace {
+
+// The document as the preview shows it: with the <base href> of its file's folder, where the
+// pictures it names from there are.
+std::string previewOf(const ProgramState& state) {
+    const std::string& name = DocumentFileName(state);
+    if (name.empty()) return std::string(state.editor.textView());
+    std::error_code error;
+    return PageWithBase(state.editor.textView(),
+                        FolderAddress(std::filesystem::absolute(name, error).parent_path()));
+}
 
 using PlainCommand = void (*)(ProgramState&);
 
@@ -587,7 +599,7 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
             if (!insideFolder(run.ui.opened[i], run.folder))
                 failures.push_back("opened outside the run's folder: " + run.ui.opened[i].string());
             else if (ReadBytes(run.ui.opened[i]) !=
-                     DocumentInCharset(editor.textView(), state.settings.charset))
+                     DocumentInCharset(previewOf(state), state.settings.charset))
                 failures.push_back("the browser was given a file that is not the document");
         }
         for (const PlainCommand keeps : {CopyCommand, SelectAllCommand, SaveCommand, SaveAsCommand,
@@ -597,7 +609,11 @@ CommandRunResult RunRandomCommands(FuzzInput& in, CommandRunObserver* observer,
         // A file chosen in the save dialog (with the extension of the entry chosen, when it
         // had none) holds the document, unless the user was told why not or kept an old file
         // of that name at the question.
-        if (runs(*step.command, SaveAsCommand) && run.ui.notices.size() == noticesBefore &&
+        // The list of pictures not found from a new folder follows a page that was written.
+        const bool toldWhyNot =
+            run.ui.notices.size() > noticesBefore &&
+            !run.ui.notices.back().starts_with(std::string(kPicturesNotFoundMessage));
+        if (runs(*step.command, SaveAsCommand) && !toldWhyNot &&
             run.ui.choiceQuestions.size() == questionsBefore && fileAnswer.confirmed &&
             fileAnswer.text.find('\r') == std::string::npos &&
             run.ui.fileDialogs.size() > dialogsBefore &&
