@@ -4,10 +4,19 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/files.h"
 
 namespace vantorel {
+namespace {
+
+// The pane takes this share of the width until the user drags the border, and at least the
+// least share (as the editor does).
+constexpr double kDefaultPreviewShare = 0.45;
+constexpr double kLeastPreviewShare = 0.1;
+
+}  // namespace
 
 QString WindowPreferences::DefaultFile() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -37,6 +46,15 @@ bool WindowPreferences::previewShown() const {
 
 void WindowPreferences::setPreviewShown(bool shown) {
     setValue(QStringLiteral("preview/shown"), shown);
+}
+
+double WindowPreferences::previewShare() const {
+    return std::clamp(value(QStringLiteral("preview/share"), kDefaultPreviewShare).toDouble(),
+                      kLeastPreviewShare, 1 - kLeastPreviewShare);
+}
+
+void WindowPreferences::setPreviewShare(double share) {
+    setValue(QStringLiteral("preview/share"), share);
 }
 
 double WindowPreferences::fontSize() const {
