@@ -60,7 +60,7 @@ constexpr int kPreviewDelayMs = 300;
 constexpr size_t kPreviewFollowLimit = 5 * 1000 * 1000;
 constexpr double kSmallestFont = 6, kLargestFont = 48;
 // The preview pane's marks, about one a paragraph: what ties its page to the source.
-constexpr size_t kPreviewMarkSpacing = 200;
+constexpr size_t kPreviewMarkSpacing = 64;
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));

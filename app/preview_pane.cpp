@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QHideEvent>
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
@@ -34,7 +35,7 @@ namespace {
 constexpr int kSliceCharacters = 4000;
 // Slices are put in for this long in one turn of the event loop, then the window's other
 // events have their turn.
-constexpr int kSliceBudgetMs = 12;
+constexpr int kSliceBudgetMs = 8;
 // The page laid out this far past the place to show is shown; the rest follows.
 constexpr int kShownAhead = 12000;
 // The width of the pane settles for this long before the page is laid out to the new width.
@@ -402,7 +403,15 @@ void PreviewPane::release(PageDocument* page) {
     if (!page || (build_ && (page == build_->source || page == build_->shown))) return;
     for (QTextBrowser* v : views_)
         if (v->document() == page) return;
-    delete page;
+    // Taking a long page apart takes a while: a turn of its own.
+    page->deleteLater();
+}
+
+void PreviewPane::hideEvent(QHideEvent* event) {
+    QStackedWidget::hideEvent(event);
+    // Closed by the user, the pane lays out nothing more (it is made anew when opened again);
+    // hidden with a minimized window, it goes on.
+    if (!event->spontaneous() && build_) endBuild(false);
 }
 
 void PreviewPane::resizeEvent(QResizeEvent* event) {

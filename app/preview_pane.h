@@ -70,6 +70,7 @@ signals:
     void linkClicked(const QString& address);
 
 protected:
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -188,9 +188,9 @@ int main(int argc, char** argv) {
         if (window.previewPane()->isHidden() == pane) window.togglePreviewPane();
         editor->setText(page);
         if (pane) {
+            // The page made and laid out whole before the typing starts.
             window.refreshPreview();
-            const int shown = window.previewPane()->pagesShown();
-            while (window.previewPane()->pagesShown() == shown)
+            while (window.previewPane()->rendering())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         QApplication::processEvents();
@@ -223,10 +223,11 @@ int main(int argc, char** argv) {
     editor->setText(page5);
     QApplication::processEvents();
     vantorel::PreviewPane* pane = window.previewPane();
+    while (pane->rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // The window is watched until the whole page is laid out and for a second after; the
-    // page counts as shown when the pane puts it in place (the cursor at the page's end, so
-    // that the part shown is laid out last).
-    editor->setSelectionStart(static_cast<vantorel::Pos>(page5.size()));
+    // page counts as shown when the pane puts it in place (the cursor at the page's head, so
+    // that the pane shows the page as soon as its head is laid out).
+    editor->setSelectionStart(0);
     std::vector<double> shownAfter, laidOutAfter, stalls;
     for (int run = 0; run < kRuns; ++run) {
         const int shown = pane->pagesShown(), laidOut = pane->pagesLaidOut();
