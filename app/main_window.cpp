@@ -199,6 +199,15 @@ void MainWindow::buildControls() {
     zoomKeys("Ctrl++", 1);
     zoomKeys("Ctrl+=", 1);
     zoomKeys("Ctrl+-", -1);
+    // F6 takes the keyboard from the editor to the preview pane and back, as browsers' F6
+    // goes from pane to pane.
+    auto* nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(nextPane, &QShortcut::activated, this, [this] {
+        if (!pane_->isHidden() && editor_->hasFocus())
+            pane_->setFocus();
+        else
+            editor_->setFocus();
+    });
 
     const ButtonCommands buttons = MainWindowButtonCommands();
     connect(textToHtml_, &QPushButton::clicked, this, [this, c = buttons.textToHtml] { run(c); });

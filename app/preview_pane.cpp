@@ -441,6 +441,8 @@ void PreviewPane::rewrap() {
 
 void PreviewPane::follow(size_t documentPos, Follow how) {
     followed_ = Place{documentPos, how};
+    // A page laid out anew to a new width then shows this place, not the old top.
+    if (build_ && !build_->swapped) build_->keepAtTop.reset();
     auto* page = dynamic_cast<PageDocument*>(view()->document());
     followPending_ = page && !place(view(), page->positionOf(documentPos), how);
 }

@@ -151,8 +151,14 @@ TEST(PreviewPane, TheWholeOfALongPageIsLaidOutAndScrolledFromTheKeyboard) {
     }
     EXPECT_GT(bottom, 1400 * 20);
 
-    // The keyboard scrolls the pane once it has the focus, and the editor keeps its text.
+    // The keyboard scrolls the pane once it has the focus (from a click, or F6 from the
+    // editor and back), and the editor keeps its text.
     QScrollBar* bar = w.view()->verticalScrollBar();
+    w.editor()->setFocus();
+    QTest::keyClick(w.w().windowHandle(), Qt::Key_F6);
+    EXPECT_TRUE(w.view()->hasFocus());
+    QTest::keyClick(w.w().windowHandle(), Qt::Key_F6);
+    EXPECT_TRUE(w.editor()->hasFocus());
     QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(w.view()->hasFocus());
     bar->setValue(0);
