@@ -59,7 +59,8 @@ constexpr int kPreviewDelayMs = 300;
 // the page of a longer one keeps the worker busy for longer than typing pauses.
 constexpr size_t kPreviewFollowLimit = 5 * 1000 * 1000;
 constexpr double kSmallestFont = 6, kLargestFont = 48;
-// The preview pane's marks, about one a paragraph: what ties its page to the source.
+// The preview pane's marks, one a paragraph (fewer among blocks of a few characters, such as
+// the cells of a long table): what ties its page to the source.
 constexpr size_t kPreviewMarkSpacing = 64;
 
 QString qs(std::string_view utf8) {
@@ -319,10 +320,13 @@ void MainWindow::refreshPreview() {
                                        page = state_->pageTemplate](const std::string& text) {
         const std::string shown = PreviewPage(text, settings, page);
         MarkedPreviewPage marked = MarkPreviewPage(shown, kPreviewMarkSpacing);
-        // A text made into a page: its marks stand at the text's places in proportion.
-        if (shown.size() != text.size() && !shown.empty())
-            for (size_t& m : marked.marks)
-                m = static_cast<size_t>(static_cast<double>(m) * text.size() / shown.size());
+        // A text made into a page: its marks stand at the text's places in proportion, the
+        // page's head (before the first mark) standing for the text's start.
+        if (shown.size() != text.size() && !marked.marks.empty()) {
+            const double head = static_cast<double>(marked.marks.front());
+            const double scale = static_cast<double>(text.size()) / (shown.size() - head);
+            for (size_t& m : marked.marks) m = static_cast<size_t>((m - head) * scale);
+        }
         return marked;
     };
     const std::string& file = DocumentFileName(*state_);

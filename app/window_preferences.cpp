@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "core/files.h"
 
@@ -49,8 +50,9 @@ void WindowPreferences::setPreviewShown(bool shown) {
 }
 
 double WindowPreferences::previewShare() const {
-    return std::clamp(value(QStringLiteral("preview/share"), kDefaultPreviewShare).toDouble(),
-                      kLeastPreviewShare, 1 - kLeastPreviewShare);
+    const double share = value(QStringLiteral("preview/share"), kDefaultPreviewShare).toDouble();
+    if (std::isnan(share)) return kDefaultPreviewShare;
+    return std::clamp(share, kLeastPreviewShare, 1 - kLeastPreviewShare);
 }
 
 void WindowPreferences::setPreviewShare(double share) {
