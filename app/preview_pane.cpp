@@ -20,12 +20,15 @@
 #include <QTextFrame>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "app/document_editor.h"
+#include "core/cp1251.h"
 #include "core/files.h"
+#include "core/picture_path.h"
 
 namespace vantorel {
 namespace {
@@ -141,35 +144,95 @@ private:
             for (auto it = b.begin(); !it.atEnd(); ++it) visit(it.fragment());
     }
 
+    // The file a picture's name in the page stands for: a file: address as it says, any other
+    // name as the program writes picture paths into pages (PicturePathFromPage), beside the
+    // page when it is relative. None for an address of another scheme (a drive letter is none).
+    std::optional<std::filesystem::path> pictureFile(const QString& name) const {
+        const QUrl url(name);
+        if (url.scheme() == QLatin1String("file"))
+            return std::filesystem::path(QFile::encodeName(url.toLocalFile()).toStdString());
+        if (url.scheme().size() > 1) return std::nullopt;
+        // The name as the page's bytes: Windows-1251, another character as its UTF-8 bytes
+        // written %XX, as the program writes it.
+        std::string bytes;
+        for (const char32_t c : name.toStdU32String()) {
+            if (const int b = UnicodeToCp1251(c); b >= 0) {
+                bytes += static_cast<char>(b);
+                continue;
+            }
+            std::string utf8;
+            AppendUtf8(utf8, c);
+            for (const char u : utf8)
+                bytes += QStringLiteral("%%1")
+                             .arg(static_cast<unsigned char>(u), 2, 16, QChar(u'0'))
+                             .toStdString();
+        }
+        std::filesystem::path file = PicturePathFromPage(bytes);
+        if (file.is_relative())
+            file = std::filesystem::path(QFile::encodeName(baseUrl().toLocalFile()).toStdString()) /
+                   file;
+        return file;
+    }
+
+    // The picture name stands for, read once and kept where Qt looks it up.
+    QImage readPicture(const QString& name) {
+        const QUrl key = baseUrl().resolved(QUrl(name));
+        if (const auto known = pictures_->constFind(key); known != pictures_->constEnd())
+            return *known;
+        QImage image;
+        if (const auto file = pictureFile(name)) {
+            const ReadResult read = ReadFileBytes(*file);
+            if (read.ok())
+                image.loadFromData(reinterpret_cast<const uchar*>(read.bytes.data()),
+                                   static_cast<int>(read.bytes.size()));
+        }
+        if (image.isNull()) image = PreviewPane::MissingPicture();
+        pictures_->insert(key, image);
+        return image;
+    }
+
     void readPictures() {
         eachFragment([this](const QTextFragment& f) {
             const QTextCharFormat format = f.charFormat();
-            if (format.isImageFormat())
-                resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+            if (format.isImageFormat()) readPicture(format.toImageFormat().name());
         });
     }
 
     // Qt keeps the body's colour and drops its picture when a page gives both; the picture's
     // name stays on the text the body passes it down to. A browser shows the picture over the
-    // colour, which shows through where the picture is transparent.
+    // colour, which shows through where the picture is transparent, and no picture at all
+    // for one it cannot read (where Qt would tile the picture of a missing one).
     void composeBackground() {
         QTextFrameFormat root = rootFrame()->frameFormat();
-        if (root.background().style() != Qt::SolidPattern) return;
+        QBrush brush = root.background();
         std::optional<QString> first;
         QString last;
         eachFragment([&](const QTextFragment& f) {
             last = f.charFormat().stringProperty(QTextFormat::BackgroundImageUrl);
             if (!first) first = last;
         });
-        if (!first || first->isEmpty() || *first != last) return;
-        const QImage picture = resource(QTextDocument::ImageResource, QUrl(*first)).value<QImage>();
-        if (picture == PreviewPane::MissingPicture()) return;
-        QImage tile(picture.size(), QImage::Format_ARGB32_Premultiplied);
-        tile.fill(root.background().color());
-        QPainter painter(&tile);
-        painter.drawImage(0, 0, picture);
-        painter.end();
-        root.setBackground(QBrush(tile));
+        QImage picture;
+        if (first && !first->isEmpty() && *first == last) {
+            // Read as the page's own pictures are (the parse took its name for an address).
+            pictures_->remove(baseUrl().resolved(QUrl(*first)));
+            picture = readPicture(*first);
+        } else if (brush.style() == Qt::TexturePattern) {
+            picture = brush.textureImage();
+        }
+        const bool shown = !picture.isNull() && picture != PreviewPane::MissingPicture();
+        if (brush.style() == Qt::TexturePattern) {
+            brush = shown ? QBrush(picture) : QBrush();
+        } else if (brush.style() == Qt::SolidPattern && shown) {
+            QImage tile(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            tile.fill(brush.color());
+            QPainter painter(&tile);
+            painter.drawImage(0, 0, picture);
+            painter.end();
+            brush = QBrush(tile);
+        } else {
+            return;
+        }
+        root.setBackground(brush);
         rootFrame()->setFrameFormat(root);
     }
 

@@ -380,6 +380,32 @@ size_t closingTag(std::string_view page, size_t from, std::string_view name) {
     return page.size();
 }
 
+// Appends css with each address of url(...) that stands without quotes put in double quotes:
+// Qt's stylesheet reader drops an unquoted one that holds a "%", as the program writes a blank.
+void appendQuotingAddresses(std::string_view css, std::string& out) {
+    size_t copied = 0;
+    for (size_t at = 0; at + 4 <= css.size(); ++at) {
+        if (lowerAscii(css[at]) != 'u' || lowerAscii(css[at + 1]) != 'r' ||
+            lowerAscii(css[at + 2]) != 'l' || css[at + 3] != '(')
+            continue;
+        size_t from = at + 4;
+        while (from < css.size() && (css[from] == ' ' || css[from] == '\t')) ++from;
+        const size_t close = css.find(')', from);
+        if (close == std::string_view::npos) break;
+        size_t to = close;
+        while (to > from && (css[to - 1] == ' ' || css[to - 1] == '\t')) --to;
+        const std::string_view address = css.substr(from, to - from);
+        if (!address.empty() && address.front() != '"' && address.front() != '\'' &&
+            address.find('"') == std::string_view::npos) {
+            out.append(css.substr(copied, from - copied)).append("\"").append(address);
+            out.append("\"");
+            copied = to;
+        }
+        at = close;
+    }
+    out.append(css.substr(copied));
+}
+
 }  // namespace
 
 MarkedPreviewPage MarkPreviewPage(std::string_view page, size_t spacing) {
@@ -426,6 +452,11 @@ MarkedPreviewPage MarkPreviewPage(std::string_view page, size_t spacing) {
         if (end == std::string_view::npos) break;
         if (const std::string_view raw = named(at + 1, kRaw); !raw.empty()) {
             at = closingTag(page, end, raw);
+            if (raw == "style") {
+                out.page.append(page.substr(copied, end - copied));
+                appendQuotingAddresses(page.substr(end, at - end), out.page);
+                copied = at;
+            }
             continue;
         }
         const bool block = !named(at + 1, kMarked).empty();

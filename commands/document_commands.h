@@ -133,8 +133,10 @@ std::string PreviewPage(std::string_view document, const ConversionSettings& set
 // (after the opening tag, blanks and the opening tags of inline elements such as b, i, font or
 // a), and the last mark is at least spacing bytes back, the reference kPreviewMark of a
 // character no page shows. A block whose content does not begin with text gets none, nor do
-// comments and the contents of style, script, title and textarea. marks[i]: the byte position
-// in the unmarked page where mark i stands.
+// comments and the contents of style, script, title and textarea. In a style element an
+// address of url(...) without quotes is put in double quotes (Qt's stylesheet reader drops an
+// unquoted one holding a "%", as a picture path with a blank is written). marks[i]: the byte
+// position in the unmarked page where mark i stands.
 inline constexpr std::string_view kPreviewMark = "&#57344;";  // U+E000, of private use
 inline constexpr char16_t kPreviewMarkCharacter = 0xE000;
 struct MarkedPreviewPage {

@@ -554,6 +554,16 @@ TEST(PreviewPage, MarksStandWhereTheTextOfABlockBegins) {
         EXPECT_EQ(m.page, expected) << row.page;
         EXPECT_EQ(m.marks, unmarked) << row.page;  // where each mark stands in the page as it was
     }
+    // In a style element an address without quotes gets them; the marks keep the page's places.
+    const std::string_view styled =
+        "<STYLE>body {background-image:URL( a%20b.png )} p {x:url('c')} q {y:url(\"d\")}</style>"
+        "<p>url(e)";
+    const MarkedPreviewPage quoted = MarkPreviewPage(styled, 0);
+    EXPECT_EQ(quoted.page,
+              "<STYLE>body {background-image:URL( \"a%20b.png\" )} p {x:url('c')} q {y:url(\"d\")}"
+              "</style><p>" +
+                  std::string(kPreviewMark) + "url(e)");
+    EXPECT_EQ(quoted.marks, std::vector<size_t>{styled.find("url(e)")});
 }
 
 }  // namespace

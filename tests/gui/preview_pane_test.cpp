@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -291,6 +292,7 @@ TEST(PreviewPane, PicturesAndStylesheetsAreReadFromRegularFilesOnly) {
 
 TEST(PreviewPane, TheBackgroundPictureIsShownOverTheBackgroundColour) {
     Window w;
+    w.state().CurrentFileName = (w.dir / "page.htm").string();
     // A picture of two columns: blue, and transparent where the colour shows through.
     QImage tile(2, 1, QImage::Format_ARGB32);
     tile.setPixelColor(0, 0, Qt::blue);
@@ -311,6 +313,28 @@ TEST(PreviewPane, TheBackgroundPictureIsShownOverTheBackgroundColour) {
     }
     EXPECT_GE(blue, 5);
     EXPECT_GE(red, 5);
+
+    // A picture that cannot be read shows no background (not the missing picture tiled), with
+    // the colour or without; a name is read as the program writes it into pages.
+    ASSERT_TRUE(std::filesystem::copy_file(w.dir / "bg.png", w.dir / "фон #1.png"));
+    const struct {
+        std::string body, picture;
+        QColor colour;
+    } rows[] = {
+        {"<body bgcolor=\"#ff0000\">", "none.png", Qt::red},
+        {"<body>", "none.png", Qt::white},
+        {"<body background=\"none.png\">", "none.png", Qt::white},
+        {"<body>", W("фон%20%231.png"), Qt::blue},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(w.show("<html><head><style>body {background-image:url(" + row.picture +
+                           ")}</style></head>" + row.body + "<p>x</p></body></html>"));
+        QTest::qWait(20);
+        const QImage again = w.view()->viewport()->grab().toImage();
+        bool found = false;
+        for (int x = 40; x < 60; ++x) found |= again.pixelColor(x, y) == row.colour;
+        EXPECT_TRUE(found) << row.body << row.picture;
+    }
 }
 
 }  // namespace
