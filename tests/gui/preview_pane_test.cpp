@@ -259,15 +259,15 @@ TEST(PreviewPane, PicturesAndStylesheetsAreReadFromRegularFilesOnly) {
     QImage real(7, 5, QImage::Format_RGB32);
     real.fill(Qt::green);
     ASSERT_TRUE(real.save(QString::fromStdString((w.dir / "real.png").string())));
+    ASSERT_TRUE(real.save(QString::fromStdString((w.dir / "мой рисунок.png").string())));
     test::WriteBytes(w.dir / "red.css", "p.marked {color:#ff0000}");
     // Pictures named as pages name them: relative to the page, by path, by address.
     const std::string page =
         "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"pipe.css\">"
         "<link rel=\"stylesheet\" type=\"text/css\" href=\"red.css\"></head><body>"
-        "<p class=marked><img src=\"pipe.png\"><img src=\"real.png\"><img src=\"/dev/zero\">"
-        "<img src=\"" +
-        (w.dir / "pipe.png").string() + "\"><img src=\"" + w.url("pipe.png").toStdString() +
-        "\"> text</p></body></html>";
+        "<p class=marked><img src=\"pipe.png\"><img src=\"real.png\"><img src=\"/dev/zero\">" +
+        W("<img src=\"мой%20рисунок.png\">") + "<img src=\"" + (w.dir / "pipe.png").string() +
+        "\"><img src=\"" + w.url("pipe.png").toStdString() + "\"> text</p></body></html>";
     ASSERT_TRUE(w.show(page));
     EXPECT_FALSE(picture.waited());
     EXPECT_FALSE(sheet.waited());
@@ -280,6 +280,8 @@ TEST(PreviewPane, PicturesAndStylesheetsAreReadFromRegularFilesOnly) {
                                    w.url("pipe.png"), QStringLiteral("none.png")})
         EXPECT_EQ(pictureOf(missing), PreviewPane::MissingPicture()) << missing.toStdString();
     EXPECT_EQ(pictureOf(QStringLiteral("real.png")).size(), QSize(7, 5));
+    // A name as the program writes it: Cyrillic as it is, a blank as %20.
+    EXPECT_EQ(pictureOf(QString::fromUtf8("мой%20рисунок.png")).size(), QSize(7, 5));
     // The regular stylesheet applies.
     QTextCharFormat text;
     for (auto it = doc->begin().begin(); !it.atEnd(); ++it)
