@@ -363,7 +363,12 @@ void PreviewPane::adopt(PageDocument* page) {
     worker_ = nullptr;
     page->setParent(this);
     if (build_) endBuild(false);
-    startBuild(page, std::nullopt);
+    // A page made for a pane closed meanwhile is not laid out: opened again, the pane makes
+    // its page anew.
+    if (isHidden())
+        release(page);
+    else
+        startBuild(page, std::nullopt);
     if (waiting_) {
         Request next = std::move(*waiting_);
         waiting_.reset();
