@@ -3,9 +3,11 @@
 // and parsed into a text document on a worker thread; the window's thread then lays the whole
 // page out in slices, a few thousand characters at a time, one batch of slices per turn of
 // the event loop, so that no turn takes long. The page laid out so far is built in a second
-// view behind the one shown, and takes its place once the part to be shown is in. Pictures
-// and stylesheets are read on the worker, from regular files only; nothing is fetched from
-// the network.
+// view behind the one shown, and takes its place once the part to be shown is in; a new width
+// of the pane is laid out the same way. Marks put into the page where each block's text
+// begins tie its places to the document's bytes, for following the editor. Pictures and
+// stylesheets are read on the worker, from regular files only; nothing is fetched from the
+// network.
 #pragma once
 
 #include <QStackedWidget>
