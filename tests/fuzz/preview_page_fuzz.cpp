@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     const size_t markBytes = marked.marks.size() * kPreviewMark.size();
     if (out.size() < page.size() + markBytes) std::abort();
     const size_t quotes = out.size() - page.size() - markBytes;
-    if (quotes % 2 != 0 || occurrences(out, "\"") != occurrences(page, "\"") + quotes)
-        std::abort();
+    if (quotes % 2 != 0 || occurrences(out, "\"") != occurrences(page, "\"") + quotes) std::abort();
     if (occurrences(out, kPreviewMark) != occurrences(page, kPreviewMark) + marked.marks.size())
         std::abort();
     return 0;
