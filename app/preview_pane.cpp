@@ -315,6 +315,9 @@ PreviewPane::PreviewPane(QWidget* parent) : QStackedWidget(parent) {
 
 PreviewPane::~PreviewPane() {
     if (worker_) worker_->wait();
+    // The views let go of the pages before either is taken apart.
+    slices_.stop();
+    for (QTextBrowser* v : views_) v->setDocument(blankFor(v));
 }
 
 const QImage& PreviewPane::MissingPicture() {
