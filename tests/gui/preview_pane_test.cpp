@@ -72,23 +72,34 @@ struct Window {
     }
 };
 
-// A page of paragraphs "Абзац N ..." of about 250 bytes each, about 300 KB in all.
+// A page of paragraphs "Абзац N ..." of about 250 bytes of text each (every sixth seven times
+// as long), about 1 MB in all.
 std::string longPage(int paragraphs = 1400) {
     std::string page = "<html><head><title>t</title></head>\r\n<body bgcolor=\"#ffffff\">\r\n";
     const std::string filler =
         W(" — мороз и солнце, день чудесный; ещё ты дремлешь, друг "
           "прелестный: пора, красавица, проснись, открой сомкнуты негой "
           "взоры навстречу северной Авроры, звездою севера явись.");
-    for (int i = 0; i < paragraphs; ++i)
-        page += "<p>" + W("Абзац ") + std::to_string(i) + filler + "</p>\r\n";
+    // Paragraphs of unequal lengths, the first half with markup that shows nothing, so that a
+    // place in proportion to the bytes is not the place in the pane.
+    const std::string unseen = "<p title=\"" + std::string(400, 'x') + "\">";
+    for (int i = 0; i < paragraphs; ++i) {
+        page += (i < paragraphs / 2 ? unseen : "<p>") + W("Абзац ") + std::to_string(i) + filler;
+        for (int k = i % 6 == 0 ? 6 : 0; k > 0; --k) page += filler;
+        page += "</p>\r\n";
+    }
     return page + "</body></html>\r\n";
 }
 
-// The number of the paragraph at the pane's point (x, y) of its view, -1 for none.
-int paragraphAt(QTextBrowser* view, int y) {
-    const QString text = view->cursorForPosition(QPoint(20, y)).block().text();
+// The number of the paragraph "Абзац N" in text, -1 for none.
+int paragraphIn(const QString& text) {
     const qsizetype at = text.indexOf(QString::fromUtf8("Абзац "));
     return at < 0 ? -1 : text.mid(at + 6).section(u' ', 0, 0).toInt();
+}
+
+// The number of the paragraph at the height y of the view.
+int paragraphAt(QTextBrowser* view, int y) {
+    return paragraphIn(view->cursorForPosition(QPoint(20, y)).block().text());
 }
 
 // Drags the border between the editor and the pane by dx pixels, as the mouse does.
@@ -197,7 +208,7 @@ TEST(PreviewPane, FollowsTheCursorAndTheTopOfTheEditorsView) {
     }
     // A move within the part shown leaves the pane where it is.
     const int value = w.view()->verticalScrollBar()->value();
-    w.editor()->setSelectionStart(placeOf(601));
+    w.editor()->setSelectionStart(placeOf(599));  // just above, in view
     QTest::qWait(20);
     EXPECT_EQ(w.view()->verticalScrollBar()->value(), value);
 
@@ -206,9 +217,9 @@ TEST(PreviewPane, FollowsTheCursorAndTheTopOfTheEditorsView) {
     for (const int share : {25, 80}) {
         editorBar->setValue(editorBar->maximum() * share / 100);
         QTest::qWait(20);
-        const QString line = w.editor()->cursorForPosition(QPoint(0, 0)).block().text();
-        const int editorTop = line.mid(9).section(u' ', 0, 0).toInt();  // "<p>Абзац N"
-        ASSERT_GT(editorTop, 100) << line.toStdString();
+        const int editorTop =
+            paragraphIn(w.editor()->cursorForPosition(QPoint(0, 0)).block().text());
+        ASSERT_GT(editorTop, 100);
         EXPECT_NEAR(paragraphAt(w.view(), 2), editorTop, 1) << share;
     }
 
@@ -225,8 +236,7 @@ TEST(PreviewPane, FollowsTheCursorAndTheTopOfTheEditorsView) {
     QObject::disconnect(watch);
     EXPECT_EQ(w.view()->lineWrapColumnOrWidth(), w.view()->viewport()->width());
     const QString editorLine = w.editor()->cursorForPosition(QPoint(0, 0)).block().text();
-    EXPECT_NEAR(paragraphAt(w.view(), 2),
-                editorScrolled ? editorLine.mid(9).section(u' ', 0, 0).toInt() : topBefore, 1);
+    EXPECT_NEAR(paragraphAt(w.view(), 2), editorScrolled ? paragraphIn(editorLine) : topBefore, 1);
     for (const int paragraph : {1399, 10}) {
         w.editor()->setSelectionStart(placeOf(paragraph));
         QTest::qWait(20);
