@@ -16,12 +16,14 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "app/document_editor.h"
 #include "app/page_highlighter.h"
@@ -53,8 +55,6 @@ constexpr int kBrowserWidth = 89;
 // right side stood on the edge would lose its border there.)
 constexpr int kBrowserRightMargin = 4;
 constexpr int kProgressGap = 24;  // between the progress bar and the browser button
-// The preview pane, when shown, takes this share of the width beside the editor.
-constexpr double kPaneShare = 0.45;
 // Typing pauses this long before the preview follows it.
 constexpr int kPreviewDelayMs = 300;
 // Above this many bytes the preview follows the document only on F5: making and laying out
@@ -63,9 +63,9 @@ constexpr size_t kPreviewFollowLimit = 5 * 1000 * 1000;
 constexpr double kSmallestFont = 6, kLargestFont = 48;
 // How long a note of the shell's own (not a command's status) stays in the status line.
 constexpr int kNoticeMs = 15000;
-// The most of a page the pane lays out: Qt lays a new document out on the window's thread in
-// growing steps, and a page of this size keeps every step well under 50 ms.
-constexpr size_t kPreviewExcerptBytes = 48 * 1000;
+// The preview pane's marks, one a paragraph (fewer among blocks of a few characters, such as
+// the cells of a long table): what ties its page to the source.
+constexpr size_t kPreviewMarkSpacing = 64;
 
 QString qs(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -115,7 +115,11 @@ void MainWindow::buildControls() {
     setCentralWidget(client_);
     client_->installEventFilter(this);
 
-    editor_ = new DocumentEditor(client_);
+    // The editor and the preview pane share the width; the user drags the border between.
+    splitter_ = new QSplitter(Qt::Horizontal, client_);
+    splitter_->setObjectName(QStringLiteral("PreviewSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    editor_ = new DocumentEditor(splitter_);
     editor_->setObjectName(QStringLiteral("DocumentEditor"));
     editor_->viewport()->installEventFilter(this);
     if (const double size = preferences_->fontSize(); size > 0) {
@@ -125,8 +129,25 @@ void MainWindow::buildControls() {
     }
     highlighter_ = new PageHighlighter(editor_);
 
-    pane_ = new PreviewPane(client_);
+    pane_ = new PreviewPane(splitter_);
     pane_->hide();
+    splitter_->addWidget(editor_);
+    splitter_->addWidget(pane_);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+        const int total = editor_->width() + pane_->width();
+        if (total > 0) preferences_->setPreviewShare(static_cast<double>(pane_->width()) / total);
+    });
+    // The pane follows the source: the cursor's place, or the top of the editor's view while
+    // it scrolls, once the events of this turn are handled.
+    followTimer_.setSingleShot(true);
+    followTimer_.setInterval(0);
+    connect(&followTimer_, &QTimer::timeout, this, &MainWindow::followSource);
+    connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        cursorMoved_ = true;
+        followTimer_.start();
+    });
+    connect(editor_->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { followTimer_.start(); });
     previewTimer_.setSingleShot(true);
     previewTimer_.setInterval(kPreviewDelayMs);
     connect(&previewTimer_, &QTimer::timeout, this, &MainWindow::refreshPreview);
@@ -185,6 +206,15 @@ void MainWindow::buildControls() {
     zoomKeys("Ctrl++", 1);
     zoomKeys("Ctrl+=", 1);
     zoomKeys("Ctrl+-", -1);
+    // F6 takes the keyboard from the editor to the preview pane and back, as browsers' F6
+    // goes from pane to pane.
+    auto* nextPane = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(nextPane, &QShortcut::activated, this, [this] {
+        if (!pane_->isHidden() && editor_->hasFocus())
+            pane_->setFocus();
+        else
+            editor_->setFocus();
+    });
 
     const ButtonCommands buttons = MainWindowButtonCommands();
     connect(textToHtml_, &QPushButton::clicked, this, [this, c = buttons.textToHtml] { run(c); });
@@ -314,18 +344,19 @@ void MainWindow::refreshPreview() {
     if (pane_->isHidden()) return;
     previewStale_ = false;
     // The page is made off the window's thread from a copy of the text and of what the
-    // conversion needs; the pane lays out only the part around the cursor, so that showing it
-    // never holds the window long.
-    const size_t cursor = static_cast<size_t>(editor_->selectionStart());
-    PreviewPane::PageMaker makePage = [settings = state_->settings, page = state_->pageTemplate,
-                                       cursor](const std::string& text) {
+    // conversion needs.
+    PreviewPane::PageMaker makePage = [settings = state_->settings,
+                                       page = state_->pageTemplate](const std::string& text) {
         const std::string shown = PreviewPage(text, settings, page);
-        // A converted text is longer than the text: the cursor's place in proportion.
-        const size_t around = text.empty()
-                                  ? 0
-                                  : static_cast<size_t>(static_cast<double>(cursor) * shown.size() /
-                                                        static_cast<double>(text.size()));
-        return ExcerptForPreview(shown, around, kPreviewExcerptBytes);
+        MarkedPreviewPage marked = MarkPreviewPage(shown, kPreviewMarkSpacing);
+        // A text made into a page: its marks stand at the text's places in proportion, the
+        // page's head (before the first mark) standing for the text's start.
+        if (shown.size() != text.size() && !marked.marks.empty()) {
+            const double head = static_cast<double>(marked.marks.front());
+            const double scale = static_cast<double>(text.size()) / (shown.size() - head);
+            for (size_t& m : marked.marks) m = static_cast<size_t>((m - head) * scale);
+        }
+        return marked;
     };
     const std::string& file = DocumentFileName(*state_);
     const QUrl base =
@@ -333,6 +364,18 @@ void MainWindow::refreshPreview() {
             ? QUrl::fromLocalFile(QDir::currentPath() + u'/')
             : QUrl::fromLocalFile(QFileInfo(QString::fromStdString(file)).absolutePath() + u'/');
     pane_->render(editor_->text(), std::move(makePage), base);
+    pane_->follow(static_cast<size_t>(editor_->selectionStart()), PreviewPane::Follow::Reveal);
+}
+
+void MainWindow::followSource() {
+    const bool cursorMoved = std::exchange(cursorMoved_, false);
+    if (pane_->isHidden()) return;
+    if (cursorMoved) {
+        pane_->follow(static_cast<size_t>(editor_->selectionStart()), PreviewPane::Follow::Reveal);
+        return;
+    }
+    const int top = editor_->cursorForPosition(QPoint(0, 0)).position();
+    pane_->follow(static_cast<size_t>(editor_->documentPosition(top)), PreviewPane::Follow::AtTop);
 }
 
 void MainWindow::zoomEditor(int steps) {
@@ -395,10 +438,14 @@ bool MainWindow::openDroppedFiles(const QMimeData* mime) {
 void MainWindow::LayOutMainWindow() {
     const int width = client_->width();
     const int height = client_->height();
-    const int paneWidth = !pane_->isHidden() ? static_cast<int>(width * kPaneShare) : 0;
     const int editorHeight = std::max(0, height - stripHeight_);
-    editor_->setGeometry(0, stripHeight_, width - paneWidth, editorHeight);
-    pane_->setGeometry(width - paneWidth, stripHeight_, paneWidth, editorHeight);
+    splitter_->setGeometry(0, stripHeight_, width, editorHeight);
+    // The pane keeps its share of the width as the window is resized.
+    if (!pane_->isHidden()) {
+        const int shared = width - splitter_->handleWidth();
+        const int paneWidth = static_cast<int>(shared * preferences_->previewShare());
+        splitter_->setSizes({shared - paneWidth, paneWidth});
+    }
 
     const int buttonHeight = stripHeight_ - kButtonTop - 7;
     const int convertWidth = std::max(

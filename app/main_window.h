@@ -17,6 +17,7 @@ class QMenu;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 
 namespace vantorel {
 
@@ -47,6 +48,7 @@ public:
     QMenu* contextMenu() const { return contextMenu_; }
     QWidget* clientArea() const { return client_; }
     PreviewPane* previewPane() const { return pane_; }
+    QSplitter* previewSplitter() const { return splitter_; }
     PageHighlighter* highlighter() const { return highlighter_; }
     Spelling* spelling() const { return spelling_; }
     QMenu* recentFilesMenu() const { return recentMenu_; }
@@ -64,9 +66,10 @@ public:
     // The editor's font one point larger (steps > 0) or smaller.
     void zoomEditor(int steps);
 
-    // Places the controls for the current size: the editor fills the client area below the
-    // button strip, the browser button keeps its distance from the right edge, the progress
-    // bar takes what is left between the buttons.
+    // Places the controls for the current size: the editor (beside the preview pane when it is
+    // shown, which keeps its share of the width) fills the client area below the button strip, the
+    // browser button keeps its distance from the right edge, the progress bar takes what is left
+    // between the buttons.
     void LayOutMainWindow();
 
     // Deletes the preview file and saves the settings, once. interactive: a failure to write
@@ -95,6 +98,7 @@ private:
     void updateTitle();
     void onDocumentEdited();
     void showPreviewPane(bool shown);
+    void followSource();
     void rebuildRecentFilesMenu();
     void rememberOpenedFile(const std::string& path);
     void forgetRecentFile(const std::string& path);
@@ -111,11 +115,14 @@ private:
     QLabel* paragraphs_ = nullptr;  // how the last text was cut into paragraphs
     QMenu* contextMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QSplitter* splitter_ = nullptr;  // the editor and the preview pane
     PreviewPane* pane_ = nullptr;
     PageHighlighter* highlighter_ = nullptr;
     Spelling* spelling_ = nullptr;
     QTimer previewTimer_;        // waits for typing to pause before the preview is refreshed
     bool previewStale_ = false;  // the pane shows an older text than the editor
+    QTimer followTimer_;         // the pane follows the source once this turn's events are done
+    bool cursorMoved_ = false;   // since the pane last followed
     std::unique_ptr<WindowPreferences> preferences_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;

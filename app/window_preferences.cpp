@@ -3,11 +3,21 @@
 
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "core/files.h"
 #include "core/locations.h"
 
 namespace vantorel {
+namespace {
+
+// The pane takes this share of the width until the user drags the border, and at least the
+// least share (as the editor does).
+constexpr double kDefaultPreviewShare = 0.45;
+constexpr double kLeastPreviewShare = 0.1;
+
+}  // namespace
 
 QString WindowPreferences::DefaultFile() {
     // The user's configuration folder as vtrl.ini's is found: a variable that is not an
@@ -54,6 +64,16 @@ bool WindowPreferences::previewShown() const {
 
 void WindowPreferences::setPreviewShown(bool shown) {
     setValue(QStringLiteral("preview/shown"), shown);
+}
+
+double WindowPreferences::previewShare() const {
+    const double share = value(QStringLiteral("preview/share"), kDefaultPreviewShare).toDouble();
+    if (std::isnan(share)) return kDefaultPreviewShare;
+    return std::clamp(share, kLeastPreviewShare, 1 - kLeastPreviewShare);
+}
+
+void WindowPreferences::setPreviewShare(double share) {
+    setValue(QStringLiteral("preview/share"), share);
 }
 
 double WindowPreferences::fontSize() const {

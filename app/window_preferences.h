@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own preferences, kept with QSettings in the user's configuration folder apart
-// from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files,
-// whether spelling is checked.
+// from vtrl.ini: whether the preview pane is shown and its share of the width, the editor's font
+// size, the recent files, whether spelling is checked.
 #pragma once
 
 #include <QSettings>
@@ -26,6 +26,9 @@ public:
 
     bool previewShown() const;
     void setPreviewShown(bool shown);
+    // The preview pane's share of the width beside the editor, 0.1 to 0.9.
+    double previewShare() const;
+    void setPreviewShare(double share);
     // The editor's font size in points; 0 for the platform's default.
     double fontSize() const;
     void setFontSize(double points);

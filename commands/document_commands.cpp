@@ -370,39 +370,138 @@ std::string PreviewPage(std::string_view document, const ConversionSettings& set
     return std::string(document);
 }
 
-PreviewExcerpt ExcerptForPreview(std::string_view page, size_t around, size_t budget) {
-    around = std::min(around, page.size());
-    const auto placeIn = [](size_t at, size_t length) {
-        return length == 0 ? 0.0 : static_cast<double>(at) / static_cast<double>(length);
-    };
-    if (page.size() <= budget) return {std::string(page), placeIn(around, page.size())};
-    // The head: up to the ">" of the body tag, or nothing when there is none.
-    const auto lowerAt = [page](size_t i) { return static_cast<char>(page[i] | 0x20); };
-    size_t bodyEnd = 0;
-    for (size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
-        if (at + 5 <= page.size() && lowerAt(at + 1) == 'b' && lowerAt(at + 2) == 'o' &&
-            lowerAt(at + 3) == 'd' && lowerAt(at + 4) == 'y') {
-            const size_t close = page.find('>', at);
-            bodyEnd = close == std::string_view::npos ? at : close + 1;
-            break;
+namespace {
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// True when the tag name at page[at] is name, letter case ignored, and ends there.
+bool isTagName(std::string_view page, size_t at, std::string_view name) {
+    if (at + name.size() > page.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (lowerAscii(page[at + i]) != name[i]) return false;
+    if (at + name.size() == page.size()) return true;
+    const char next = page[at + name.size()];
+    return next == '>' || next == '/' || next == ' ' || next == '\t' || next == '\r' ||
+           next == '\n';
+}
+
+// One past the ">" of the tag that opens at page[at], a ">" in a quoted value skipped; npos
+// when the tag does not end.
+size_t tagEnd(std::string_view page, size_t at) {
+    char quote = 0;
+    for (size_t i = at + 1; i < page.size(); ++i) {
+        const char c = page[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i + 1;
         }
-        if (at > budget) break;  // a body tag so far down would make the head the excerpt
     }
-    size_t from = around > budget / 2 ? around - budget / 2 : 0;
-    from = std::max(from, bodyEnd);
-    size_t to = std::min(page.size(), from + budget);
-    // Cut before a tag on both sides, so no tag is broken.
-    if (const size_t tag = page.find('<', from); tag != std::string_view::npos && tag < around)
-        from = tag;
-    if (const size_t tag = page.rfind('<', to);
-        to < page.size() && tag != std::string_view::npos && tag > around)
-        to = tag;
-    PreviewExcerpt e;
-    e.page.reserve(bodyEnd + (to - from) + 16);
-    e.page.append(page.substr(0, bodyEnd));
-    e.page.append(page.substr(from, to - from));
-    e.place = placeIn(bodyEnd + (std::max(around, from) - from), e.page.size());
-    return e;
+    return std::string_view::npos;
+}
+
+// Where the closing tag of name begins at or after from; the page's size when there is none.
+size_t closingTag(std::string_view page, size_t from, std::string_view name) {
+    for (size_t at = page.find("</", from); at != std::string_view::npos;
+         at = page.find("</", at + 2))
+        if (isTagName(page, at + 2, name)) return at;
+    return page.size();
+}
+
+// Appends css with each address of url(...) that stands without quotes put in double quotes:
+// Qt's stylesheet reader drops an unquoted one that holds a "%", as the program writes a blank.
+void appendQuotingAddresses(std::string_view css, std::string& out) {
+    size_t copied = 0;
+    for (size_t at = 0; at + 4 <= css.size(); ++at) {
+        if (lowerAscii(css[at]) != 'u' || lowerAscii(css[at + 1]) != 'r' ||
+            lowerAscii(css[at + 2]) != 'l' || css[at + 3] != '(')
+            continue;
+        size_t from = at + 4;
+        while (from < css.size() && (css[from] == ' ' || css[from] == '\t')) ++from;
+        const size_t close = css.find(')', from);
+        if (close == std::string_view::npos) break;
+        size_t to = close;
+        while (to > from && (css[to - 1] == ' ' || css[to - 1] == '\t')) --to;
+        const std::string_view address = css.substr(from, to - from);
+        if (!address.empty() && address.front() != '"' && address.front() != '\'' &&
+            address.find('"') == std::string_view::npos) {
+            out.append(css.substr(copied, from - copied)).append("\"").append(address);
+            out.append("\"");
+            copied = to;
+        }
+        at = close;
+    }
+    out.append(css.substr(copied));
+}
+
+}  // namespace
+
+MarkedPreviewPage MarkPreviewPage(std::string_view page, size_t spacing) {
+    static constexpr std::string_view kMarked[] = {
+        "p", "h1", "h2", "h3", "h4", "h5", "h6", "div", "li", "td", "th", "dd", "dt", "blockquote"};
+    // Inline elements a block's text may begin inside.
+    static constexpr std::string_view kInline[] = {
+        "b",     "i",      "u",   "s",   "em", "strong", "font", "span", "a",    "big",
+        "small", "strike", "sub", "sup", "tt", "code",   "q",    "cite", "nobr", "abbr"};
+    // Elements whose contents are not markup.
+    static constexpr std::string_view kRaw[] = {"style", "script", "title", "textarea"};
+    const auto named = [page](size_t at, const auto& names) {
+        for (std::string_view name : names)
+            if (isTagName(page, at, name)) return name;
+        return std::string_view();
+    };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // Where the text of a block whose opening tag ends at from begins, or npos.
+    const auto textStart = [&](size_t from) {
+        for (size_t at = from; at < page.size();) {
+            if (isBlank(page[at])) {
+                ++at;
+            } else if (page[at] != '<') {
+                return at;
+            } else if (!named(at + 1, kInline).empty()) {
+                at = tagEnd(page, at);
+            } else {
+                break;
+            }
+        }
+        return std::string_view::npos;
+    };
+    MarkedPreviewPage out;
+    out.page.reserve(page.size() + page.size() / 16);
+    size_t copied = 0;
+    for (size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at)) {
+        if (page.substr(at, 4) == "<!--") {
+            const size_t close = page.find("-->", at + 4);
+            if (close == std::string_view::npos) break;
+            at = close + 3;
+            continue;
+        }
+        const size_t end = tagEnd(page, at);
+        if (end == std::string_view::npos) break;
+        if (const std::string_view raw = named(at + 1, kRaw); !raw.empty()) {
+            at = closingTag(page, end, raw);
+            if (raw == "style") {
+                out.page.append(page.substr(copied, end - copied));
+                appendQuotingAddresses(page.substr(end, at - end), out.page);
+                copied = at;
+            }
+            continue;
+        }
+        const bool block = !named(at + 1, kMarked).empty();
+        at = end;
+        if (!block || (!out.marks.empty() && end - out.marks.back() < spacing)) continue;
+        const size_t text = textStart(end);
+        if (text == std::string_view::npos) continue;
+        out.page.append(page.substr(copied, text - copied));
+        out.page.append(kPreviewMark);
+        copied = text;
+        out.marks.push_back(text);
+        at = text;
+    }
+    out.page.append(page.substr(copied));
+    return out;
 }
 
 }  // namespace vantorel

@@ -142,14 +142,21 @@ void PreviewPaneCommand(ProgramState& state);
 std::string PreviewPage(std::string_view document, const ConversionSettings& settings,
                         const PageTemplate& pageTemplate);
 
-// The part of page the preview pane shows: the whole page when it has at most budget bytes;
-// otherwise its head (everything up to the end of the body tag) and about budget bytes of the
-// body around byte position around, cut before a tag. place: where around falls in the excerpt,
-// 0 to 1, so the pane can be scrolled there.
-struct PreviewExcerpt {
+// The page the preview pane lays out, with marks that tie what it shows to the page's bytes:
+// where the text of a block element (p, h1 to h6, div, li, td, th, dd, dt, blockquote) begins
+// (after the opening tag, blanks and the opening tags of inline elements such as b, i, font or
+// a), and the last mark is at least spacing bytes back, the reference kPreviewMark of a
+// character no page shows. A block whose content does not begin with text gets none, nor do
+// comments and the contents of style, script, title and textarea. In a style element an
+// address of url(...) without quotes is put in double quotes (Qt's stylesheet reader drops an
+// unquoted one holding a "%", as a picture path with a blank is written). marks[i]: the byte
+// position in the unmarked page where mark i stands.
+inline constexpr std::string_view kPreviewMark = "&#57344;";  // U+E000, of private use
+inline constexpr char16_t kPreviewMarkCharacter = 0xE000;
+struct MarkedPreviewPage {
     std::string page;
-    double place = 0;
+    std::vector<size_t> marks;
 };
-PreviewExcerpt ExcerptForPreview(std::string_view page, size_t around, size_t budget);
+MarkedPreviewPage MarkPreviewPage(std::string_view page, size_t spacing);
 
 }  // namespace vantorel

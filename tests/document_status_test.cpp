@@ -520,23 +520,50 @@ TEST(PreviewPage, APageAsItStandsATextAsItWouldConvert) {
     EXPECT_EQ(PreviewPage("one line", f.state.settings, f.state.pageTemplate), "one line");
 }
 
-TEST(PreviewPage, ALongPageIsShownByItsHeadAndThePartAroundTheCursor) {
-    std::string page = "<html><head><style>p {}</style></head>\r\n<body bgcolor=\"#fff\">\r\n";
-    const size_t head = page.size() - 2;  // up to the body tag's ">"
-    for (int i = 0; i < 1000; ++i) page += "<p>paragraph " + std::to_string(i) + "</p>\r\n";
-    const size_t around = page.find("paragraph 500");
-    const PreviewExcerpt e = ExcerptForPreview(page, around, 2000);
-    EXPECT_EQ(e.page.substr(0, head), page.substr(0, head));  // the head and the body tag
-    EXPECT_LE(e.page.size(), head + 2000);
-    EXPECT_NE(e.page.find("paragraph 500"), std::string::npos);
-    EXPECT_EQ(e.page.find("paragraph 1<"), std::string::npos);
-    EXPECT_EQ(e.page[head], '<');  // cut before a tag
-    EXPECT_GT(e.place, 0.3);
-    EXPECT_LT(e.place, 0.7);
-    // A short page is shown whole, the place in proportion.
-    const PreviewExcerpt whole = ExcerptForPreview(page, page.size() / 2, page.size());
-    EXPECT_EQ(whole.page, page);
-    EXPECT_NEAR(whole.place, 0.5, 0.001);
+TEST(PreviewPage, MarksStandWhereTheTextOfABlockBegins) {
+    // "@" stands for a mark; spacing 0 marks every block.
+    const struct {
+        std::string_view page, marked;
+        size_t spacing;
+    } rows[] = {
+        {"<body><p>a</p><H2 class=x>b</H2></body>", "<body><p>@a</p><H2 class=x>@b</H2></body>", 0},
+        {"<p title=\"a>b\">c", "<p title=\"a>b\">@c", 0},
+        {"<p>\r\n  <b><FONT color=red>x</font></b>", "<p>\r\n  <b><FONT color=red>@x</font></b>",
+         0},
+        {"<p>&nbsp;</p><p></p><div>\r\n<p>y</p></div><p><img src=a.png>z",
+         "<p>@&nbsp;</p><p></p><div>\r\n<p>@y</p></div><p><img src=a.png>z", 0},
+        {"<pre>x</pre><param>x<P\r\nclass=a>y", "<pre>x</pre><param>x<P\r\nclass=a>@y", 0},
+        {"<!-- <p>no --><style>p {}</style><p>yes", "<!-- <p>no --><style>p {}</style><p>@yes", 0},
+        {"<title><p>t</title><td>a<li>b", "<title><p>t</title><td>@a<li>@b", 0},
+        {"<p>0123456789<p>x<p>0123456789<p>y", "<p>@0123456789<p>@x<p>0123456789<p>@y", 10},
+        {"<p class=\"never closed", "<p class=\"never closed", 0},
+        {"<style>p {} <p>x", "<style>p {} <p>x", 0},
+    };
+    for (const auto& row : rows) {
+        const MarkedPreviewPage m = MarkPreviewPage(row.page, row.spacing);
+        std::string expected;
+        std::vector<size_t> unmarked;
+        for (const char c : row.marked) {
+            if (c != '@') {
+                expected += c;
+                continue;
+            }
+            unmarked.push_back(expected.size() - unmarked.size() * kPreviewMark.size());
+            expected += kPreviewMark;
+        }
+        EXPECT_EQ(m.page, expected) << row.page;
+        EXPECT_EQ(m.marks, unmarked) << row.page;  // where each mark stands in the page as it was
+    }
+    // In a style element an address without quotes gets them; the marks keep the page's places.
+    const std::string_view styled =
+        "<STYLE>body {background-image:URL( a%20b.png )} p {x:url('c')} q {y:url(\"d\")}</style>"
+        "<p>url(e)";
+    const MarkedPreviewPage quoted = MarkPreviewPage(styled, 0);
+    EXPECT_EQ(quoted.page,
+              "<STYLE>body {background-image:URL( \"a%20b.png\" )} p {x:url('c')} q {y:url(\"d\")}"
+              "</style><p>" +
+                  std::string(kPreviewMark) + "url(e)");
+    EXPECT_EQ(quoted.marks, std::vector<size_t>{styled.find("url(e)")});
 }
 
 }  // namespace

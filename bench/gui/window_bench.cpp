@@ -4,14 +4,16 @@
 //   1. opening a 10 MB page: the editor's setText with the colours on (the lines on screen
 //      coloured, as the event loop does it) against the bare widget's setPlainText;
 //   2. typing one character in the middle of the 10 MB page, colours and pane on;
-//   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
-//      on its worker), with a 1 ms timer on the window's thread as the probe;
+//   3. the longest stall of the window while the pane shows a 5 MB page and lays it out whole
+//      (made and parsed on its worker, laid out in slices on the window's thread), with a
+//      1 ms timer on the window's thread as the probe;
 //   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
 //   5. typing one character in the middle of the 10 MB page with spell checking on and off
 //      (colours on, pane off): the key alone, and the key with its line coloured and checked
 //      again as when the typing pauses; and scrolling through a page saved as one line.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
 // medians. Offscreen: QT_QPA_PLATFORM=offscreen.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -256,9 +260,9 @@ int main(int argc, char** argv) {
         if (window.previewPane()->isHidden() == pane) window.togglePreviewPane();
         editor->setText(page);
         if (pane) {
+            // The page made and laid out whole before the typing starts.
             window.refreshPreview();
-            const int shown = window.previewPane()->pagesShown();
-            while (window.previewPane()->pagesShown() == shown)
+            while (window.previewPane()->rendering())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         }
         QApplication::processEvents();
@@ -291,23 +295,36 @@ int main(int argc, char** argv) {
     editor->setText(page5);
     QApplication::processEvents();
     vantorel::PreviewPane* pane = window.previewPane();
-    // The window is watched for a second after the page is shown, for stalls of laying it
-    // out; the page counts as shown when the pane says so.
-    std::vector<double> shownAfter, stalls;
+    while (pane->rendering()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The window is watched until the whole page is laid out and for a second after; the
+    // page counts as shown when the pane puts it in place (the cursor at the page's head, so
+    // that the pane shows the page as soon as its head is laid out).
+    editor->setSelectionStart(0);
+    std::vector<double> shownAfter, laidOutAfter, stalls;
     for (int run = 0; run < kRuns; ++run) {
-        const int shown = pane->pagesShown();
+        const int shown = pane->pagesShown(), laidOut = pane->pagesLaidOut();
+        double shownMs = 0;
         const auto start = Clock::now();
         window.refreshPreview();
         const Stall stall = longestStall(
-            start, [&] { return pane->pagesShown() > shown; }, 1000);
-        shownAfter.push_back(stall.doneMs);
+            start,
+            [&] {
+                if (shownMs == 0 && pane->pagesShown() > shown) shownMs = msSince(start);
+                return pane->pagesLaidOut() > laidOut;
+            },
+            1000);
+        shownAfter.push_back(shownMs);
+        laidOutAfter.push_back(stall.doneMs);
         stalls.push_back(stall.longest);
     }
-    const Timings shownMs = medianAndBest(shownAfter), stallMs = medianAndBest(stalls);
+    const Timings shownMs = medianAndBest(shownAfter), laidOutMs = medianAndBest(laidOutAfter),
+                  stallMs = medianAndBest(stalls);
+    const QTextDocument* shownPage = pane->view()->document();
     std::printf(
-        "preview of %.1f MB: shown after %.1f ms (%.1f), longest stall %.1f ms (%.1f)"
-        "   (target <= 50)\n",
-        page5.size() / 1048576.0, shownMs.median, shownMs.best, stallMs.median, stallMs.best);
+        "preview of %.1f MB: shown after %.1f ms (%.1f), laid out whole after %.1f ms (%.1f), "
+        "%.0f pixels high; longest stall %.1f ms (%.1f)   (target <= 50)\n",
+        page5.size() / 1048576.0, shownMs.median, shownMs.best, laidOutMs.median, laidOutMs.best,
+        shownPage->documentLayout()->documentSize().height(), stallMs.median, stallMs.best);
 
     // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
     const std::string text = generatedText((10u << 20) + (1u << 19));

@@ -103,9 +103,15 @@ TEST(MainWindow, LayoutKeepsItsInvariantsOnResize) {
     Window w;
     const QSize sizes[] = {{700, 500}, {544, 375}, {1200, 900}, {620, 380}, {900, 640}};
     MainWindow& m = w.window;
+    // The editor's place in the client area (it stands in the splitter it shares with the
+    // preview pane).
+    const auto editorGeometry = [&m] {
+        return QRect(m.documentEditor()->mapTo(m.clientArea(), QPoint(0, 0)),
+                     m.documentEditor()->size());
+    };
     m.resize(sizes[0]);
     QApplication::processEvents();
-    QRect editor = m.documentEditor()->geometry();
+    QRect editor = editorGeometry();
     QRect browser = m.browserButton()->geometry();
     QRect progress = m.progressBar()->geometry();
     const int browserMargin = m.clientArea()->width() - browser.right();
@@ -115,7 +121,7 @@ TEST(MainWindow, LayoutKeepsItsInvariantsOnResize) {
         QApplication::processEvents();
         ASSERT_EQ(m.size(), size);
         const int dw = size.width() - before.width(), dh = size.height() - before.height();
-        const QRect e = m.documentEditor()->geometry();
+        const QRect e = editorGeometry();
         const QRect b = m.browserButton()->geometry();
         const QRect p = m.progressBar()->geometry();
         EXPECT_EQ(e.height(), editor.height() + dh) << size.width() << "x" << size.height();

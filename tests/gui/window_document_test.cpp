@@ -545,7 +545,7 @@ TEST(PreviewPane, ShowsThePageAfterAnEditAndTheEditorKeepsFocusAndText) {
     PreviewPane* pane = w.w().previewPane();
     ASSERT_TRUE(pane->isVisible());
     ASSERT_TRUE(waitFor([&] { return pane->pagesShown() == 1; }));
-    EXPECT_TRUE(pane->toPlainText().contains(QString::fromUtf8("Первый & второй")));
+    EXPECT_TRUE(pane->view()->toPlainText().contains(QString::fromUtf8("Первый & второй")));
 
     QTextCursor c = w.editor()->textCursor();
     c.setPosition(static_cast<int>(w.editor()->toPlainText().indexOf(QStringLiteral("второй"))));
@@ -553,7 +553,7 @@ TEST(PreviewPane, ShowsThePageAfterAnEditAndTheEditorKeepsFocusAndText) {
     type(w.editor(), QString::fromUtf8("новый "));
     const std::string typed = std::string(w.editor()->textView());
     ASSERT_TRUE(waitFor([&] { return pane->pagesShown() == 2; }));
-    EXPECT_TRUE(pane->toPlainText().contains(QString::fromUtf8("Первый & новый второй")));
+    EXPECT_TRUE(pane->view()->toPlainText().contains(QString::fromUtf8("Первый & новый второй")));
     EXPECT_TRUE(w.editor()->hasFocus());
     EXPECT_EQ(w.editor()->textView(), typed);
     EXPECT_NE(typed.find(W("новый второй")), std::string::npos);
@@ -565,11 +565,11 @@ TEST(PreviewPane, ATextShowsAsItWouldConvertAndLinksOnlyShowTheirAddress) {
     w.w().togglePreviewPane();
     PreviewPane* pane = w.w().previewPane();
     ASSERT_TRUE(waitFor([&] { return pane->pagesShown() == 1; }));
-    EXPECT_TRUE(pane->toPlainText().contains(QString::fromUtf8("Второй абзац.")));
-    EXPECT_FALSE(pane->toPlainText().contains(u"<p"));
-    emit pane->anchorClicked(QUrl(QStringLiteral("http://example.org/")));
+    EXPECT_TRUE(pane->view()->toPlainText().contains(QString::fromUtf8("Второй абзац.")));
+    EXPECT_FALSE(pane->view()->toPlainText().contains(u"<p"));
+    emit pane->view()->anchorClicked(QUrl(QStringLiteral("http://example.org/")));
     EXPECT_EQ(w.w().statusLabel()->text(), u"http://example.org/");
-    EXPECT_EQ(pane->source(), QUrl());  // nothing was followed
+    EXPECT_EQ(pane->view()->source(), QUrl());  // nothing was followed
 }
 
 TEST(PreviewPane, StaysShownAtTheNextStart) {
