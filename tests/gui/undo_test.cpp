@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "commands/document_commands.h"
@@ -60,9 +61,9 @@ struct Window {
     void undo() {
         QAction* entry = nullptr;
         for (QAction* menu : window.menuBar()->actions())
-            if (menu->text() == QString::fromUtf8("Редактор"))
+            if (WithoutAccessLetter(menu->text()) == QString::fromUtf8("Редактор"))
                 for (QAction* a : menu->menu()->actions())
-                    if (a->text() == QString::fromUtf8("Отменить")) entry = a;
+                    if (WithoutAccessLetter(a->text()) == QString::fromUtf8("Отменить")) entry = a;
         ASSERT_NE(entry, nullptr);
         entry->trigger();
         QApplication::processEvents();
