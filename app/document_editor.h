@@ -58,6 +58,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    friend class LineNumberGutter;  // paints beside the lines shown
+
     void onContentsChange(int from, int removed, int added);
     std::string widgetRangeAsDocument(int from, int to) const;
     void replaceUnrepresentable();

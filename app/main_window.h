@@ -21,6 +21,8 @@ class QPushButton;
 namespace vantorel {
 
 class DocumentEditor;
+class FindBar;
+class LineNumberGutter;
 class PageHighlighter;
 class PreviewPane;
 class QtUi;
@@ -48,6 +50,11 @@ public:
     PreviewPane* previewPane() const { return pane_; }
     PageHighlighter* highlighter() const { return highlighter_; }
     QMenu* recentFilesMenu() const { return recentMenu_; }
+    FindBar* findBar() const { return findBar_; }
+    LineNumberGutter* lineNumbers() const { return gutter_; }
+    // The caret's line and column, and the code page pages are written in.
+    QLabel* cursorPlaceLabel() const { return cursorPlace_; }
+    QLabel* codePageLabel() const { return codePage_; }
     QtUi& ui() const { return *ui_; }
 
     // After the window is shown: offers a document left unsaved at the last end, then opens
@@ -61,6 +68,14 @@ public:
     void refreshPreview();
     // The editor's font one point larger (steps > 0) or smaller.
     void zoomEditor(int steps);
+    // Ctrl+0: the editor's font back at its first size.
+    void resetZoom();
+    // "Перейти к строке...": asks for a line and puts the caret at its start.
+    void goToLine();
+    // "Перенос строк": long lines wrap at the editor's width, or scroll sideways.
+    void setWordWrap(bool wrap);
+    // "Номера строк".
+    void setLineNumbersShown(bool shown);
 
     // Places the controls for the current size: the editor fills the client area below the
     // button strip, the browser button keeps its distance from the right edge, the progress
@@ -78,12 +93,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMainMenu();
+    void addShellEntries();
+    void popUpContextMenu(const QPoint& pos);
+    void updateCursorPlace();
+    void updateCodePage();
     QAction* addEntry(QWidget* menu, const MenuEntry& entry);
     void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void buildControls();
@@ -110,8 +130,21 @@ private:
     QMenu* recentMenu_ = nullptr;
     PreviewPane* pane_ = nullptr;
     PageHighlighter* highlighter_ = nullptr;
-    QTimer previewTimer_;        // waits for typing to pause before the preview is refreshed
-    bool previewStale_ = false;  // the pane shows an older text than the editor
+    FindBar* findBar_ = nullptr;
+    LineNumberGutter* gutter_ = nullptr;
+    QLabel* cursorPlace_ = nullptr;
+    QLabel* codePage_ = nullptr;
+    QAction* wordWrapEntry_ = nullptr;
+    QAction* lineNumbersEntry_ = nullptr;
+    // The context menu's head, the editor's own actions.
+    QAction* cutEntry_ = nullptr;
+    QAction* copyEntry_ = nullptr;
+    QAction* pasteEntry_ = nullptr;
+    bool shownOnce_ = false;
+    QByteArray geometryAtStart_;  // as the window was first shown
+    double firstFontSize_ = 0;    // the editor's font size before the kept one was applied
+    QTimer previewTimer_;         // waits for typing to pause before the preview is refreshed
+    bool previewStale_ = false;   // the pane shows an older text than the editor
     std::unique_ptr<WindowPreferences> preferences_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;

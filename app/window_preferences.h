@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own preferences, kept with QSettings in the user's configuration folder apart
-// from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files.
+// from vtrl.ini: whether the preview pane is shown, the editor's font size, the recent files,
+// the window's size and place, word wrap and line numbers.
 #pragma once
 
 #include <QSettings>
@@ -27,6 +28,15 @@ public:
     // The editor's font size in points; 0 for the platform's default.
     double fontSize() const;
     void setFontSize(double points);
+    // QWidget::saveGeometry's bytes; empty when none was kept.
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray& geometry);
+    // Long lines wrap at the editor's width (the default), or scroll sideways.
+    bool wordWrap() const;
+    void setWordWrap(bool wrap);
+    // The line numbers beside the editor (shown by default).
+    bool lineNumbers() const;
+    void setLineNumbers(bool shown);
     std::vector<std::string> recentFiles() const;
     void setRecentFiles(const std::vector<std::string>& files);
 
