@@ -8,7 +8,9 @@
 //   3. a span wrap of five characters right after one character typed in the middle of the
 //      page, its undo snapshot included, and its Undo;
 //   4. the peak memory of a window holding the page against the bare widget holding it, each
-//      measured in a process of its own (this program started again with --peak).
+//      measured in a process of its own (this program started again with --peak);
+//   5. the find bar on that page: a find far away, a regular expression's longest turn, the
+//      line numbers' cost to typing (printed before 4, on the page as 3 left it).
 // Prints milliseconds, megabytes and ratios with the targets.
 #include <QApplication>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
+#include "bench/gui/find_bench.h"
 #include "bench/gui/gui_bench.h"
 #include "commands/document_commands.h"
 #include "commands/program_state.h"
@@ -287,6 +290,9 @@ int main(int argc, char** argv) {
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step after all edits: %s\n", inStep ? "yes" : "NO");
 
+    // 5. The find bar.
+    const bool foundFar = vantorel::bench::benchFind(window, kRuns);
+
     // 4. Peak memory, each in a process of its own.
     const QString file = programDir.filePath(QStringLiteral("page.htm"));
     {
@@ -299,5 +305,5 @@ int main(int argc, char** argv) {
                 windowKb / 1024.0, bareKb / 1024.0);
     std::printf("ratio                         %8.2f      (target <= 1.05)\n",
                 static_cast<double>(windowKb) / static_cast<double>(bareKb));
-    return inStep && undoneExactly ? 0 : 1;
+    return inStep && undoneExactly && foundFar ? 0 : 1;
 }
