@@ -6,29 +6,52 @@
 
 namespace vantorel {
 
+namespace {
+
+// Many replacements cost more one at a time (each one an edit of the editor's widget, some
+// tens of microseconds) than the whole text made afresh (some milliseconds a megabyte).
+bool replacesWhole(size_t count, Pos size) {
+    return count > 256 + static_cast<size_t>(size / 4096);
+}
+
+}  // namespace
+
 size_t ReplaceAllMatches(ProgramState& state, const std::vector<TextReplacement>& replacements) {
     if (replacements.empty()) return 0;
     TakeUndoSnapshot(state);
     Editor& editor = state.editor;
     const Pos size = editor.textLength();
-    size_t made = 0;
-    Pos limit = size;  // a range must end before the one replaced after it begins
-    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
-        if (r->start < 0 || r->length < 0 || r->start + r->length > limit) continue;
-        editor.setSelectionStart(r->start);
-        editor.setSelectionLength(r->length);
-        editor.replaceSelection(r->text);
-        limit = r->start;
-        ++made;
+    // The ranges kept: in order, inside the text, none overlapping the one before.
+    std::vector<const TextReplacement*> kept;
+    Pos end = 0;
+    for (const TextReplacement& r : replacements) {
+        if (r.start < end || r.length < 0 || r.start + r.length > size) continue;
+        kept.push_back(&r);
+        end = r.start + r.length;
     }
-    if (made > 0) {
-        for (const TextReplacement& r : replacements)
-            if (r.start >= limit) {
-                editor.setSelectionStart(r.start + static_cast<Pos>(r.text.size()));
-                break;
-            }
+    if (kept.empty()) return 0;
+    if (replacesWhole(kept.size(), size)) {
+        const TextPieces text = editor.pieces();
+        std::string out;
+        out.reserve(static_cast<size_t>(size));
+        Pos at = 0;
+        for (const TextReplacement* r : kept) {
+            text.appendRange(at, r->start - at, out);
+            out += r->text;
+            at = r->start + r->length;
+        }
+        text.appendRange(at, size - at, out);
+        editor.takeText(std::move(out));
+    } else {
+        // The last first, so that the earlier positions hold.
+        for (auto r = kept.rbegin(); r != kept.rend(); ++r) {
+            editor.setSelectionStart((*r)->start);
+            editor.setSelectionLength((*r)->length);
+            editor.replaceSelection((*r)->text);
+        }
     }
-    return made;
+    editor.setSelectionStart(kept.front()->start + static_cast<Pos>(kept.front()->text.size()));
+    return kept.size();
 }
 
 void ReplaceSelectedMatch(ProgramState& state, const std::string& text) {

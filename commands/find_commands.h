@@ -20,10 +20,11 @@ struct TextReplacement {
     std::string text;
 };
 
-// "Заменить все": takes the undo snapshot, then replaces every range (in document order, not
-// overlapping) by its text through the editor's selection, the last first so that the
-// earlier positions hold, and leaves the caret after the first replacement. Returns the
-// number of replacements made; with none, nothing is done.
+// "Заменить все": takes the undo snapshot, then replaces every range (in document order; one
+// that overlaps the one before or lies outside the text is left out) by its text, and leaves
+// the caret after the first replacement. A few ranges are replaced through the editor's
+// selection, the last first; many, by the whole text made afresh. Returns the number of
+// replacements made; with none, nothing is done.
 size_t ReplaceAllMatches(ProgramState& state, const std::vector<TextReplacement>& replacements);
 
 // "Заменить": takes the undo snapshot; the selection becomes text, which is left selected.
