@@ -68,25 +68,36 @@ inline bool benchFind(MainWindow& window, int runs) {
         // The count that follows the find goes on in turns; let it end before the next.
         while (bar->busy()) QApplication::processEvents();
     }
-    // A regular expression that matches only the word, far away: the window's longest wait
-    // between two turns of the search, and the whole search.
+    // Regular expressions that match only the word, far away (the second tried at every
+    // letter of every word): the window's longest wait between two turns of the search,
+    // and the whole search; then the same for the count of matches that follows it.
     bar->regexBox()->setChecked(true);
-    bar->findField()->setText(QString::fromUtf8("[Шш]лагб\\w+"));
-    editor->setSelectionStart(0);
-    QApplication::processEvents();
-    double longest = 0;
-    const auto start = Clock::now();
-    bar->findNext();
-    longest = msSince(start);
-    while (bar->busy() && editor->selectionLength() == 0) {
-        const auto turn = Clock::now();
+    for (const char* pattern : {"[Шш]лагб\\w+", "\\w*лагбаум"}) {
+        bar->findField()->setText(QString::fromUtf8(pattern));
+        editor->setSelectionStart(0);
         QApplication::processEvents();
-        longest = std::max(longest, msSince(turn));
+        const auto start = Clock::now();
+        bar->findNext();
+        double longest = msSince(start);
+        while (bar->busy() && editor->selectionLength() == 0) {
+            const auto turn = Clock::now();
+            QApplication::processEvents();
+            longest = std::max(longest, msSince(turn));
+        }
+        const double whole = msSince(start);
+        found = found && editor->selectedText().find(word) != std::string::npos;
+        double longestCount = 0;
+        const auto counting = Clock::now();
+        while (bar->busy()) {
+            const auto turn = Clock::now();
+            QApplication::processEvents();
+            longestCount = std::max(longestCount, msSince(turn));
+        }
+        std::printf(
+            "%-14s longest wait %5.1f ms (target <= 50), found in %.0f ms; "
+            "counted in %.0f ms, longest wait %.1f ms\n",
+            pattern, longest, whole, msSince(counting), longestCount);
     }
-    const double whole = msSince(start);
-    found = found && editor->selectedText() == word;
-    std::printf("regular expression: longest wait %6.1f ms   (target <= 50), found in %.0f ms\n",
-                longest, whole);
     bar->closeBar();
     while (bar->busy()) QApplication::processEvents();
 
