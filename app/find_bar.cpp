@@ -73,6 +73,8 @@ FindBar::FindBar(DocumentEditor* editor, std::function<void(const Command&)> run
     regex_ = new QCheckBox(qs("&Регулярное выражение"), this);
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("FindMessage"));
+    // A long message is cut at the bar's edge rather than widening it; its tip holds it whole.
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     close_ = new QToolButton(this);
     close_->setText(qs("✕"));
     close_->setToolTip(qs("Закрыть (Esc)"));
@@ -223,6 +225,7 @@ void FindBar::showMessage() {
     if (!counted_.isEmpty()) parts << counted_;
     if (!found_.isEmpty()) parts << found_;
     message_->setText(parts.join(QStringLiteral("; ")));
+    message_->setToolTip(message_->text());
 }
 
 void FindBar::find(bool backward) {
@@ -231,7 +234,12 @@ void FindBar::find(bool backward) {
         open(false);
         return;
     }
-    if (isHidden()) open(false);
+    if (isHidden()) {
+        // F3 with the bar closed: the bar comes back to tell what was found, the focus stays.
+        setReplacing(false);
+        show();
+        emit visibilityChanged();
+    }
     stop();
     if (!p.error.isEmpty()) {
         found_ = p.error;

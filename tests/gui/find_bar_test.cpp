@@ -204,6 +204,8 @@ TEST(FindBar, KeysOpenFindAsTypedGoBothWaysAndEscapeLeavesTheMatch) {
     // F3 with the bar closed finds on with what it held; Ctrl+H shows the replacement.
     w.press("F3");
     EXPECT_EQ(w.editor()->selectionStart(), second);
+    EXPECT_TRUE(w.bar()->isVisible());
+    EXPECT_TRUE(w.editor()->hasFocus());
     w.press("Ctrl+H");
     EXPECT_TRUE(w.bar()->replaceField()->isVisible());
     EXPECT_TRUE(w.bar()->replaceField()->hasFocus());
