@@ -120,6 +120,46 @@ TEST(WindowKeys, F10OpensTheFirstMenu) {
     active->menu()->close();
 }
 
+// Reached from the keyboard alone (F10, the arrows, Return) and closed with Escape: the
+// settings dialog, and a message box of "Справка".
+TEST(WindowKeys, DialogsAreReachedAndClosedFromTheKeyboard) {
+    struct Case {
+        int rights;        // from "Файл" along the bar
+        bool submenu;      // Return opens the entry's menu, Return again its first entry
+        const char* seen;  // the class of the window that opens
+    } cases[] = {{3, false, "vantorel::SettingsDialog"}, {5, true, "QMessageBox"}};
+    for (const Case& c : cases) {
+        Window w;
+        QString opened;
+        bool closed = false;
+        QTimer timer;
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !opened.isEmpty()) return;
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            QTest::keyClick(modal, Qt::Key_Escape);
+            closed = !modal->isVisible();
+        });
+        timer.start();
+        // F10 opens "Файл"; Escape leaves its menu for the bar, the arrows go along it.
+        w.press(Qt::Key_F10);
+        ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        for (int i = 0; i < c.rights; ++i) QTest::keyClick(w.window->menuBar(), Qt::Key_Right);
+        QTest::keyClick(w.window->menuBar(), Qt::Key_Return);
+        if (c.submenu) {
+            QWidget* menu = QApplication::activePopupWidget();
+            ASSERT_NE(menu, nullptr) << c.seen;
+            QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 2000)) << c.seen;
+        EXPECT_EQ(opened.toStdString(), c.seen);
+        EXPECT_TRUE(closed) << c.seen;
+    }
+}
+
 TEST(WindowKeys, GoToLineAsksWithTheCaretsLineSelected) {
     Window w;
     w.editor()->setText(W("один\r\nдва\r\nтри\r\nчетыре\r\nпять"));
