@@ -62,6 +62,8 @@ protected:
 private:
     // Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y and the platform's undo and redo keys.
     static bool isHistoryKey(const QKeyEvent* event);
+    friend class LineNumberGutter;  // paints beside the lines shown
+
     void onContentsChange(int from, int removed, int added);
     std::string widgetRangeAsDocument(int from, int to) const;
     void replaceUnrepresentable();

@@ -25,7 +25,11 @@
 #include <optional>
 #include <utility>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
+#include "app/find_bar.h"
+#include "app/go_to_line_prompt.h"
+#include "app/line_number_gutter.h"
 #include "app/page_highlighter.h"
 #include "app/pictures.h"
 #include "app/preview_pane.h"
@@ -93,15 +97,27 @@ MainWindow::MainWindow(Locations where, QWidget* parent, const QString& preferen
     setWindowIcon(QIcon(ProgramIconPicture()));
     move(168, 128);
     resize(544, 375);
+    // The size and place the window had when it was last closed.
+    if (const QByteArray kept = preferences_->windowGeometry(); !kept.isEmpty())
+        restoreGeometry(kept);
     buildControls();
     buildMainMenu();
     contextMenu_ = new QMenu(this);
+    // The editor's own entries head the menu the tables give.
+    const auto head = [this](const char* caption, QKeySequence::StandardKey key, auto slot) {
+        QAction* a = contextMenu_->addAction(qs(caption), editor_, slot);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut);  // the editor has these keys itself
+        return a;
+    };
+    cutEntry_ = head("Вырезать", QKeySequence::Cut, &QPlainTextEdit::cut);
+    copyEntry_ = head("Копировать", QKeySequence::Copy, &QPlainTextEdit::copy);
+    pasteEntry_ = head("Вставить", QKeySequence::Paste, &QPlainTextEdit::paste);
+    head("Выделить все", QKeySequence::SelectAll, &QPlainTextEdit::selectAll);
+    contextMenu_->addSeparator();
     buildMenu(contextMenu_, ContextMenuTable());
-    buildSpelling();
-    connect(editor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        spelling_->prepareMenu(contextMenu_, editor_->cursorForPosition(pos).position());
-        contextMenu_->popup(editor_->viewport()->mapToGlobal(pos));
-    });
+    GiveAccessLetters(contextMenu_);
+    connect(editor_, &QWidget::customContextMenuRequested, this, &MainWindow::popUpContextMenu);
     startUp();
 }
 
@@ -122,12 +138,20 @@ void MainWindow::buildControls() {
     editor_ = new DocumentEditor(splitter_);
     editor_->setObjectName(QStringLiteral("DocumentEditor"));
     editor_->viewport()->installEventFilter(this);
+    firstFontSize_ = editor_->font().pointSizeF();
     if (const double size = preferences_->fontSize(); size > 0) {
         QFont font = editor_->font();
         font.setPointSizeF(size);
         editor_->setFont(font);
     }
     highlighter_ = new PageHighlighter(editor_);
+    gutter_ = new LineNumberGutter(editor_);
+    gutter_->setShown(preferences_->lineNumbers());
+    if (!preferences_->wordWrap()) setWordWrap(false);
+    findBar_ = new FindBar(
+        editor_, [this](const Command& c) { run(c); }, client_);
+    findBar_->hide();
+    connect(findBar_, &FindBar::visibilityChanged, this, &MainWindow::LayOutMainWindow);
 
     pane_ = new PreviewPane(splitter_);
     pane_->hide();
@@ -186,6 +210,14 @@ void MainWindow::buildControls() {
     paragraphs_ = new QLabel(statusBar());
     paragraphs_->setObjectName(QStringLiteral("ParagraphsText"));
     statusBar()->addPermanentWidget(paragraphs_);
+    cursorPlace_ = new QLabel(statusBar());
+    cursorPlace_->setObjectName(QStringLiteral("CursorPlace"));
+    statusBar()->addPermanentWidget(cursorPlace_);
+    codePage_ = new QLabel(statusBar());
+    codePage_->setObjectName(QStringLiteral("CodePage"));
+    codePage_->setToolTip(qs("Кодировка, в которой записываются страницы"));
+    statusBar()->addPermanentWidget(codePage_);
+    connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::updateCursorPlace);
     statusBar()->setSizeGripEnabled(true);
 
     ui_ = std::make_unique<QtUi>(this, status_, progress_);
@@ -214,6 +246,13 @@ void MainWindow::buildControls() {
             pane_->setFocus();
         else
             editor_->setFocus();
+    });
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+0")), this), &QShortcut::activated,
+            this, &MainWindow::resetZoom);
+    // F10 opens the menu bar at its first menu.
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty()) menuBar()->setActiveAction(menus.first());
     });
 
     const ButtonCommands buttons = MainWindowButtonCommands();
@@ -246,8 +285,16 @@ QAction* MainWindow::addEntry(QWidget* menu, const MenuEntry& entry) {
     } else {
         action = new QAction(qs(entry.caption), menu);
         if (!entry.shortcut.empty()) {
-            action->setShortcuts(
-                QKeySequence::listFromString(qs(entry.shortcut), QKeySequence::PortableText));
+            QList<QKeySequence> keys =
+                QKeySequence::listFromString(qs(entry.shortcut), QKeySequence::PortableText);
+            // Return's keys work with the keypad's Enter too.
+            for (qsizetype k = 0, n = keys.size(); k < n; ++k)
+                if (QString key = keys[k].toString(QKeySequence::PortableText);
+                    key.contains(QLatin1String("Return")))
+                    keys << QKeySequence(
+                        key.replace(QLatin1String("Return"), QLatin1String("Enter")),
+                        QKeySequence::PortableText);
+            action->setShortcuts(keys);
             // The menu bar's actions work from the editor and the pane alike.
             action->setShortcutContext(Qt::WindowShortcut);
         }
@@ -264,6 +311,86 @@ void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
 
 void MainWindow::buildMainMenu() {
     for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e);
+    addShellEntries();
+    buildSpelling();
+    GiveAccessLetters(menuBar());
+}
+
+// The window's own entries, after the tables' entries of "Редактор": the find bar, going to a
+// line, and the switches of the editor's look.
+void MainWindow::addShellEntries() {
+    QMenu* menu = nullptr;
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == qs("Редактор")) menu = a->menu();
+    if (!menu) return;
+    const auto entry = [&](const char* caption, const char* keys, auto slot) {
+        QAction* a = menu->addAction(qs(caption), this, slot);
+        a->setShortcut(QKeySequence(QLatin1String(keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+        return a;
+    };
+    menu->addSeparator();
+    entry("Найти...", "Ctrl+F", [this] { findBar_->openFind(); });
+    entry("Заменить...", "Ctrl+H", [this] { findBar_->openReplace(); });
+    entry("Найти далее", "F3", [this] { findBar_->findNext(); });
+    entry("Найти назад", "Shift+F3", [this] { findBar_->findPrevious(); });
+    entry("Перейти к строке...", "Ctrl+G", [this] { goToLine(); });
+    menu->addSeparator();
+    lineNumbersEntry_ = menu->addAction(qs("Номера строк"));
+    lineNumbersEntry_->setCheckable(true);
+    lineNumbersEntry_->setChecked(gutter_->shown());
+    connect(lineNumbersEntry_, &QAction::toggled, this, &MainWindow::setLineNumbersShown);
+    wordWrapEntry_ = menu->addAction(qs("Перенос строк"));
+    wordWrapEntry_->setCheckable(true);
+    wordWrapEntry_->setChecked(editor_->lineWrapMode() != QPlainTextEdit::NoWrap);
+    connect(wordWrapEntry_, &QAction::toggled, this, &MainWindow::setWordWrap);
+}
+
+void MainWindow::popUpContextMenu(const QPoint& pos) {
+    const bool selection = editor_->textCursor().hasSelection();
+    cutEntry_->setEnabled(selection);
+    copyEntry_->setEnabled(selection);
+    pasteEntry_->setEnabled(editor_->canPaste());
+    // Over a misspelt word its suggestions come first.
+    spelling_->prepareMenu(contextMenu_, editor_->cursorForPosition(pos).position());
+    contextMenu_->popup(editor_->viewport()->mapToGlobal(pos));
+}
+
+void MainWindow::updateCursorPlace() {
+    const QTextCursor c = editor_->textCursor();
+    cursorPlace_->setText(
+        qs("Строка %1, столбец %2").arg(c.blockNumber() + 1).arg(c.positionInBlock() + 1));
+}
+
+void MainWindow::updateCodePage() {
+    const QString name = state_->settings.charset == PageCharset::Utf8
+                             ? QStringLiteral("UTF-8")
+                             : QStringLiteral("Windows-1251");
+    if (codePage_->text() != name) codePage_->setText(name);
+}
+
+void MainWindow::goToLine() {
+    const int line =
+        AskLineNumber(this, editor_->textCursor().blockNumber() + 1, editor_->blockCount());
+    if (line <= 0) return;
+    QTextCursor c(editor_->document()->findBlockByNumber(line - 1));
+    editor_->setTextCursor(c);
+    editor_->centerCursor();
+    editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::setWordWrap(bool wrap) {
+    editor_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    editor_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    preferences_->setWordWrap(wrap);
+    if (wordWrapEntry_ && wordWrapEntry_->isChecked() != wrap) wordWrapEntry_->setChecked(wrap);
+}
+
+void MainWindow::setLineNumbersShown(bool shown) {
+    gutter_->setShown(shown);
+    preferences_->setLineNumbers(shown);
+    if (lineNumbersEntry_ && lineNumbersEntry_->isChecked() != shown)
+        lineNumbersEntry_->setChecked(shown);
 }
 
 void MainWindow::buildSpelling() {
@@ -293,6 +420,8 @@ void MainWindow::startUp() {
     StartUp(*state_);
     state_->documentChanged = false;
     updateTitle();
+    updateCursorPlace();
+    updateCodePage();
     if (preferences_->previewShown()) showPreviewPane(true);
 }
 
@@ -304,6 +433,7 @@ void MainWindow::startWithFiles(const std::vector<std::string>& files) {
 void MainWindow::run(const Command& command) {
     RunCommand(*state_, command);
     updateTitle();
+    updateCodePage();
 }
 
 void MainWindow::updateTitle() {
@@ -386,6 +516,13 @@ void MainWindow::zoomEditor(int steps) {
     preferences_->setFontSize(size);
 }
 
+void MainWindow::resetZoom() {
+    QFont font = editor_->font();
+    font.setPointSizeF(firstFontSize_);
+    editor_->setFont(font);
+    preferences_->setFontSize(0);
+}
+
 void MainWindow::rememberOpenedFile(const std::string& path) {
     const QString absolute = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
     preferences_->setRecentFiles(
@@ -438,7 +575,10 @@ bool MainWindow::openDroppedFiles(const QMimeData* mime) {
 void MainWindow::LayOutMainWindow() {
     const int width = client_->width();
     const int height = client_->height();
-    const int editorHeight = std::max(0, height - stripHeight_);
+    // The find bar, when shown, takes the bottom of the client area below the editor.
+    const int barHeight = findBar_->isHidden() ? 0 : findBar_->sizeHint().height();
+    findBar_->setGeometry(0, height - barHeight, width, barHeight);
+    const int editorHeight = std::max(0, height - stripHeight_ - barHeight);
     splitter_->setGeometry(0, stripHeight_, width, editorHeight);
     // The pane keeps its share of the width as the window is resized.
     if (!pane_->isHidden()) {
@@ -496,6 +636,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    geometryAtStart_ = saveGeometry();
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (holdsLocalFiles(event->mimeData())) event->acceptProposedAction();
 }
@@ -509,6 +656,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::runCloseSequence(bool interactive) {
     if (closed_) return;
     closed_ = true;
+    // The size and place are kept once the user has changed them: a window left as it opened
+    // leaves no preferences file behind.
+    if (const QByteArray now = saveGeometry(); shownOnce_ && now != geometryAtStart_)
+        preferences_->setWindowGeometry(now);
     preferences_->sync();
     if (interactive) {
         DiscardOwnRecoveryFile(*state_);

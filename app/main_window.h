@@ -22,6 +22,8 @@ class QSplitter;
 namespace vantorel {
 
 class DocumentEditor;
+class FindBar;
+class LineNumberGutter;
 class PageHighlighter;
 class PreviewPane;
 class QtUi;
@@ -52,6 +54,11 @@ public:
     PageHighlighter* highlighter() const { return highlighter_; }
     Spelling* spelling() const { return spelling_; }
     QMenu* recentFilesMenu() const { return recentMenu_; }
+    FindBar* findBar() const { return findBar_; }
+    LineNumberGutter* lineNumbers() const { return gutter_; }
+    // The caret's line and column, and the code page pages are written in.
+    QLabel* cursorPlaceLabel() const { return cursorPlace_; }
+    QLabel* codePageLabel() const { return codePage_; }
     QtUi& ui() const { return *ui_; }
 
     // After the window is shown: offers a document left unsaved at the last end, then opens
@@ -65,6 +72,14 @@ public:
     void refreshPreview();
     // The editor's font one point larger (steps > 0) or smaller.
     void zoomEditor(int steps);
+    // Ctrl+0: the editor's font back at its first size.
+    void resetZoom();
+    // "Перейти к строке...": asks for a line and puts the caret at its start.
+    void goToLine();
+    // "Перенос строк": long lines wrap at the editor's width, or scroll sideways.
+    void setWordWrap(bool wrap);
+    // "Номера строк".
+    void setLineNumbersShown(bool shown);
 
     // Places the controls for the current size: the editor (beside the preview pane when it is
     // shown, which keeps its share of the width) fills the client area below the button strip, the
@@ -83,12 +98,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMainMenu();
+    void addShellEntries();
+    void popUpContextMenu(const QPoint& pos);
+    void updateCursorPlace();
+    void updateCodePage();
     QAction* addEntry(QWidget* menu, const MenuEntry& entry);
     void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void buildControls();
@@ -119,10 +139,23 @@ private:
     PreviewPane* pane_ = nullptr;
     PageHighlighter* highlighter_ = nullptr;
     Spelling* spelling_ = nullptr;
-    QTimer previewTimer_;        // waits for typing to pause before the preview is refreshed
-    bool previewStale_ = false;  // the pane shows an older text than the editor
-    QTimer followTimer_;         // the pane follows the source once this turn's events are done
-    bool cursorMoved_ = false;   // since the pane last followed
+    FindBar* findBar_ = nullptr;
+    LineNumberGutter* gutter_ = nullptr;
+    QLabel* cursorPlace_ = nullptr;
+    QLabel* codePage_ = nullptr;
+    QAction* wordWrapEntry_ = nullptr;
+    QAction* lineNumbersEntry_ = nullptr;
+    // The context menu's head, the editor's own actions.
+    QAction* cutEntry_ = nullptr;
+    QAction* copyEntry_ = nullptr;
+    QAction* pasteEntry_ = nullptr;
+    bool shownOnce_ = false;
+    QByteArray geometryAtStart_;  // as the window was first shown
+    double firstFontSize_ = 0;    // the editor's font size before the kept one was applied
+    QTimer previewTimer_;         // waits for typing to pause before the preview is refreshed
+    bool previewStale_ = false;   // the pane shows an older text than the editor
+    QTimer followTimer_;          // the pane follows the source once this turn's events are done
+    bool cursorMoved_ = false;    // since the pane last followed
     std::unique_ptr<WindowPreferences> preferences_;
     std::unique_ptr<QtUi> ui_;
     std::unique_ptr<ProgramState> state_;

@@ -90,6 +90,30 @@ bool WindowPreferences::spellingOn() const {
 
 void WindowPreferences::setSpellingOn(bool on) { setValue(QStringLiteral("editor/spelling"), on); }
 
+QByteArray WindowPreferences::windowGeometry() const {
+    return value(QStringLiteral("window/geometry")).toByteArray();
+}
+
+void WindowPreferences::setWindowGeometry(const QByteArray& geometry) {
+    setValue(QStringLiteral("window/geometry"), geometry);
+}
+
+bool WindowPreferences::wordWrap() const {
+    return value(QStringLiteral("editor/wordWrap"), true).toBool();
+}
+
+void WindowPreferences::setWordWrap(bool wrap) {
+    setValue(QStringLiteral("editor/wordWrap"), wrap);
+}
+
+bool WindowPreferences::lineNumbers() const {
+    return value(QStringLiteral("editor/lineNumbers"), true).toBool();
+}
+
+void WindowPreferences::setLineNumbers(bool shown) {
+    setValue(QStringLiteral("editor/lineNumbers"), shown);
+}
+
 std::vector<std::string> WindowPreferences::recentFiles() const {
     std::vector<std::string> files;
     for (const QString& f : value(QStringLiteral("files/recent")).toStringList())

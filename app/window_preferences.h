@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window's own preferences, kept with QSettings in the user's configuration folder apart
 // from vtrl.ini: whether the preview pane is shown and its share of the width, the editor's font
-// size, the recent files, whether spelling is checked.
+// size, the recent files, whether spelling is checked, the window's size and place, word wrap
+// and line numbers.
 #pragma once
 
 #include <QSettings>
@@ -35,6 +36,15 @@ public:
     // Spell checking; on unless turned off.
     bool spellingOn() const;
     void setSpellingOn(bool on);
+    // QWidget::saveGeometry's bytes; empty when none was kept.
+    QByteArray windowGeometry() const;
+    void setWindowGeometry(const QByteArray& geometry);
+    // Long lines wrap at the editor's width (the default), or scroll sideways.
+    bool wordWrap() const;
+    void setWordWrap(bool wrap);
+    // The line numbers beside the editor (shown by default).
+    bool lineNumbers() const;
+    void setLineNumbers(bool shown);
     std::vector<std::string> recentFiles() const;
     void setRecentFiles(const std::vector<std::string>& files);
 

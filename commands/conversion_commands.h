@@ -44,14 +44,15 @@ bool ConvertTextToHtml(ProgramState& state);
 // marks up links when check2 is on, and records BodyStart.
 void TextToHtmlCommand(ProgramState& state);
 
-// The hidden menu item "Преобразовать Text-->Html": converts DocumentText as it stands.
+// What "Преобразовать Text-->Html" ran while the entry was hidden: converts DocumentText as it
+// stands. The entry, now shown, runs TextToHtmlCommand, as the button does.
 void ConvertDocumentTextCommand(ProgramState& state);
 
 // Replaces the editor's page by its text.
 void ConvertHtmlToText(ProgramState& state);
 
-// The "Html-->Text" button and its hidden menu item: snapshot and convert when the document
-// is HTML, otherwise the message.
+// The "Html-->Text" button and its menu entry: snapshot and convert when the document is
+// HTML, otherwise the message.
 void HtmlToTextCommand(ProgramState& state);
 
 // The four "Кодировка" commands: snapshot, convert the editor's whole text from source, and

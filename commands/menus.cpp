@@ -290,9 +290,11 @@ Entries fileMenu() {
         keys("Ctrl+Shift+S", cmd("Сохранить как...", SaveAsCommand)),
         sep(),
         {MenuEntry::Kind::RecentFiles, "Недавние файлы", {}, true, {}, {}},
-        hidden(sep()),
-        hidden(cmd("Преобразовать Text-->Html", ConvertDocumentTextCommand)),
-        hidden(cmd("Преобразовать Html-->Text", HtmlToTextCommand)),
+        sep(),
+        // The buttons' commands from the keyboard.
+        keys("Ctrl+Return", cmd("Преобразовать Text-->Html", TextToHtmlCommand)),
+        keys("Ctrl+Shift+Return", cmd("Преобразовать Html-->Text", HtmlToTextCommand)),
+        keys("F9", cmd("Браузер", PreviewCommand)),
     };
 }
 

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Takes the screenshot of the window the documentation shows: the real program under Xvfb,
 # started with a page converted from a Russian text (with a local picture), its source
-# coloured, the preview pane open beside it; and that page as a browser shows it (headless
+# coloured, the preview pane open beside it, the find bar under them; and that page as a browser shows it (headless
 # Chromium). Writes docs/screenshots/window.png and page.png.
 # Usage: scripts/screenshots.sh [BUILD_DIR]   (default: build). Needs xvfb-run, xdotool,
 # ImageMagick and chromium (scripts/install-deps.sh test installs them).
@@ -72,6 +72,11 @@ xdotool windowsize "$window" 1100 620
 xdotool windowmove "$window" 0 0
 # The preview is made on its worker and the colours on the next turns of the event loop.
 sleep 2
+# The find bar open on a word of the story, found.
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+xdotool type --delay 30 'паромщик'
+sleep 0.5
 import -window "$window" "$out/window.png"
 echo "wrote $out/window.png"
 

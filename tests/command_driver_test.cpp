@@ -83,7 +83,7 @@ TEST(CommandDriver, ListsEveryCommandOfBothMenusAndTheButtons) {
         EXPECT_TRUE(c->visible) << path;
     }
     // Hidden entries are there too, marked; an entry without a command is not.
-    const NamedCommand* hidden = find("Файл > Преобразовать Text-->Html");
+    const NamedCommand* hidden = find("Вставка > Фон > Рисунок фона");
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->visible);
     EXPECT_EQ(find("Обработка"), nullptr);

@@ -9,7 +9,9 @@
 //      page, its undo snapshot included, run as one step of the history; its step back and
 //      forth (Ctrl+Z, Ctrl+Shift+Z) and "Отменить";
 //   4. the peak memory of a window holding the page against the bare widget holding it, each
-//      measured in a process of its own (this program started again with --peak).
+//      measured in a process of its own (this program started again with --peak);
+//   5. the find bar on that page: a find far away, a regular expression's longest turn, the
+//      line numbers' cost to typing (printed before 4, on the page as 3 left it).
 // Prints milliseconds, megabytes and ratios with the targets.
 #include <QAction>
 #include <QApplication>
@@ -34,6 +36,7 @@
 
 #include "app/document_editor.h"
 #include "app/main_window.h"
+#include "bench/gui/find_bench.h"
 #include "bench/gui/gui_bench.h"
 #include "commands/document_commands.h"
 #include "commands/menus.h"
@@ -324,6 +327,9 @@ int main(int argc, char** argv) {
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step after all edits: %s\n", inStep ? "yes" : "NO");
 
+    // 5. The find bar.
+    const bool foundFar = vantorel::bench::benchFind(window, kRuns);
+
     // 4. Peak memory, each in a process of its own.
     const QString file = programDir.filePath(QStringLiteral("page.htm"));
     {
@@ -336,5 +342,5 @@ int main(int argc, char** argv) {
                 windowKb / 1024.0, bareKb / 1024.0);
     std::printf("ratio                         %8.2f      (target <= 1.05)\n",
                 static_cast<double>(windowKb) / static_cast<double>(bareKb));
-    return inStep && undoneExactly ? 0 : 1;
+    return inStep && undoneExactly && foundFar ? 0 : 1;
 }

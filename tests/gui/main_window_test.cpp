@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/preview_pane.h"
 #include "commands/conversion_commands.h"
@@ -70,7 +71,7 @@ QAction* findAction(QList<QAction*> level, std::initializer_list<const char*> pa
     for (const char* caption : path) {
         found = nullptr;
         for (QAction* a : level)
-            if (a->text() == QString::fromUtf8(caption)) found = a;
+            if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
         if (!found) return nullptr;
         level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
     }

@@ -6,7 +6,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QSet>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "commands/program_state.h"
@@ -22,7 +25,7 @@ void describe(const QList<QAction*>& actions, int depth, std::string& out) {
     for (QAction* a : actions) {
         out += std::string(static_cast<size_t>(depth) * 2, ' ');
         if (!a->isVisible()) out += '~';
-        out += a->isSeparator() ? "---" : a->text().toStdString();
+        out += a->isSeparator() ? "---" : WithoutAccessLetter(a->text()).toStdString();
         if (!a->shortcut().isEmpty())
             out += " [" + a->shortcut().toString(QKeySequence::PortableText).toStdString() + "]";
         out += '\n';
@@ -37,9 +40,10 @@ const char* const kMainMenu = R"(Файл
   Сохранить как... [Ctrl+Shift+S]
   ---
   Недавние файлы
-  ~---
-  ~Преобразовать Text-->Html
-  ~Преобразовать Html-->Text
+  ---
+  Преобразовать Text-->Html [Ctrl+Return]
+  Преобразовать Html-->Text [Ctrl+Shift+Return]
+  Браузер [F9]
 Редактор
   Отменить
   Отменить шаг [Ctrl+Z]
@@ -53,6 +57,15 @@ const char* const kMainMenu = R"(Файл
   ---
   Просмотр [F5]
   ~ 
+  ---
+  Найти... [Ctrl+F]
+  Заменить... [Ctrl+H]
+  Найти далее [F3]
+  Найти назад [Shift+F3]
+  Перейти к строке... [Ctrl+G]
+  ---
+  Номера строк
+  Перенос строк
   ---
   Проверка орфографии
 Вставка
@@ -125,8 +138,11 @@ std::string styleFamily(int depth) {
     return s;
 }
 
+// The window's context menu: the editor's own entries, then the tree of the tables.
 std::string contextMenuText() {
-    std::string s = "Отмена (Undo)\n---\nВесь текст\n";
+    std::string s =
+        "Вырезать [Ctrl+X]\nКопировать [Ctrl+C]\nВставить [Ctrl+V]\nВыделить все [Ctrl+A]\n---\n";
+    s += "Отмена (Undo)\n---\nВесь текст\n";
     s += styleFamily(1);
     s += R"(  Выравнивание
     По левому краю
@@ -208,7 +224,7 @@ QAction* findAction(const QList<QAction*>& actions, std::initializer_list<const 
     for (const char* caption : path) {
         found = nullptr;
         for (QAction* a : level)
-            if (a->text() == QString::fromUtf8(caption)) found = a;
+            if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
         if (!found) return nullptr;
         level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
     }
@@ -228,6 +244,43 @@ TEST(MenuTrees, ContextMenuHasEveryEntryInOrderAndNoneHidden) {
     describe(w.window.contextMenu()->actions(), 0, built);
     EXPECT_EQ(built, contextMenuText());
     EXPECT_EQ(built.find('~'), std::string::npos);
+}
+
+// Every visible entry of every menu has an access letter while its caption has a letter left,
+// none taken twice in one menu, and the captions stay the tables' ones besides it. The recent
+// files' menu, skip, numbers its entries itself.
+void expectAccessLetters(QWidget* menu, const std::string& path, const QMenu* skip) {
+    QSet<QChar> taken;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const QString text = a->text();
+        const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        const std::string caption = path + " > " + WithoutAccessLetter(text).toStdString();
+        if (amp < 0) {
+            // Only when every letter of the caption is another entry's ("48pt" after "14pt",
+            // "18pt", "24pt", "36pt").
+            for (const QChar c : WithoutAccessLetter(text))
+                if (c.isLetterOrNumber()) {
+                    EXPECT_TRUE(taken.contains(c.toLower())) << caption;
+                }
+            continue;
+        }
+        EXPECT_FALSE(taken.contains(text[amp + 1].toLower())) << caption;
+        taken.insert(text[amp + 1].toLower());
+        if (a->menu() && a->menu() != skip) expectAccessLetters(a->menu(), caption, skip);
+    }
+}
+
+TEST(MenuTrees, EveryEntryHasAnAccessLetterOfItsOwn) {
+    Window w;
+    expectAccessLetters(w.window.menuBar(), "", w.window.recentFilesMenu());
+    expectAccessLetters(w.window.contextMenu(), "context", nullptr);
+    QAction* file = findAction(w.window.menuBar()->actions(), {"Файл"});
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->text(), QString::fromUtf8("&Файл"));
+    QAction* saveAs = findAction(w.window.menuBar()->actions(), {"Файл", "Сохранить как..."});
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(saveAs->text(), QString::fromUtf8("Сохранить &как..."));  // С is Сохранить's
 }
 
 TEST(MenuTrees, SettingsStandsOnTheBarWithoutSubmenu) {

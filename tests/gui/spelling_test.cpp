@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <functional>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
@@ -348,7 +349,7 @@ TEST(WindowSpelling, TheSwitchIsInTheEditorMenuAndRemembered) {
         for (QAction* top : window.menuBar()->actions())
             if (top->text().remove(u'&') == q("Редактор"))
                 for (QAction* a : top->menu()->actions())
-                    if (a->text() == q(Spelling::kSwitchCaption)) entry = a;
+                    if (WithoutAccessLetter(a->text()) == q(Spelling::kSwitchCaption)) entry = a;
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isCheckable());
         EXPECT_TRUE(entry->isChecked());  // on at first

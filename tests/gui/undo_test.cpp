@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "commands/document_commands.h"
@@ -72,7 +73,7 @@ struct Window {
             for (const char* caption : path) {
                 found = nullptr;
                 for (QAction* a : level)
-                    if (a->text() == QString::fromUtf8(caption)) found = a;
+                    if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
                 if (!found) break;
                 if (found->menu()) level = found->menu()->actions();
             }

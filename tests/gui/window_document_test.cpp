@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "app/page_highlighter.h"
@@ -201,7 +202,7 @@ TEST(OpenQuestion, OpeningAskedFirstAndCancelKeepsTheDocument) {
     type(w.editor(), QStringLiteral("mine"));
     QAction* open = nullptr;
     for (QAction* a : w.w().menuBar()->actions()[0]->menu()->actions())
-        if (a->text() == QString::fromUtf8("Открыть файл HTML")) open = a;
+        if (WithoutAccessLetter(a->text()) == QString::fromUtf8("Открыть файл HTML")) open = a;
     ASSERT_NE(open, nullptr);
     const QStringList asked = answering("Отмена", [&] { open->trigger(); });
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("Сохранить изменения?")});
