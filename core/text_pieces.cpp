@@ -10,15 +10,10 @@ namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// The part of the joined text around the seam where a needle of n bytes could lie across it:
-// n - 1 bytes on either side, and the joined position of its first byte.
-struct Seam {
-    std::string bytes;
-    Pos start = 0;
-};
+}  // namespace
 
-Seam seamOf(const TextPieces& t, size_t n) {
-    Seam s;
+TextSeam SeamOf(const TextPieces& t, size_t n) {
+    TextSeam s;
     const size_t before = std::min(n - 1, t.first.size());
     const size_t after = std::min(n - 1, t.second.size());
     s.start = static_cast<Pos>(t.first.size() - before);
@@ -27,8 +22,6 @@ Seam seamOf(const TextPieces& t, size_t n) {
     s.bytes.append(t.second.substr(0, after));
     return s;
 }
-
-}  // namespace
 
 char TextPieces::at(Pos p) const {
     if (p < 0) return '\0';
@@ -77,7 +70,7 @@ Pos TextPieces::find(std::string_view t, Pos from, Pos to) const {
         if (r >= 0) return r;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
-        const Seam s = seamOf(*this, t.size());
+        const TextSeam s = SeamOf(*this, t.size());
         const Pos r = FindIgnoreCase(s.bytes, t, std::max(from, split - n + 1) - s.start,
                                      std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;
@@ -98,7 +91,7 @@ Pos TextPieces::findLast(std::string_view t, Pos from, Pos to) const {
         if (r >= 0) return r + split;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
-        const Seam s = seamOf(*this, t.size());
+        const TextSeam s = SeamOf(*this, t.size());
         const Pos r = FindLastIgnoreCase(s.bytes, t, std::max(from, split - n + 1) - s.start,
                                          std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;

@@ -40,4 +40,12 @@ struct TextPieces {
     Pos findLast(std::string_view t, Pos from, Pos to) const;
 };
 
+// The part of the joined text around the seam where a needle of n bytes (n > 0) could lie
+// across it: n - 1 bytes on either side, and the joined position of its first byte.
+struct TextSeam {
+    std::string bytes;
+    Pos start = 0;
+};
+TextSeam SeamOf(const TextPieces& t, size_t n);
+
 }  // namespace vantorel

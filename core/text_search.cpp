@@ -43,22 +43,6 @@ Pos findLastExact(std::string_view hay, std::string_view needle, Pos from, Pos t
     return at == std::string_view::npos || static_cast<Pos>(at) < from ? -1 : static_cast<Pos>(at);
 }
 
-// The part of the text around the seam where a needle of n bytes could lie across it.
-struct Seam {
-    std::string bytes;
-    Pos start = 0;
-};
-
-Seam seamOf(const TextPieces& t, size_t n) {
-    Seam s;
-    const size_t before = std::min(n - 1, t.first.size());
-    const size_t after = std::min(n - 1, t.second.size());
-    s.start = static_cast<Pos>(t.first.size() - before);
-    s.bytes.append(t.first.substr(t.first.size() - before));
-    s.bytes.append(t.second.substr(0, after));
-    return s;
-}
-
 // Letter case matched: the first run, across the seam, the second run.
 Pos findExactInPieces(const TextPieces& t, std::string_view needle, Pos from, Pos to) {
     if (t.second.empty()) return findExact(t.first, needle, from, to);
@@ -71,7 +55,7 @@ Pos findExactInPieces(const TextPieces& t, std::string_view needle, Pos from, Po
         if (r >= 0) return r;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
-        const Seam s = seamOf(t, needle.size());
+        const TextSeam s = SeamOf(t, needle.size());
         const Pos r = findExact(s.bytes, needle, std::max(from, split - n + 1) - s.start,
                                 std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;
@@ -92,7 +76,7 @@ Pos findLastExactInPieces(const TextPieces& t, std::string_view needle, Pos from
         if (r >= 0) return r + split;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
-        const Seam s = seamOf(t, needle.size());
+        const TextSeam s = SeamOf(t, needle.size());
         const Pos r = findLastExact(s.bytes, needle, std::max(from, split - n + 1) - s.start,
                                     std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;
