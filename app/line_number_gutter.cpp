@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "app/document_editor.h"
 
@@ -13,7 +14,15 @@ LineNumberGutter::LineNumberGutter(DocumentEditor* editor) : QWidget(editor), ed
     setObjectName(QStringLiteral("LineNumbers"));
     hide();
     editor_->installEventFilter(this);
-    connect(editor_, &QPlainTextEdit::blockCountChanged, this, &LineNumberGutter::updateWidth);
+    // The margin follows the line count once the events of the turn are done: a new text
+    // passes through one line on its way in, and a margin changed twice would lay the whole
+    // document out again for nothing.
+    widthTimer_.setSingleShot(true);
+    widthTimer_.setInterval(0);
+    connect(&widthTimer_, &QTimer::timeout, this, &LineNumberGutter::updateWidth);
+    connect(editor_, &QPlainTextEdit::blockCountChanged, this, [this] {
+        if (shown_) widthTimer_.start();
+    });
     connect(editor_, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (!shown_) return;
         if (dy != 0)

@@ -4,6 +4,7 @@
 // grow with the document: one look-up of the first line shown, then the lines that follow it.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 namespace vantorel {
@@ -34,6 +35,7 @@ private:
     DocumentEditor* editor_;
     bool shown_ = false;
     int width_ = 0;  // the margin given to the numbers; -1: to be worked out again
+    QTimer widthTimer_;
 };
 
 }  // namespace vantorel

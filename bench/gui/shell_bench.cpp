@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "app/access_letters.h"
 #include "app/document_editor.h"
 #include "app/main_window.h"
 #include "bench/gui/find_bench.h"
@@ -263,9 +264,11 @@ int main(int argc, char** argv) {
     const auto editorEntry = [&window](const char* caption) {
         QAction* found = nullptr;
         for (QAction* menu : window.menuBar()->actions())
-            if (menu->menu() && menu->text() == QString::fromUtf8("Редактор"))
+            if (menu->menu() &&
+                vantorel::WithoutAccessLetter(menu->text()) == QString::fromUtf8("Редактор"))
                 for (QAction* a : menu->menu()->actions())
-                    if (a->text() == QString::fromUtf8(caption)) found = a;
+                    if (vantorel::WithoutAccessLetter(a->text()) == QString::fromUtf8(caption))
+                        found = a;
         return found;
     };
     QAction* stepBack = editorEntry("Отменить шаг");
