@@ -698,21 +698,29 @@ std::vector<size_t> metaTagsIn(std::string_view bytes, unsigned threads,
     const auto look = [&] {
         for (size_t k; (k = next.fetch_add(1)) < parts && !invalid.load();) {
             const size_t from = starts[k], to = starts[k + 1];
-            if (survey) {
-                ends[k] = SurveyUtf8Range(bytes, from, to, surveys[k]);
-                if (!surveys[k].valid) {
-                    invalid.store(true);
-                    return;
+            // A quarter of a megabyte at a time, surveyed and then looked through while its
+            // bytes are still in the processor's cache.
+            constexpr size_t kStep = size_t{256} << 10;
+            size_t surveyed = from;
+            for (size_t stepFrom = from; stepFrom < to; stepFrom += kStep) {
+                const size_t stepTo = std::min(to, stepFrom + kStep);
+                if (survey && surveyed < stepTo) {
+                    surveyed = SurveyUtf8Range(bytes, surveyed, stepTo, surveys[k]);
+                    if (!surveys[k].valid) {
+                        invalid.store(true);
+                        return;
+                    }
+                }
+                // The step and the bytes a tag's name may need after it.
+                const std::string_view data = bytes.substr(0, std::min(bytes.size(), stepTo + 5));
+                for (size_t at = stepFrom;;) {
+                    const size_t lt = nextPossibleMeta(data, at);
+                    if (lt == std::string_view::npos || lt >= stepTo) break;
+                    if (metaStartAt(bytes, lt) == Decided::Yes) found[k].push_back(lt);
+                    at = lt + 1;
                 }
             }
-            // The part and the bytes a tag's name may need after it.
-            const std::string_view data = bytes.substr(0, std::min(bytes.size(), to + 5));
-            for (size_t at = from;;) {
-                const size_t lt = nextPossibleMeta(data, at);
-                if (lt == std::string_view::npos || lt >= to) break;
-                if (metaStartAt(bytes, lt) == Decided::Yes) found[k].push_back(lt);
-                at = lt + 1;
-            }
+            ends[k] = surveyed;
         }
     };
     {

@@ -45,8 +45,8 @@ OneAtATime readOneAtATime(std::string_view utf8, size_t to = std::string_view::n
 
 std::vector<DecodePath> pathsHere() {
     std::vector<DecodePath> paths;
-    for (const DecodePath p :
-         {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle, DecodePath::Wide})
+    for (const DecodePath p : {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle,
+                               DecodePath::Wide, DecodePath::Compress})
         if (cp1251_detail::HasDecodePath(p)) paths.push_back(p);
     return paths;
 }
