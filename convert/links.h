@@ -104,6 +104,13 @@ public:
     size_t keepFrom() const;
     // The windows start at from from now on (from no more than keepFrom()).
     void drop(std::string_view window, size_t base, size_t from);
+    // Whether the scan, given the text up to at (the end of window), has decided all of it
+    // and stands there as a scan begun there would: out of any tag, link or address, nothing
+    // held back. From such a place on it finds what a scan restarted there finds, the byte
+    // before it being the same.
+    bool settledAt(std::string_view window, size_t base, size_t at);
+    // Goes on at at as a scan that has just begun there, out of any tag.
+    void restartAt(size_t at);
 
 private:
     enum class Mode : unsigned char { Text, Address, Tag, AnchorTag, Anchor };
@@ -162,12 +169,23 @@ class LinkingSink final : public PageSink {
 public:
     LinkingSink(PageSink& next, size_t capacity, bool atPageStart = false);
     void write(std::string_view piece) override;
+    // Pieces without a META tag go on as such (PageSink::writeWithoutMeta), links and all.
+    void writeWithoutMeta(std::string_view piece) override;
     // The page has ended: what is held back goes on, and the buffer is flushed.
     void finish();
 
+    // Whether the pass has sent on all it was given and stands as a pass begun there would
+    // (AddressScanner::settledAt), and the last byte it was given; -1 before any.
+    bool settled();
+    int lastByte() const;
+    // When settled(): raw, bytes without a META tag, comes next, already linked by
+    // LinkPiece from a place where its scan was settled after the same byte as lastByte():
+    // linked goes on as it stands and the pass goes on after raw, settled.
+    void writeLinked(std::string_view raw, std::string_view linked);
+
 private:
     void scan(bool final);
-    void put(std::string_view bytes);
+    void put(std::string_view bytes, bool mayHoldMeta);
     void flush();
 
     PageSink& next_;
@@ -175,8 +193,18 @@ private:
     links_detail::AddressScanner scanner_;
     std::string window_;  // the bytes from base_ on
     size_t base_ = 0;
-    size_t passed_ = 0;  // the bytes before it have gone on
+    size_t passed_ = 0;   // the bytes before it have gone on
+    size_t metaEnd_ = 0;  // the bytes before it may hold a META tag (write, not without)
+    size_t outMeta_ = 0;  // the bytes of out_ before it may hold one
     std::string out_;
 };
+
+// The links of a piece of a page made apart from the page, for a LinkingSink to take as they
+// stand (writeLinked): the piece is scanned from its start as a pass begun there, and
+// linked gets the piece with its links up to the last of marks, places in the piece in
+// order. linkedAt[k] is where the bytes from marks[k] on begin in linked when the scan is
+// settled at marks[k] (and marks[k] is past the start), npos otherwise.
+void LinkPiece(std::string_view piece, const std::vector<size_t>& marks, std::string& linked,
+               std::vector<size_t>& linkedAt);
 
 }  // namespace vantorel
