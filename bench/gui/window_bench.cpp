@@ -6,10 +6,12 @@
 //   2. typing one character in the middle of the 10 MB page, colours and pane on;
 //   3. the longest stall of the window while the pane shows a 5 MB page (made and laid out
 //      on its worker), with a 1 ms timer on the window's thread as the probe;
-//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on.
+//   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
+//   5. opening a 100 MB text and a 100 MB page in UTF-8 against the same in Windows-1251.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
-// medians. Offscreen: QT_QPA_PLATFORM=offscreen.
+// medians. Offscreen: QT_QPA_PLATFORM=offscreen. "window_bench open" runs the fifth alone.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/document_editor.h"
@@ -29,6 +32,7 @@
 #include "app/page_highlighter.h"
 #include "app/preview_pane.h"
 #include "bench/gui/gui_bench.h"
+#include "commands/document_commands.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
 
@@ -128,140 +132,194 @@ int main(int argc, char** argv) {
     vantorel::DocumentEditor* editor = window.documentEditor();
     auto& state = window.state();
 
-    // A page of 10 MB: the conversion of a text a little shorter.
-    std::string page;
-    for (size_t bytes = 9u << 20; page.size() < 10u << 20; bytes += 1u << 18)
-        vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate, page);
-    const QString pageForWidget = vantorel::DocumentEditor::toWidgetText(page);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is measured
+    const bool openOnly = argc > 1 && std::string_view(argv[1]) == "open";
+    if (!openOnly) {
+        // A page of 10 MB: the conversion of a text a little shorter.
+        std::string page;
+        for (size_t bytes = 9u << 20; page.size() < 10u << 20; bytes += 1u << 18)
+            vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate,
+                                     page);
+        const QString pageForWidget = vantorel::DocumentEditor::toWidgetText(page);
 
-    QPlainTextEdit bare;
-    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bare.resize(editor->size());
-    bare.show();
-    QApplication::processEvents();
-    std::printf("page %.1f MB; colours on below %d characters\n", page.size() / 1048576.0,
-                vantorel::PageHighlighter::kLimit);
+        QPlainTextEdit bare;
+        bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        bare.resize(editor->size());
+        bare.show();
+        QApplication::processEvents();
+        std::printf("page %.1f MB; colours on below %d characters\n", page.size() / 1048576.0,
+                    vantorel::PageHighlighter::kLimit);
 
-    // 1. Opening.
-    const Timings barePlain = timings(
-        kRuns,
-        [&] {
-            bare.clear();
-            QApplication::processEvents();
-        },
-        [&] {
-            bare.setPlainText(pageForWidget);
-            QApplication::processEvents();
-        });
-    const auto openOurs = [&](bool colours) {
-        window.highlighter()->setEnabled(colours);
-        return timings(
+        // 1. Opening.
+        const Timings barePlain = timings(
             kRuns,
             [&] {
-                editor->setText({});
+                bare.clear();
                 QApplication::processEvents();
             },
             [&] {
-                editor->setText(page);
-                QApplication::processEvents();  // the lines on screen are coloured here
+                bare.setPlainText(pageForWidget);
+                QApplication::processEvents();
             });
-    };
-    const Timings openPlain = openOurs(false);
-    const Timings openColoured = openOurs(true);
-    std::printf("median of %d runs (best)\n", kRuns);
-    std::printf("open 10 MB: bare setPlainText %8.1f ms (%.1f)\n", barePlain.median,
-                barePlain.best);
-    std::printf("            ours, no colours  %8.1f ms (%.1f), %.2fx\n", openPlain.median,
-                openPlain.best, openPlain.median / barePlain.median);
-    std::printf("            ours, colours     %8.1f ms (%.1f), %.2fx   (target <= 1.50x)\n",
-                openColoured.median, openColoured.best, openColoured.median / barePlain.median);
+        const auto openOurs = [&](bool colours) {
+            window.highlighter()->setEnabled(colours);
+            return timings(
+                kRuns,
+                [&] {
+                    editor->setText({});
+                    QApplication::processEvents();
+                },
+                [&] {
+                    editor->setText(page);
+                    QApplication::processEvents();  // the lines on screen are coloured here
+                });
+        };
+        const Timings openPlain = openOurs(false);
+        const Timings openColoured = openOurs(true);
+        std::printf("median of %d runs (best)\n", kRuns);
+        std::printf("open 10 MB: bare setPlainText %8.1f ms (%.1f)\n", barePlain.median,
+                    barePlain.best);
+        std::printf("            ours, no colours  %8.1f ms (%.1f), %.2fx\n", openPlain.median,
+                    openPlain.best, openPlain.median / barePlain.median);
+        std::printf("            ours, colours     %8.1f ms (%.1f), %.2fx   (target <= 1.50x)\n",
+                    openColoured.median, openColoured.best, openColoured.median / barePlain.median);
 
-    // 2. Typing: without colours and pane, with colours, with both (the pane shown and its
-    // page made before the typing starts).
-    const auto typeInOurs = [&](bool colours, bool pane) {
-        window.highlighter()->setEnabled(colours);
-        if (window.previewPane()->isHidden() == pane) window.togglePreviewPane();
-        editor->setText(page);
-        if (pane) {
-            window.refreshPreview();
-            const int shown = window.previewPane()->pagesShown();
-            while (window.previewPane()->pagesShown() == shown)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
+        // 2. Typing: without colours and pane, with colours, with both (the pane shown and its
+        // page made before the typing starts).
+        const auto typeInOurs = [&](bool colours, bool pane) {
+            window.highlighter()->setEnabled(colours);
+            if (window.previewPane()->isHidden() == pane) window.togglePreviewPane();
+            editor->setText(page);
+            if (pane) {
+                window.refreshPreview();
+                const int shown = window.previewPane()->pagesShown();
+                while (window.previewPane()->pagesShown() == shown)
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            }
+            QApplication::processEvents();
+            return typingMs(editor);
+        };
+        bare.setPlainText(pageForWidget);
         QApplication::processEvents();
-        return typingMs(editor);
-    };
-    bare.setPlainText(pageForWidget);
-    QApplication::processEvents();
-    const Timings typedBare = typingMs(&bare);
-    const Timings typedPlain = typeInOurs(false, false);
-    const Timings typedColoured = typeInOurs(true, false);
-    const Timings typedBoth = typeInOurs(true, true);
-    bare.resize(editor->size());  // the pane has taken some of the editor's width
-    QApplication::processEvents();
-    const Timings typedBareNarrow = typingMs(&bare);
-    std::printf(
-        "typing in 10 MB, a key of 300: bare %.3f ms (%.3f); ours %.3f ms (%.3f), with colours "
-        "%.3f ms (%.3f)\n",
-        typedBare.median, typedBare.best, typedPlain.median, typedPlain.best, typedColoured.median,
-        typedColoured.best);
-    std::printf(
-        "typing in 10 MB, colours and pane on: bare at the same width %.3f ms (%.3f), ours "
-        "%.3f ms (%.3f), more %.3f ms   (target < 2)\n",
-        typedBareNarrow.median, typedBareNarrow.best, typedBoth.median, typedBoth.best,
-        typedBoth.median - typedBareNarrow.median);
+        const Timings typedBare = typingMs(&bare);
+        const Timings typedPlain = typeInOurs(false, false);
+        const Timings typedColoured = typeInOurs(true, false);
+        const Timings typedBoth = typeInOurs(true, true);
+        bare.resize(editor->size());  // the pane has taken some of the editor's width
+        QApplication::processEvents();
+        const Timings typedBareNarrow = typingMs(&bare);
+        std::printf(
+            "typing in 10 MB, a key of 300: bare %.3f ms (%.3f); ours %.3f ms (%.3f), with colours "
+            "%.3f ms (%.3f)\n",
+            typedBare.median, typedBare.best, typedPlain.median, typedPlain.best,
+            typedColoured.median, typedColoured.best);
+        std::printf(
+            "typing in 10 MB, colours and pane on: bare at the same width %.3f ms (%.3f), ours "
+            "%.3f ms (%.3f), more %.3f ms   (target < 2)\n",
+            typedBareNarrow.median, typedBareNarrow.best, typedBoth.median, typedBoth.best,
+            typedBoth.median - typedBareNarrow.median);
 
-    // 3. The pane showing a 5 MB page.
-    std::string page5;
-    for (size_t bytes = 4u << 20; page5.size() < 5u << 20; bytes += 1u << 18)
-        vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate, page5);
-    editor->setText(page5);
-    QApplication::processEvents();
-    vantorel::PreviewPane* pane = window.previewPane();
-    // The window is watched for a second after the page is shown, for stalls of laying it
-    // out; the page counts as shown when the pane says so.
-    std::vector<double> shownAfter, stalls;
-    for (int run = 0; run < kRuns; ++run) {
-        const int shown = pane->pagesShown();
-        const auto start = Clock::now();
-        window.refreshPreview();
-        const Stall stall = longestStall(
-            start, [&] { return pane->pagesShown() > shown; }, 1000);
-        shownAfter.push_back(stall.doneMs);
-        stalls.push_back(stall.longest);
+        // 3. The pane showing a 5 MB page.
+        std::string page5;
+        for (size_t bytes = 4u << 20; page5.size() < 5u << 20; bytes += 1u << 18)
+            vantorel::TextToHtmlPage(generatedText(bytes), state.settings, state.pageTemplate,
+                                     page5);
+        editor->setText(page5);
+        QApplication::processEvents();
+        vantorel::PreviewPane* pane = window.previewPane();
+        // The window is watched for a second after the page is shown, for stalls of laying it
+        // out; the page counts as shown when the pane says so.
+        std::vector<double> shownAfter, stalls;
+        for (int run = 0; run < kRuns; ++run) {
+            const int shown = pane->pagesShown();
+            const auto start = Clock::now();
+            window.refreshPreview();
+            const Stall stall = longestStall(
+                start, [&] { return pane->pagesShown() > shown; }, 1000);
+            shownAfter.push_back(stall.doneMs);
+            stalls.push_back(stall.longest);
+        }
+        const Timings shownMs = medianAndBest(shownAfter), stallMs = medianAndBest(stalls);
+        std::printf(
+            "preview of %.1f MB: shown after %.1f ms (%.1f), longest stall %.1f ms (%.1f)"
+            "   (target <= 50)\n",
+            page5.size() / 1048576.0, shownMs.median, shownMs.best, stallMs.median, stallMs.best);
+
+        // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
+        const std::string text = generatedText((10u << 20) + (1u << 19));
+        const Timings convert = timings(
+            kRuns, [&] { editor->setText(text); },
+            [&] {
+                window.textToHtmlButton()->click();
+                QApplication::processEvents();
+            });
+        const QString converted = vantorel::DocumentEditor::toWidgetText(editor->textView());
+        const Timings setPlain = timings(
+            kRuns,
+            [&] {
+                bare.setPlainText(vantorel::DocumentEditor::toWidgetText(text));
+                QApplication::processEvents();
+            },
+            [&] {
+                bare.setPlainText(converted);
+                QApplication::processEvents();
+            });
+        std::printf(
+            "Text-->Html of 10.5 MB, colours and pane on: %.1f ms (%.1f), setPlainText %.1f ms "
+            "(%.1f), ratio %.2f   (target <= 1.30)\n",
+            convert.median, convert.best, setPlain.median, setPlain.best,
+            convert.median / setPlain.median);
+        const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
+        std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
+        if (!inStep) return 1;
     }
-    const Timings shownMs = medianAndBest(shownAfter), stallMs = medianAndBest(stalls);
-    std::printf(
-        "preview of %.1f MB: shown after %.1f ms (%.1f), longest stall %.1f ms (%.1f)"
-        "   (target <= 50)\n",
-        page5.size() / 1048576.0, shownMs.median, shownMs.best, stallMs.median, stallMs.best);
 
-    // 4. "Text-->Html" end to end, colours and pane on, against setPlainText of its page.
-    const std::string text = generatedText((10u << 20) + (1u << 19));
-    const Timings convert = timings(
-        kRuns, [&] { editor->setText(text); },
-        [&] {
-            window.textToHtmlButton()->click();
-            QApplication::processEvents();
-        });
-    const QString converted = vantorel::DocumentEditor::toWidgetText(editor->textView());
-    const Timings setPlain = timings(
-        kRuns,
-        [&] {
-            bare.setPlainText(vantorel::DocumentEditor::toWidgetText(text));
-            QApplication::processEvents();
-        },
-        [&] {
-            bare.setPlainText(converted);
-            QApplication::processEvents();
-        });
-    std::printf(
-        "Text-->Html of 10.5 MB, colours and pane on: %.1f ms (%.1f), setPlainText %.1f ms "
-        "(%.1f), ratio %.2f   (target <= 1.30)\n",
-        convert.median, convert.best, setPlain.median, setPlain.best,
-        convert.median / setPlain.median);
-    const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
-    std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
-    return inStep ? 0 : 1;
+    // 5. "Открыть текстовый файл" and "Открыть файл HTML" on a 100 MB text and its page in
+    // UTF-8, against the same files in Windows-1251, opened in turns until the window shows
+    // them (the pane hidden, as it is at start).
+    if (!window.previewPane()->isHidden()) window.togglePreviewPane();
+    const std::string bigText = generatedText(100u << 20);
+    std::string bigPage;
+    vantorel::TextToHtmlPage(bigText, state.settings, state.pageTemplate, bigPage);
+    const QString folder = programDir.filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    const auto fileOf = [&](const char* name, std::string_view bytes) {
+        const std::string path = (folder + QLatin1Char('/') + QLatin1String(name)).toStdString();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    };
+    const std::string files[2][2] = {
+        {fileOf("text.txt", bigText), fileOf("utf8.txt", vantorel::Cp1251ToUtf8(bigText))},
+        {fileOf("page.htm", bigPage), fileOf("utf8.htm", vantorel::Cp1251ToUtf8(bigPage))}};
+    constexpr int kOpenRuns = 7;
+    bool opened = true;
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<double> ms[2];
+        for (int run = 0; run < kOpenRuns; ++run) {
+            for (int coding = 0; coding < 2; ++coding) {
+                const std::string& path = files[kind][(coding + run) % 2];
+                editor->setText({});
+                state.documentChanged = false;  // nothing to ask before the file is opened
+                QApplication::processEvents();
+                const auto start = Clock::now();
+                vantorel::OpenGivenFiles(state, {path});
+                QApplication::processEvents();
+                ms[(coding + run) % 2].push_back(msSince(start));
+                opened =
+                    opened && state.DocumentText.size() > (kind ? bigPage : bigText).size() / 2;
+            }
+        }
+        const Timings cp1251 = medianAndBest(ms[0]), utf8 = medianAndBest(ms[1]);
+        const double ratio = utf8.median / cp1251.median;
+        std::printf(
+            "open a %.0f MB %s in UTF-8: %.1f ms (%.1f), in Windows-1251 %.1f ms (%.1f), "
+            "ratio %.2f   (target <= 1.20: %s)\n",
+            (kind ? bigPage : bigText).size() / 1048576.0, kind ? "page" : "text", utf8.median,
+            utf8.best, cp1251.median, cp1251.best, ratio, ratio <= 1.2 ? "met" : "MISSED");
+    }
+    std::printf("100 MB files opened: %s\n", opened ? "yes" : "NO");
+    return opened ? 0 : 1;
 }
