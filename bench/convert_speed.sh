@@ -10,7 +10,7 @@
 #         (targets: 10 times cmark, within 5 times wc -l);
 #   big:  on a text of BIG_MB (default 1024; 0 leaves it out) made by make_russian_text.py,
 #         html against wc -l (within 2 times), text on all CPUs against text pinned to one
-#         CPU with taskset (faster) and pinned against --jobs 1 (no slower), and the peak
+#         CPU with taskset (faster) and pinned against --jobs 1 on that CPU (no slower), and the peak
 #         memory of html and text (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
 #         N the number of CPUs up to 15 (target: at least 0.35 N times faster), and for
@@ -261,13 +261,14 @@ if [ "$big_mb" -gt 0 ]; then
   group \
     "text big.htm, all CPUs" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$page" ::: \
     "text big.htm, taskset -c $first_cpu" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 "$page" ::: \
-    "text big.htm --jobs 1" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
+    "text big.htm --jobs 1, same CPU" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
     "wc -l big.htm" "$page" wc -l "$page" ::: \
     "text big.htm -o FILE" "$page" "$convert" text --charset windows-1251 "$page" -o "$work/out.txt" ::: \
     "text on the page in UTF-8 (iconv)" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.u8.htm" ::: \
     "text on a page of --charset utf-8" "$work/big.cs.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.cs.htm" ::: \
     "text in UTF-8 --jobs 1" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$work/big.u8.htm"
-  # Pinned, the program takes one thread, as with --jobs 1: within 5 % of it is the same.
+  # Pinned, the program takes one thread, as with --jobs 1 on the same CPU (a CPU that the
+  # machine's other work meets alike): within 5 % of it is the same.
   printf 'text on all CPUs against one CPU: %.2f times faster (target > 1%s); on one CPU %.3f times the time of --jobs 1 (target <= 1.05%s)\n' \
     "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print p / a }')" \
     "$(verdict "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print (p > a) }')")" \

@@ -230,38 +230,50 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
             if (!utf8) {
                 textOf(piece, put);
             } else {
-                // The piece decoded whole, as the page decoded whole holds it, and its text
-                // made from that: decoding the runs between tags and breaks one by one costs
-                // a call for every line. Its tags, breaks and references are where the
+                // The piece decoded, as the page decoded whole holds it, and its text made
+                // from that: decoding the runs between tags and breaks one by one costs a call
+                // for every line. It goes a part of about kPart bytes at a time, each ending
+                // at a ">", so that a part's text is made while the processor's cache still
+                // holds it decoded; each part's tags, breaks and references are where the
                 // page's are, and so is its last ">", the place a "<" opens a tag only before.
-                const size_t want = piece.end - piece.begin + kDecodeSlack;
-                if (piece.decodedRoom < want) {
+                constexpr size_t kPart = size_t{32} << 10;
+                if (piece.decodedRoom < piece.end - piece.begin + kDecodeSlack) {
                     piece.decodedRoom = fits + kDecodeSlack;
                     piece.decoded = std::make_unique_for_overwrite<char[]>(piece.decodedRoom);
                 }
                 char* const d = piece.decoded.get();
-                size_t written = 0, lastGtThere = SIZE_MAX;
-                const auto decode = [&](size_t from, size_t to) {
-                    const std::string_view part(s + from, to - from);
-                    const Utf8Decoding got =
-                        DecodeUtf8(part, d + written, piece.decodedRoom - written, n - from);
-                    written += got.written;
-                    return got.read == part.size();
-                };
-                bool whole;
-                if (lastGt >= piece.begin && lastGt < piece.end) {
-                    whole = decode(piece.begin, lastGt);
-                    lastGtThere = written;
-                    whole = whole && decode(lastGt, piece.end);
-                } else {
-                    whole = decode(piece.begin, piece.end);
-                    if (lastGt < piece.begin) lastGtThere = 0;
+                for (size_t from = piece.begin; from < piece.end && !outgrown;) {
+                    size_t to = piece.end;
+                    if (piece.end - from > 2 * kPart) {
+                        const void* gt =
+                            std::memchr(s + from + kPart, '>', piece.end - from - kPart);
+                        if (gt) to = static_cast<size_t>(static_cast<const char*>(gt) - s) + 1;
+                    }
+                    size_t written = 0, lastGtThere = SIZE_MAX;
+                    const auto decode = [&](size_t a, size_t b) {
+                        const std::string_view part(s + a, b - a);
+                        const Utf8Decoding got =
+                            DecodeUtf8(part, d + written, piece.decodedRoom - written, n - a);
+                        written += got.written;
+                        return got.read == part.size();
+                    };
+                    bool whole;
+                    if (lastGt >= from && lastGt < to) {
+                        whole = decode(from, lastGt);
+                        lastGtThere = written;
+                        whole = whole && decode(lastGt, to);
+                    } else {
+                        whole = decode(from, to);
+                        if (lastGt < from) lastGtThere = 0;
+                    }
+                    // A piece whose characters Windows-1251 lacks outgrow the room is made
+                    // when put.
+                    outgrown = !whole;
+                    if (!outgrown)
+                        html_to_text_detail::JoinLinesOutsideTags(d, 0, written, lastGtThere, put,
+                                                                  charset);
+                    from = to;
                 }
-                // A piece whose characters Windows-1251 lacks outgrow the room is made when put.
-                outgrown = !whole;
-                if (!outgrown)
-                    html_to_text_detail::JoinLinesOutsideTags(d, 0, written, lastGtThere, put,
-                                                              charset);
             }
             piece.size = size;
             piece.tooLong = outgrown;
