@@ -716,8 +716,23 @@ int LinkingSink::lastByte() const {
     return window_.empty() ? -1 : static_cast<unsigned char>(window_.back());
 }
 
-void LinkingSink::writeLinked(std::string_view raw, std::string_view linked) {
-    put(linked, false);
+void LinkingSink::writeLinked(std::string_view raw, size_t rawAt,
+                              std::span<const FoundAddress> found) {
+    // Positions in found count from 1 at the start of the piece raw is a part of.
+    size_t at = 0;  // in raw
+    for (const FoundAddress& f : found) {
+        const size_t begin = f.begin - 1 - rawAt, end = f.end - 1 - rawAt;
+        const std::string_view address = raw.substr(begin, end - begin);
+        put(raw.substr(at, begin - at), false);
+        put(kLinkOpen, false);
+        put(targetPrefix(f.kind), false);
+        put(address, false);
+        put(kLinkMiddle, false);
+        put(address, false);
+        put(kLinkClose, false);
+        at = end;
+    }
+    put(raw.substr(at), false);
     // The bytes a scan may look back at are kept, those of raw last.
     const size_t end = passed_ + raw.size();
     if (raw.size() >= kLookBack)
@@ -785,36 +800,25 @@ void LinkingSink::flush() {
     outMeta_ = 0;
 }
 
-void LinkPiece(std::string_view piece, const std::vector<size_t>& marks, std::string& linked,
-               std::vector<size_t>& linkedAt) {
+void LinkPiece(std::string_view piece, const std::vector<size_t>& marks,
+               std::vector<FoundAddress>& found, std::vector<size_t>& settledAt) {
     // Positions count from 1, as in a LinkingSink that does not begin the page.
     AddressScanner scanner(ScanRules{}, 1);
-    linked.clear();
-    linkedAt.assign(marks.size(), std::string_view::npos);
+    found.clear();
+    settledAt.assign(marks.size(), std::string_view::npos);
     size_t passed = 1;
-    const auto bytes = [&](size_t from, size_t to) {
-        linked.append(piece.substr(from - 1, to - from));
-    };
     for (size_t k = 0; k < marks.size(); ++k) {
         const size_t at = marks[k] + 1;
         if (at < passed) continue;
         const std::string_view window = piece.substr(0, marks[k]);
         FoundAddress f;
         while (scanner.next(window, 1, false, f) == Step::Found) {
-            bytes(passed, f.begin);
-            linked.append(kLinkOpen);
-            linked.append(targetPrefix(f.kind));
-            bytes(f.begin, f.end);
-            linked.append(kLinkMiddle);
-            bytes(f.begin, f.end);
-            linked.append(kLinkClose);
+            found.push_back(f);
             passed = f.end;
         }
-        const size_t upTo = std::max(passed, scanner.decided());
-        bytes(passed, upTo);
-        passed = upTo;
+        passed = std::max(passed, scanner.decided());
         if (marks[k] > 0 && passed == at && scanner.settledAt(window, 1, at))
-            linkedAt[k] = linked.size();
+            settledAt[k] = found.size();
     }
 }
 

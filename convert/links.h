@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,10 +179,12 @@ public:
     // (AddressScanner::settledAt), and the last byte it was given; -1 before any.
     bool settled();
     int lastByte() const;
-    // When settled(): raw, bytes without a META tag, comes next, already linked by
+    // When settled(): raw, bytes without a META tag, comes next, its addresses found by
     // LinkPiece from a place where its scan was settled after the same byte as lastByte():
-    // linked goes on as it stands and the pass goes on after raw, settled.
-    void writeLinked(std::string_view raw, std::string_view linked);
+    // raw goes on with those addresses linked (found, their positions those of LinkPiece's
+    // piece, of which raw begins at rawAt) and the pass goes on after raw, settled.
+    void writeLinked(std::string_view raw, size_t rawAt,
+                     std::span<const links_detail::FoundAddress> found);
 
 private:
     void scan(bool final);
@@ -199,12 +202,12 @@ private:
     std::string out_;
 };
 
-// The links of a piece of a page made apart from the page, for a LinkingSink to take as they
-// stand (writeLinked): the piece is scanned from its start as a pass begun there, and
-// linked gets the piece with its links up to the last of marks, places in the piece in
-// order. linkedAt[k] is where the bytes from marks[k] on begin in linked when the scan is
-// settled at marks[k] (and marks[k] is past the start), npos otherwise.
-void LinkPiece(std::string_view piece, const std::vector<size_t>& marks, std::string& linked,
-               std::vector<size_t>& linkedAt);
+// The addresses of a piece of a page found apart from the page, for a LinkingSink to link as
+// they stand (writeLinked): the piece is scanned from its start as a pass begun there, up to
+// the last of marks, places in the piece in order; found gets the addresses (positions
+// counting from 1 at the piece's start). settledAt[k] is how many of them lie before
+// marks[k] when the scan is settled there (and marks[k] is past the start), npos otherwise.
+void LinkPiece(std::string_view piece, const std::vector<size_t>& marks,
+               std::vector<links_detail::FoundAddress>& found, std::vector<size_t>& settledAt);
 
 }  // namespace vantorel

@@ -1563,9 +1563,9 @@ struct MadeChunk {
     size_t encodedRoom = 0, encodedSize = 0;
     std::vector<size_t> encodedAt;  // of each checkpoint's bytes in encoded; kNone if not
     size_t encodedUpTo = 0;         // bytes before it are in encoded; the rest is not
-    // With links: bytes linked (LinkPiece) up to the last checkpoint, and where each
-    // checkpoint's bytes begin in them; kNone where its scan was not settled.
-    std::string linked;
+    // With links: the addresses of bytes up to the last checkpoint (LinkPiece), and how many
+    // lie before each checkpoint; kNone where the scan was not settled there.
+    std::vector<links_detail::FoundAddress> addresses;
     std::vector<size_t> linkedAt;
     std::vector<size_t> marks;  // the checkpoints' places in bytes
 
@@ -1622,7 +1622,7 @@ void linkMade(MadeChunk& m) {
     m.marks.clear();
     for (const Checkpoint& c : m.checkpoints) m.marks.push_back(c.made);
     if (!m.withoutMeta(0)) m.marks.clear();
-    LinkPiece(m.bytes, m.marks, m.linked, m.linkedAt);
+    LinkPiece(m.bytes, m.marks, m.addresses, m.linkedAt);
 }
 
 // Puts what a worker made of a chunk from checkpoint k on, as putMade does, through links,
@@ -1640,9 +1640,9 @@ bool putLinked(const MadeChunk& m, size_t k, LinkingSink& links, StreamOutput& o
     out.flush();
     if (!links.settled() || links.lastByte() != static_cast<unsigned char>(bytes[from - 1]))
         return false;
-    const std::string_view linked = m.linked;
-    links.writeLinked(bytes.substr(from, to - from),
-                      linked.substr(m.linkedAt[k], m.linkedAt[last] - m.linkedAt[k]));
+    links.writeLinked(
+        bytes.substr(from, to - from), from,
+        std::span(m.addresses).subspan(m.linkedAt[k], m.linkedAt[last] - m.linkedAt[k]));
     out.putUncopied(bytes.substr(to), true);
     return true;
 }
