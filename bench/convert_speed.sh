@@ -32,10 +32,11 @@
 # page (iconv's, and the page html --charset utf-8 writes) against the same command on the
 # Windows-1251 form (within 2 times; at BIG_MB the program's own memory under 64 MB); and
 # for reference the UTF-8 rows with --jobs 1.
-# Every input is written anew in writes of 16 MB before it is read (settle): the page cache
-# keeps a file written in small writes (iconv's) in small pages, whose mapping costs the
-# first reading of a gigabyte two to three times as much as that of one written in big
-# writes, whatever the bytes; so every form of a text meets the same cost.
+# The UTF-8 rows compare copies of both forms written alike, in writes of 16 MB (alike): the
+# page cache keeps a file written in small writes (iconv's) in small pages, whose mapping
+# costs the first reading of a gigabyte two to three times as much as that of one written in
+# big writes, whatever the bytes. The UTF-8 form as iconv wrote it is measured beside, for
+# reference. The other rows read the files as they were made.
 #
 # usage: bench/convert_speed.sh [BUILD_DIR] [SIZE_MB] [ROUNDS] [BIG_MB] [OPTIONS]
 set -euo pipefail
@@ -66,14 +67,8 @@ export HOME=$work/home
 unset XDG_CONFIG_HOME
 
 bytes() { stat -c %s "$1"; }
-# settle FILE...: each file written anew in writes of 16 MB (see above).
-settle() {
-  local f
-  for f in "$@"; do
-    dd if="$f" of="$f.settled" bs=16M status=none
-    mv "$f.settled" "$f"
-  done
-}
+# alike FILE COPY: COPY written in writes of 16 MB (see above).
+alike() { dd if="$1" of="$2" bs=16M status=none; }
 # versus NAME OURS OTHER TARGET OTHER_NAME: the medians' ratio against a target.
 versus() {
   printf '%s: %.2f times %s (target <= %s%s)\n' "$1" \
@@ -124,8 +119,9 @@ python3 "$here/make_russian_text.py" "$size_mb" "$work/made.txt" "$work/made.md"
 "$convert" html "${options[@]}" "$work/made.txt" -o "$work/made.htm"
 iconv -f CP1251 -t UTF-8 "$work/made.htm" >"$work/made.utf8.htm"
 "$convert" html "${options[@]}" --charset utf-8 "$work/made.txt" -o "$work/made.cs.htm"
-settle "$work"/real.txt "$work"/real.md "$work"/made.txt "$work"/made.md "$work"/made.htm \
-  "$work"/made.utf8.htm "$work"/made.cs.htm
+for f in real.txt real.md made.txt made.md made.htm made.utf8.htm made.cs.htm; do
+  alike "$work/$f" "$work/alike.$f"
+done
 # The links on, the other settings built in.
 printf 'check2=true\r\ncheck4=true\r\ncheck5=true\r\n' >"$work/links.ini"
 today=(--typography --escape --paragraphs blank)
@@ -196,9 +192,11 @@ for corpus in real made; do
     "html, all options for texts of today" "$text" "$convert" html "${today[@]}" "$text" ::: \
     "html, all options and links" "$text" "$convert" html "${today[@]}" --settings "$work/links.ini" "$text" ::: \
     "html --charset utf-8" "$text" "$convert" html "${options[@]}" --charset utf-8 "$text" ::: \
-    "html on the text in UTF-8" "$work/$corpus.md" "$convert" html "${options[@]}" "$work/$corpus.md" ::: \
-    "html in UTF-8 --jobs 1" "$work/$corpus.md" "$convert" html "${options[@]}" --jobs 1 "$work/$corpus.md" ::: \
-    "html --jobs 1" "$text" "$convert" html "${options[@]}" --jobs 1 "$text"
+    "html, written alike" "$work/alike.$corpus.txt" "$convert" html "${options[@]}" "$work/alike.$corpus.txt" ::: \
+    "html in UTF-8, written alike" "$work/alike.$corpus.md" "$convert" html "${options[@]}" "$work/alike.$corpus.md" ::: \
+    "html in UTF-8 --jobs 1" "$work/alike.$corpus.md" "$convert" html "${options[@]}" --jobs 1 "$work/alike.$corpus.md" ::: \
+    "html --jobs 1" "$work/alike.$corpus.txt" "$convert" html "${options[@]}" --jobs 1 "$work/alike.$corpus.txt" ::: \
+    "html in UTF-8 as iconv wrote it" "$work/$corpus.md" "$convert" html "${options[@]}" "$work/$corpus.md"
   ratios "html on $name" "${median[0]}" "${median[2]}" "${median[1]}" 20 2
   spread "html on $name" "${p10[0]}" "${p90[0]}"
   # What recognising the paragraph convention costs: the same text with the convention given.
@@ -207,7 +205,7 @@ for corpus in real made; do
   printf '%s)\n' "$(verdict "$(awk -v a="${median[0]}" -v i="${median[3]}" 'BEGIN { print ((a - i) / i < 0.05) }')")"
   versus "html, all options and links, on $name" "${median[7]}" "${median[1]}" 3 "the time of wc -l"
   versus "html --charset utf-8 on $name" "${median[8]}" "${median[0]}" 1.3 "html"
-  versus "html on $name in UTF-8" "${median[9]}" "${median[0]}" 2 "html on it in Windows-1251"
+  versus "html on $name in UTF-8" "${median[10]}" "${median[9]}" 2 "html on it in Windows-1251"
 done
 
 echo "-- text on the generated text's page: $(bytes "$work/made.htm") bytes, written in Windows-1251"
@@ -217,20 +215,24 @@ group \
   "text made.htm > /dev/null" "$page" "$convert" text --charset windows-1251 "$page" ::: \
   "wc -l made.htm" "$page" wc -l "$page" ::: \
   "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm" ::: \
-  "text on the page in UTF-8 (iconv)" "$work/made.utf8.htm" "$convert" text --charset windows-1251 "$work/made.utf8.htm" ::: \
-  "text on a page of --charset utf-8" "$work/made.cs.htm" "$convert" text --charset windows-1251 "$work/made.cs.htm" ::: \
-  "text in UTF-8 --jobs 1" "$work/made.utf8.htm" "$convert" text --charset windows-1251 --jobs 1 "$work/made.utf8.htm" ::: \
-  "text made.htm --jobs 1" "$page" "$convert" text --charset windows-1251 --jobs 1 "$page"
+  "text, written alike" "$work/alike.made.htm" "$convert" text --charset windows-1251 "$work/alike.made.htm" ::: \
+  "text in UTF-8 (iconv's), written alike" "$work/alike.made.utf8.htm" "$convert" text --charset windows-1251 "$work/alike.made.utf8.htm" ::: \
+  "text, a page of --charset utf-8, alike" "$work/alike.made.cs.htm" "$convert" text --charset windows-1251 "$work/alike.made.cs.htm" ::: \
+  "text in UTF-8 --jobs 1" "$work/alike.made.utf8.htm" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.made.utf8.htm" ::: \
+  "text --jobs 1" "$work/alike.made.htm" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.made.htm" ::: \
+  "text in UTF-8 as iconv wrote it" "$work/made.utf8.htm" "$convert" text --charset windows-1251 "$work/made.utf8.htm"
 ratios "text" "${median[0]}" "${median[2]}" "${median[1]}" 10 5
-versus "text on the page in UTF-8" "${median[3]}" "${median[0]}" 2 "text on it in Windows-1251"
-versus "text on the page of --charset utf-8" "${median[4]}" "${median[0]}" 2 "text on it in Windows-1251"
-rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/made.utf8.htm" "$work/made.cs.htm" "$work/made.txt" "$work/made.htm"
+versus "text on the page in UTF-8" "${median[4]}" "${median[3]}" 2 "text on it in Windows-1251"
+versus "text on the page of --charset utf-8" "${median[5]}" "${median[3]}" 2 "text on it in Windows-1251"
+rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work"/made.* "$work"/alike.*
 
 if [ "$big_mb" -gt 0 ]; then
   python3 "$here/make_russian_text.py" "$big_mb" "$work/big.txt"
   "$convert" html "${options[@]}" "$work/big.txt" -o "$work/big.htm"
   iconv -f CP1251 -t UTF-8 "$work/big.txt" >"$work/big.u8.txt"
-  settle "$work/big.txt" "$work/big.htm" "$work/big.u8.txt"
+  alike "$work/big.txt" "$work/alike.big.txt"
+  alike "$work/big.u8.txt" "$work/alike.big.u8.txt"
+  rm -f "$work/big.u8.txt"
   in=$(bytes "$work/big.txt")
   echo "-- a text of $in bytes, its page $(bytes "$work/big.htm") bytes"
   header
@@ -241,8 +243,9 @@ if [ "$big_mb" -gt 0 ]; then
     "html big.txt -o FILE" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm" ::: \
     "html, all options and links" "$text" "$convert" html "${today[@]}" --settings "$work/links.ini" "$text" ::: \
     "html --charset utf-8" "$text" "$convert" html "${options[@]}" --charset utf-8 "$text" ::: \
-    "html on the text in UTF-8" "$work/big.u8.txt" "$convert" html "${options[@]}" "$work/big.u8.txt" ::: \
-    "html in UTF-8 --jobs 1" "$work/big.u8.txt" "$convert" html "${options[@]}" --jobs 1 "$work/big.u8.txt"
+    "html, written alike" "$work/alike.big.txt" "$convert" html "${options[@]}" "$work/alike.big.txt" ::: \
+    "html in UTF-8, written alike" "$work/alike.big.u8.txt" "$convert" html "${options[@]}" "$work/alike.big.u8.txt" ::: \
+    "html in UTF-8 --jobs 1" "$work/alike.big.u8.txt" "$convert" html "${options[@]}" --jobs 1 "$work/alike.big.u8.txt"
   html=("${median[0]}" "${peak[0]}" "${own[0]}" "${peak[2]}" "${own[2]}")
   printf 'html on the big text: %.2f times the time of wc -l (target <= 2%s)\n' \
     "$(awk -v o="${median[0]}" -v w="${median[1]}" 'BEGIN { print o / w }')" \
@@ -250,23 +253,26 @@ if [ "$big_mb" -gt 0 ]; then
   spread "html on the big text" "${p10[0]}" "${p90[0]}"
   versus "html, all options and links, on the big text" "${median[3]}" "${median[1]}" 3 "the time of wc -l"
   versus "html --charset utf-8 on the big text" "${median[4]}" "${median[0]}" 1.3 "html"
-  versus "html on the big text in UTF-8" "${median[5]}" "${median[0]}" 2 "html on it in Windows-1251"
-  ownUnder "html on the big text in UTF-8" "${own[5]}" 64
-  rm -f "$work/out.htm" "$work/big.u8.txt"
+  versus "html on the big text in UTF-8" "${median[6]}" "${median[5]}" 2 "html on it in Windows-1251"
+  ownUnder "html on the big text in UTF-8" "${own[6]}" 64
+  rm -f "$work/out.htm" "$work"/alike.big.*
   page=$work/big.htm
   iconv -f CP1251 -t UTF-8 "$page" >"$work/big.u8.htm"
   "$convert" html "${options[@]}" --charset utf-8 "$work/big.txt" -o "$work/big.cs.htm"
   rm -f "$work/big.txt"
-  settle "$work/big.u8.htm" "$work/big.cs.htm"
+  for f in big.htm big.u8.htm big.cs.htm; do alike "$work/$f" "$work/alike.$f"; done
+  rm -f "$work/big.cs.htm"
   group \
     "text big.htm, all CPUs" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$page" ::: \
     "text big.htm, taskset -c $first_cpu" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 "$page" ::: \
     "text big.htm --jobs 1, same CPU" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
     "wc -l big.htm" "$page" wc -l "$page" ::: \
     "text big.htm -o FILE" "$page" "$convert" text --charset windows-1251 "$page" -o "$work/out.txt" ::: \
-    "text on the page in UTF-8 (iconv)" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.u8.htm" ::: \
-    "text on a page of --charset utf-8" "$work/big.cs.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.cs.htm" ::: \
-    "text in UTF-8 --jobs 1" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$work/big.u8.htm"
+    "text, written alike" "$work/alike.big.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.htm" ::: \
+    "text in UTF-8 (iconv's), written alike" "$work/alike.big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.u8.htm" ::: \
+    "text, a page of --charset utf-8, alike" "$work/alike.big.cs.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.cs.htm" ::: \
+    "text in UTF-8 --jobs 1" "$work/alike.big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.big.u8.htm" ::: \
+    "text in UTF-8 as iconv wrote it" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.u8.htm"
   # Pinned, the program takes one thread, as with --jobs 1 on the same CPU (a CPU that the
   # machine's other work meets alike): within 5 % of it is the same.
   printf 'text on all CPUs against one CPU: %.2f times faster (target > 1%s); on one CPU %.3f times the time of --jobs 1 (target <= 1.05%s)\n' \
@@ -287,16 +293,16 @@ if [ "$big_mb" -gt 0 ]; then
     printf '%s); own %.1f MB\n' "$(verdict "$(awk -v r="$r" 'BEGIN { print (r <= 1.2) }')")" \
       "$(awk -v o="$4" 'BEGIN { print o / 1024 }')"
   }
-  versus "text on the big page in UTF-8" "${median[5]}" "${median[0]}" 2 "text on it in Windows-1251"
-  versus "text on the big page of --charset utf-8" "${median[6]}" "${median[0]}" 2 "text on it in Windows-1251"
-  ownUnder "text on the big page in UTF-8" "${own[5]}" 64
-  ownUnder "text on the big page of --charset utf-8" "${own[6]}" 64
+  versus "text on the big page in UTF-8" "${median[6]}" "${median[5]}" 2 "text on it in Windows-1251"
+  versus "text on the big page of --charset utf-8" "${median[7]}" "${median[5]}" 2 "text on it in Windows-1251"
+  ownUnder "text on the big page in UTF-8" "${own[6]}" 64
+  ownUnder "text on the big page of --charset utf-8" "${own[7]}" 64
   echo "-- peak memory"
   peakRow "html big.txt > /dev/null" "$in" "${html[1]}" "${html[2]}"
   peakRow "html big.txt -o FILE" "$in" "${html[3]}" "${html[4]}"
   peakRow "text big.htm > /dev/null" "$(bytes "$page")" "${peak[0]}" "${own[0]}"
   peakRow "text big.htm -o FILE" "$(bytes "$page")" "${peak[4]}" "${own[4]}"
-  rm -f "$work/big.htm" "$work/out.txt" "$work/big.u8.htm" "$work/big.cs.htm"
+  rm -f "$work/big.htm" "$work/out.txt" "$work/big.u8.htm" "$work"/alike.big.*
 fi
 
 # The batch: the real text cut at line ends into 2,000 texts of about the same size.
