@@ -10,7 +10,7 @@
 #         (targets: 10 times cmark, within 5 times wc -l);
 #   big:  on a text of BIG_MB (default 1024; 0 leaves it out) made by make_russian_text.py,
 #         html against wc -l (within 2 times), text on all CPUs against text pinned to one
-#         CPU with taskset (faster) and pinned against --jobs 1 (no slower), and the peak
+#         CPU with taskset (faster) and pinned against --jobs 1 on that CPU (no slower), and the peak
 #         memory of html and text (target: at most 1.2 times the input plus a constant);
 #   batch: -j N against -j 1 over 2,000 small real texts on a memory file system (/dev/shm),
 #         N the number of CPUs up to 15 (target: at least 0.35 N times faster), and for
@@ -26,6 +26,17 @@
 # The conversions use the built-in settings, the batch also all the options on; text writes
 # Windows-1251 whatever the locale. OPTIONS are given to every html and batch run:
 # "--blank-lines --typography --escape" measures the options for texts of today.
+# Besides, at SIZE_MB and at BIG_MB: html with all the options for texts of today and the
+# links on against wc -l (target: within 3 times); html --charset utf-8 against html
+# (within 1.3 times); html on the UTF-8 form of the text and text on the UTF-8 form of the
+# page (iconv's, and the page html --charset utf-8 writes) against the same command on the
+# Windows-1251 form (within 2 times; at BIG_MB the program's own memory under 64 MB); and
+# for reference the UTF-8 rows with --jobs 1.
+# The UTF-8 rows compare copies of both forms written alike, in writes of 16 MB (alike): the
+# page cache keeps a file written in small writes (iconv's) in small pages, whose mapping
+# costs the first reading of a gigabyte two to three times as much as that of one written in
+# big writes, whatever the bytes. The UTF-8 form as iconv wrote it is measured beside, for
+# reference. The other rows read the files as they were made.
 #
 # usage: bench/convert_speed.sh [BUILD_DIR] [SIZE_MB] [ROUNDS] [BIG_MB] [OPTIONS]
 set -euo pipefail
@@ -56,6 +67,19 @@ export HOME=$work/home
 unset XDG_CONFIG_HOME
 
 bytes() { stat -c %s "$1"; }
+# alike FILE COPY: COPY written in writes of 16 MB (see above).
+alike() { dd if="$1" of="$2" bs=16M status=none; }
+# versus NAME OURS OTHER TARGET OTHER_NAME: the medians' ratio against a target.
+versus() {
+  printf '%s: %.2f times %s (target <= %s%s)\n' "$1" \
+    "$(awk -v o="$2" -v t="$3" 'BEGIN { print o / t }')" "$5" "$4" \
+    "$(verdict "$(awk -v o="$2" -v t="$3" -v g="$4" 'BEGIN { print (o / t <= g) }')")"
+}
+# ownUnder NAME OWN_KB LIMIT_MB: the program's own memory against a limit.
+ownUnder() {
+  printf '%s: own memory %.1f MB (target < %d MB%s)\n' "$1" "$(awk -v o="$2" 'BEGIN { print o / 1024 }')" \
+    "$3" "$(verdict "$(awk -v o="$2" -v l="$3" 'BEGIN { print (o < l * 1024) }')")"
+}
 cpus=$(nproc)
 verdicts=$([ "$cpus" -ge "$verdict_cpus" ] && echo yes || echo "")
 # verdict MET: "met" or "MISSED", or nothing on a machine of too few CPUs.
@@ -94,6 +118,13 @@ iconv -f CP1251 -t UTF-8 "$work/real.txt" >"$work/real.md"
 python3 "$here/make_russian_text.py" "$size_mb" "$work/made.txt" "$work/made.md"
 "$convert" html "${options[@]}" "$work/made.txt" -o "$work/made.htm"
 iconv -f CP1251 -t UTF-8 "$work/made.htm" >"$work/made.utf8.htm"
+"$convert" html "${options[@]}" --charset utf-8 "$work/made.txt" -o "$work/made.cs.htm"
+for f in real.txt real.md made.txt made.md made.htm made.utf8.htm made.cs.htm; do
+  alike "$work/$f" "$work/alike.$f"
+done
+# The links on, the other settings built in.
+printf 'check2=true\r\ncheck4=true\r\ncheck5=true\r\n' >"$work/links.ini"
+today=(--typography --escape --paragraphs blank)
 
 echo "machine: $cpus CPUs (of $(getconf _NPROCESSORS_ONLN) online), $(uname -sr), load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "each time the median of $rounds runs, the best beside it; the commands compared take turns"
@@ -158,13 +189,23 @@ for corpus in real made; do
     "html --paragraphs indent" "$text" "$convert" html "${options[@]}" --paragraphs indent "$text" ::: \
     "html $corpus.txt -o FILE (synced)" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm" ::: \
     "html, LF lines" "$work/lf.txt" "$convert" html "${options[@]}" "$work/lf.txt" ::: \
-    "html, all options for texts of today" "$text" "$convert" html --typography --escape --paragraphs blank "$text"
+    "html, all options for texts of today" "$text" "$convert" html "${today[@]}" "$text" ::: \
+    "html, all options and links" "$text" "$convert" html "${today[@]}" --settings "$work/links.ini" "$text" ::: \
+    "html --charset utf-8" "$text" "$convert" html "${options[@]}" --charset utf-8 "$text" ::: \
+    "html, written alike" "$work/alike.$corpus.txt" "$convert" html "${options[@]}" "$work/alike.$corpus.txt" ::: \
+    "html in UTF-8, written alike" "$work/alike.$corpus.md" "$convert" html "${options[@]}" "$work/alike.$corpus.md" ::: \
+    "html in UTF-8 --jobs 1" "$work/alike.$corpus.md" "$convert" html "${options[@]}" --jobs 1 "$work/alike.$corpus.md" ::: \
+    "html --jobs 1" "$work/alike.$corpus.txt" "$convert" html "${options[@]}" --jobs 1 "$work/alike.$corpus.txt" ::: \
+    "html in UTF-8 as iconv wrote it" "$work/$corpus.md" "$convert" html "${options[@]}" "$work/$corpus.md"
   ratios "html on $name" "${median[0]}" "${median[2]}" "${median[1]}" 20 2
   spread "html on $name" "${p10[0]}" "${p90[0]}"
   # What recognising the paragraph convention costs: the same text with the convention given.
   awk -v a="${median[0]}" -v i="${median[3]}" 'BEGIN {
     printf "recognition: %+.1f %% of html with the convention given (target < 5 %%", 100 * (a - i) / i }'
   printf '%s)\n' "$(verdict "$(awk -v a="${median[0]}" -v i="${median[3]}" 'BEGIN { print ((a - i) / i < 0.05) }')")"
+  versus "html, all options and links, on $name" "${median[7]}" "${median[1]}" 3 "the time of wc -l"
+  versus "html --charset utf-8 on $name" "${median[8]}" "${median[0]}" 1.3 "html"
+  versus "html on $name in UTF-8" "${median[10]}" "${median[9]}" 2 "html on it in Windows-1251"
 done
 
 echo "-- text on the generated text's page: $(bytes "$work/made.htm") bytes, written in Windows-1251"
@@ -173,13 +214,25 @@ page=$work/made.htm
 group \
   "text made.htm > /dev/null" "$page" "$convert" text --charset windows-1251 "$page" ::: \
   "wc -l made.htm" "$page" wc -l "$page" ::: \
-  "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm"
+  "cmark on the page in UTF-8" "$work/made.utf8.htm" cmark "$work/made.utf8.htm" ::: \
+  "text, written alike" "$work/alike.made.htm" "$convert" text --charset windows-1251 "$work/alike.made.htm" ::: \
+  "text in UTF-8 (iconv's), written alike" "$work/alike.made.utf8.htm" "$convert" text --charset windows-1251 "$work/alike.made.utf8.htm" ::: \
+  "text, a page of --charset utf-8, alike" "$work/alike.made.cs.htm" "$convert" text --charset windows-1251 "$work/alike.made.cs.htm" ::: \
+  "text in UTF-8 --jobs 1" "$work/alike.made.utf8.htm" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.made.utf8.htm" ::: \
+  "text --jobs 1" "$work/alike.made.htm" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.made.htm" ::: \
+  "text in UTF-8 as iconv wrote it" "$work/made.utf8.htm" "$convert" text --charset windows-1251 "$work/made.utf8.htm"
 ratios "text" "${median[0]}" "${median[2]}" "${median[1]}" 10 5
-rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work/made.utf8.htm" "$work/made.txt" "$work/made.htm"
+versus "text on the page in UTF-8" "${median[4]}" "${median[3]}" 2 "text on it in Windows-1251"
+versus "text on the page of --charset utf-8" "${median[5]}" "${median[3]}" 2 "text on it in Windows-1251"
+rm -f "$work"/*.md "$work/lf.txt" "$work/out.htm" "$work"/made.* "$work"/alike.*
 
 if [ "$big_mb" -gt 0 ]; then
   python3 "$here/make_russian_text.py" "$big_mb" "$work/big.txt"
   "$convert" html "${options[@]}" "$work/big.txt" -o "$work/big.htm"
+  iconv -f CP1251 -t UTF-8 "$work/big.txt" >"$work/big.u8.txt"
+  alike "$work/big.txt" "$work/alike.big.txt"
+  alike "$work/big.u8.txt" "$work/alike.big.u8.txt"
+  rm -f "$work/big.u8.txt"
   in=$(bytes "$work/big.txt")
   echo "-- a text of $in bytes, its page $(bytes "$work/big.htm") bytes"
   header
@@ -187,20 +240,41 @@ if [ "$big_mb" -gt 0 ]; then
   group \
     "html big.txt > /dev/null" "$text" "$convert" html "${options[@]}" "$text" ::: \
     "wc -l big.txt" "$text" wc -l "$text" ::: \
-    "html big.txt -o FILE" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm"
+    "html big.txt -o FILE" "$text" "$convert" html "${options[@]}" "$text" -o "$work/out.htm" ::: \
+    "html, all options and links" "$text" "$convert" html "${today[@]}" --settings "$work/links.ini" "$text" ::: \
+    "html --charset utf-8" "$text" "$convert" html "${options[@]}" --charset utf-8 "$text" ::: \
+    "html, written alike" "$work/alike.big.txt" "$convert" html "${options[@]}" "$work/alike.big.txt" ::: \
+    "html in UTF-8, written alike" "$work/alike.big.u8.txt" "$convert" html "${options[@]}" "$work/alike.big.u8.txt" ::: \
+    "html in UTF-8 --jobs 1" "$work/alike.big.u8.txt" "$convert" html "${options[@]}" --jobs 1 "$work/alike.big.u8.txt"
   html=("${median[0]}" "${peak[0]}" "${own[0]}" "${peak[2]}" "${own[2]}")
   printf 'html on the big text: %.2f times the time of wc -l (target <= 2%s)\n' \
     "$(awk -v o="${median[0]}" -v w="${median[1]}" 'BEGIN { print o / w }')" \
     "$(verdict "$(awk -v o="${median[0]}" -v w="${median[1]}" 'BEGIN { print (o / w <= 2) }')")"
-  rm -f "$work/out.htm" "$work/big.txt"
+  spread "html on the big text" "${p10[0]}" "${p90[0]}"
+  versus "html, all options and links, on the big text" "${median[3]}" "${median[1]}" 3 "the time of wc -l"
+  versus "html --charset utf-8 on the big text" "${median[4]}" "${median[0]}" 1.3 "html"
+  versus "html on the big text in UTF-8" "${median[6]}" "${median[5]}" 2 "html on it in Windows-1251"
+  ownUnder "html on the big text in UTF-8" "${own[6]}" 64
+  rm -f "$work/out.htm" "$work"/alike.big.*
   page=$work/big.htm
+  iconv -f CP1251 -t UTF-8 "$page" >"$work/big.u8.htm"
+  "$convert" html "${options[@]}" --charset utf-8 "$work/big.txt" -o "$work/big.cs.htm"
+  rm -f "$work/big.txt"
+  for f in big.htm big.u8.htm big.cs.htm; do alike "$work/$f" "$work/alike.$f"; done
+  rm -f "$work/big.cs.htm"
   group \
     "text big.htm, all CPUs" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$page" ::: \
     "text big.htm, taskset -c $first_cpu" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 "$page" ::: \
-    "text big.htm --jobs 1" "$page" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
+    "text big.htm --jobs 1, same CPU" "$page" taskset -c "$first_cpu" "$convert" text --charset windows-1251 --jobs 1 "$page" ::: \
     "wc -l big.htm" "$page" wc -l "$page" ::: \
-    "text big.htm -o FILE" "$page" "$convert" text --charset windows-1251 "$page" -o "$work/out.txt"
-  # Pinned, the program takes one thread, as with --jobs 1: within 5 % of it is the same.
+    "text big.htm -o FILE" "$page" "$convert" text --charset windows-1251 "$page" -o "$work/out.txt" ::: \
+    "text, written alike" "$work/alike.big.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.htm" ::: \
+    "text in UTF-8 (iconv's), written alike" "$work/alike.big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.u8.htm" ::: \
+    "text, a page of --charset utf-8, alike" "$work/alike.big.cs.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/alike.big.cs.htm" ::: \
+    "text in UTF-8 --jobs 1" "$work/alike.big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 --jobs 1 "$work/alike.big.u8.htm" ::: \
+    "text in UTF-8 as iconv wrote it" "$work/big.u8.htm" taskset -c "$all_cpus" "$convert" text --charset windows-1251 "$work/big.u8.htm"
+  # Pinned, the program takes one thread, as with --jobs 1 on the same CPU (a CPU that the
+  # machine's other work meets alike): within 5 % of it is the same.
   printf 'text on all CPUs against one CPU: %.2f times faster (target > 1%s); on one CPU %.3f times the time of --jobs 1 (target <= 1.05%s)\n' \
     "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print p / a }')" \
     "$(verdict "$(awk -v a="${median[0]}" -v p="${median[1]}" 'BEGIN { print (p > a) }')")" \
@@ -219,12 +293,16 @@ if [ "$big_mb" -gt 0 ]; then
     printf '%s); own %.1f MB\n' "$(verdict "$(awk -v r="$r" 'BEGIN { print (r <= 1.2) }')")" \
       "$(awk -v o="$4" 'BEGIN { print o / 1024 }')"
   }
+  versus "text on the big page in UTF-8" "${median[6]}" "${median[5]}" 2 "text on it in Windows-1251"
+  versus "text on the big page of --charset utf-8" "${median[7]}" "${median[5]}" 2 "text on it in Windows-1251"
+  ownUnder "text on the big page in UTF-8" "${own[6]}" 64
+  ownUnder "text on the big page of --charset utf-8" "${own[7]}" 64
   echo "-- peak memory"
   peakRow "html big.txt > /dev/null" "$in" "${html[1]}" "${html[2]}"
   peakRow "html big.txt -o FILE" "$in" "${html[3]}" "${html[4]}"
   peakRow "text big.htm > /dev/null" "$(bytes "$page")" "${peak[0]}" "${own[0]}"
   peakRow "text big.htm -o FILE" "$(bytes "$page")" "${peak[4]}" "${own[4]}"
-  rm -f "$work/big.htm" "$work/out.txt"
+  rm -f "$work/big.htm" "$work/out.txt" "$work/big.u8.htm" "$work"/alike.big.*
 fi
 
 # The batch: the real text cut at line ends into 2,000 texts of about the same size.

@@ -153,6 +153,9 @@ struct PieceText {
     char* at = nullptr;         // the text, in the slot's room
     size_t size = 0;
     bool tooLong = false;  // left to be made when put
+    // For a UTF-8 page: the piece decoded, which its text is made from.
+    std::unique_ptr<char[]> decoded;
+    size_t decodedRoom = 0;
     // For a sink that writes UTF-8: the text encoded up to encodedUpTo.
     std::unique_ptr<char[]> encoded;
     size_t encodedRoom = 0, encodedSize = 0, encodedUpTo = 0;
@@ -240,20 +243,54 @@ void WriteTextJoiningLines(std::string_view raw, PageSink& out, const StreamThre
                 std::memcpy(at + size, text.data(), text.size());
                 size += text.size();
             };
-            textOf(piece, [&](std::string_view text) {
-                if (outgrown) return;
-                if (!utf8 || !isRun(text)) return put(text);
-                const Utf8Decoding d = DecodeUtf8(text, at + size, room - size,
-                                                  static_cast<size_t>(s + n - text.data()));
-                outgrown = d.read < text.size();
-                if (outgrown || d.references == 0) {
-                    size += d.written;
-                    return;
+            if (!utf8) {
+                textOf(piece, put);
+            } else {
+                // The piece decoded, as the page decoded whole holds it, and its text made
+                // from that: decoding the runs between tags and breaks one by one costs a call
+                // for every line. It goes a part of about kPart bytes at a time, each ending
+                // at a ">", so that a part's text is made while the processor's cache still
+                // holds it decoded; each part's tags, breaks and references are where the
+                // page's are, and so is its last ">", the place a "<" opens a tag only before.
+                constexpr size_t kPart = size_t{32} << 10;
+                if (piece.decodedRoom < piece.end - piece.begin + kDecodeSlack) {
+                    piece.decodedRoom = fits + kDecodeSlack;
+                    piece.decoded = std::make_unique_for_overwrite<char[]>(piece.decodedRoom);
                 }
-                // The references the decoder wrote are read as the page's own would be.
-                const std::string run(at + size, d.written);
-                html_to_text_detail::DecodeReferences(run, charset, put);
-            });
+                char* const d = piece.decoded.get();
+                for (size_t from = piece.begin; from < piece.end && !outgrown;) {
+                    size_t to = piece.end;
+                    if (piece.end - from > 2 * kPart) {
+                        const void* gt =
+                            std::memchr(s + from + kPart, '>', piece.end - from - kPart);
+                        if (gt) to = static_cast<size_t>(static_cast<const char*>(gt) - s) + 1;
+                    }
+                    size_t written = 0, lastGtThere = SIZE_MAX;
+                    const auto decode = [&](size_t a, size_t b) {
+                        const std::string_view part(s + a, b - a);
+                        const Utf8Decoding got =
+                            DecodeUtf8(part, d + written, piece.decodedRoom - written, n - a);
+                        written += got.written;
+                        return got.read == part.size();
+                    };
+                    bool whole;
+                    if (lastGt >= from && lastGt < to) {
+                        whole = decode(from, lastGt);
+                        lastGtThere = written;
+                        whole = whole && decode(lastGt, to);
+                    } else {
+                        whole = decode(from, to);
+                        if (lastGt < from) lastGtThere = 0;
+                    }
+                    // A piece whose characters Windows-1251 lacks outgrow the room is made
+                    // when put.
+                    outgrown = !whole;
+                    if (!outgrown)
+                        html_to_text_detail::JoinLinesOutsideTags(d, 0, written, lastGtThere, put,
+                                                                  charset);
+                    from = to;
+                }
+            }
             piece.size = size;
             piece.tooLong = outgrown;
             if (!encode || outgrown) return;

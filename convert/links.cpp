@@ -234,6 +234,27 @@ void AddressScanner::drop(std::string_view window, size_t base, size_t from) {
     floorInTag_ = open;
 }
 
+bool AddressScanner::settledAt(std::string_view window, size_t base, size_t at) {
+    if (mode_ != Mode::Text || pos_ != at || decided_ != at || base + window.size() != at)
+        return false;
+    if (floor_ >= at) return !floorInTag_;
+    // As drop() finds whether a tag is open; a "<" whose next byte is not yet given may be one.
+    const Window w{window.data(), base, at, false};
+    const size_t gt = w.findLast('>', floor_, at);
+    bool open = gt == at ? floorInTag_ : false;
+    for (size_t j = w.find('<', gt == at ? floor_ : gt + 1, at); j < at && !open;
+         j = w.find('<', j + 1, at))
+        open = j + 1 == at || StartsTag(static_cast<char>(w.at(j + 1)));
+    // As insideTag does, the next look need not look back past here.
+    if (!open) {
+        floor_ = at;
+        floorInTag_ = false;
+    }
+    return !open;
+}
+
+void AddressScanner::restartAt(size_t at) { goOnAfter(at); }
+
 // The lowest position an address may begin at when the next byte to look at is at: the name
 // characters just before it may begin an e-mail address or a prefix.
 void AddressScanner::hold(const Window& w, size_t at) {
@@ -672,6 +693,13 @@ LinkingSink::LinkingSink(PageSink& next, size_t capacity, bool atPageStart)
 void LinkingSink::write(std::string_view piece) {
     if (piece.empty()) return;
     window_.append(piece);
+    metaEnd_ = base_ + window_.size();
+    scan(false);
+}
+
+void LinkingSink::writeWithoutMeta(std::string_view piece) {
+    if (piece.empty()) return;
+    window_.append(piece);
     scan(false);
 }
 
@@ -680,23 +708,64 @@ void LinkingSink::finish() {
     flush();
 }
 
+bool LinkingSink::settled() {
+    return passed_ == base_ + window_.size() && scanner_.settledAt(window_, base_, passed_);
+}
+
+int LinkingSink::lastByte() const {
+    return window_.empty() ? -1 : static_cast<unsigned char>(window_.back());
+}
+
+void LinkingSink::writeLinked(std::string_view raw, size_t rawAt,
+                              std::span<const FoundAddress> found) {
+    // Positions in found count from 1 at the start of the piece raw is a part of.
+    size_t at = 0;  // in raw
+    for (const FoundAddress& f : found) {
+        const size_t begin = f.begin - 1 - rawAt, end = f.end - 1 - rawAt;
+        const std::string_view address = raw.substr(begin, end - begin);
+        put(raw.substr(at, begin - at), false);
+        put(kLinkOpen, false);
+        put(targetPrefix(f.kind), false);
+        put(address, false);
+        put(kLinkMiddle, false);
+        put(address, false);
+        put(kLinkClose, false);
+        at = end;
+    }
+    put(raw.substr(at), false);
+    // The bytes a scan may look back at are kept, those of raw last.
+    const size_t end = passed_ + raw.size();
+    if (raw.size() >= kLookBack)
+        window_.assign(raw.substr(raw.size() - kLookBack));
+    else
+        window_.append(raw);
+    base_ = end - window_.size();
+    passed_ = end;
+    scanner_.restartAt(end);
+}
+
 void LinkingSink::scan(bool final) {
     const std::string_view w = window_;
     const size_t end = base_ + w.size();
-    const auto bytes = [&](size_t from, size_t to) { return w.substr(from - base_, to - from); };
+    // Only the bytes given by write() may hold a META tag.
+    const auto bytes = [&](size_t from, size_t to) {
+        const size_t split = std::clamp(metaEnd_, from, to);
+        put(w.substr(from - base_, split - from), true);
+        put(w.substr(split - base_, to - split), false);
+    };
     FoundAddress f;
     while (scanner_.next(w, base_, final, f) == Step::Found) {
-        put(bytes(passed_, f.begin));
-        put(kLinkOpen);
-        put(targetPrefix(f.kind));
-        put(bytes(f.begin, f.end));
-        put(kLinkMiddle);
-        put(bytes(f.begin, f.end));
-        put(kLinkClose);
+        bytes(passed_, f.begin);
+        put(kLinkOpen, false);
+        put(targetPrefix(f.kind), false);
+        bytes(f.begin, f.end);
+        put(kLinkMiddle, false);
+        bytes(f.begin, f.end);
+        put(kLinkClose, false);
         passed_ = f.end;
     }
     const size_t upTo = final ? end : std::max(passed_, scanner_.decided());
-    put(bytes(passed_, upTo));
+    bytes(passed_, upTo);
     passed_ = upTo;
     const size_t keep = std::min(scanner_.keepFrom(), passed_);
     if (final || keep <= base_) return;
@@ -705,21 +774,52 @@ void LinkingSink::scan(bool final) {
     base_ = keep;
 }
 
-void LinkingSink::put(std::string_view bytes) {
+void LinkingSink::put(std::string_view bytes, bool mayHoldMeta) {
+    if (bytes.empty()) return;
     if (bytes.size() >= capacity_) {
         flush();
-        next_.write(bytes);
+        if (mayHoldMeta)
+            next_.write(bytes);
+        else
+            next_.writeWithoutMeta(bytes);
         return;
     }
-    if (bytes.size() > capacity_ - out_.size()) flush();
+    // Bytes that may hold a META tag after some that hold none: those go on first, unread.
+    if (bytes.size() > capacity_ - out_.size() || (mayHoldMeta && outMeta_ < out_.size())) flush();
     if (out_.capacity() < capacity_) out_.reserve(capacity_);
     out_.append(bytes);
+    if (mayHoldMeta) outMeta_ = out_.size();
 }
 
 void LinkingSink::flush() {
     if (out_.empty()) return;
-    next_.write(out_);
+    const std::string_view out = out_;
+    if (outMeta_ > 0) next_.write(out.substr(0, outMeta_));
+    if (outMeta_ < out.size()) next_.writeWithoutMeta(out.substr(outMeta_));
     out_.clear();
+    outMeta_ = 0;
+}
+
+void LinkPiece(std::string_view piece, const std::vector<size_t>& marks,
+               std::vector<FoundAddress>& found, std::vector<size_t>& settledAt) {
+    // Positions count from 1, as in a LinkingSink that does not begin the page.
+    AddressScanner scanner(ScanRules{}, 1);
+    found.clear();
+    settledAt.assign(marks.size(), std::string_view::npos);
+    size_t passed = 1;
+    for (size_t k = 0; k < marks.size(); ++k) {
+        const size_t at = marks[k] + 1;
+        if (at < passed) continue;
+        const std::string_view window = piece.substr(0, marks[k]);
+        FoundAddress f;
+        while (scanner.next(window, 1, false, f) == Step::Found) {
+            found.push_back(f);
+            passed = f.end;
+        }
+        passed = std::max(passed, scanner.decided());
+        if (marks[k] > 0 && passed == at && scanner.settledAt(window, 1, at))
+            settledAt[k] = found.size();
+    }
 }
 
 }  // namespace vantorel

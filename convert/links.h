@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,13 @@ public:
     size_t keepFrom() const;
     // The windows start at from from now on (from no more than keepFrom()).
     void drop(std::string_view window, size_t base, size_t from);
+    // Whether the scan, given the text up to at (the end of window), has decided all of it
+    // and stands there as a scan begun there would: out of any tag, link or address, nothing
+    // held back. From such a place on it finds what a scan restarted there finds, the byte
+    // before it being the same.
+    bool settledAt(std::string_view window, size_t base, size_t at);
+    // Goes on at at as a scan that has just begun there, out of any tag.
+    void restartAt(size_t at);
 
 private:
     enum class Mode : unsigned char { Text, Address, Tag, AnchorTag, Anchor };
@@ -162,12 +170,25 @@ class LinkingSink final : public PageSink {
 public:
     LinkingSink(PageSink& next, size_t capacity, bool atPageStart = false);
     void write(std::string_view piece) override;
+    // Pieces without a META tag go on as such (PageSink::writeWithoutMeta), links and all.
+    void writeWithoutMeta(std::string_view piece) override;
     // The page has ended: what is held back goes on, and the buffer is flushed.
     void finish();
 
+    // Whether the pass has sent on all it was given and stands as a pass begun there would
+    // (AddressScanner::settledAt), and the last byte it was given; -1 before any.
+    bool settled();
+    int lastByte() const;
+    // When settled(): raw, bytes without a META tag, comes next, its addresses found by
+    // LinkPiece from a place where its scan was settled after the same byte as lastByte():
+    // raw goes on with those addresses linked (found, their positions those of LinkPiece's
+    // piece, of which raw begins at rawAt) and the pass goes on after raw, settled.
+    void writeLinked(std::string_view raw, size_t rawAt,
+                     std::span<const links_detail::FoundAddress> found);
+
 private:
     void scan(bool final);
-    void put(std::string_view bytes);
+    void put(std::string_view bytes, bool mayHoldMeta);
     void flush();
 
     PageSink& next_;
@@ -175,8 +196,18 @@ private:
     links_detail::AddressScanner scanner_;
     std::string window_;  // the bytes from base_ on
     size_t base_ = 0;
-    size_t passed_ = 0;  // the bytes before it have gone on
+    size_t passed_ = 0;   // the bytes before it have gone on
+    size_t metaEnd_ = 0;  // the bytes before it may hold a META tag (write, not without)
+    size_t outMeta_ = 0;  // the bytes of out_ before it may hold one
     std::string out_;
 };
+
+// The addresses of a piece of a page found apart from the page, for a LinkingSink to link as
+// they stand (writeLinked): the piece is scanned from its start as a pass begun there, up to
+// the last of marks, places in the piece in order; found gets the addresses (positions
+// counting from 1 at the piece's start). settledAt[k] is how many of them lie before
+// marks[k] when the scan is settled there (and marks[k] is past the start), npos otherwise.
+void LinkPiece(std::string_view piece, const std::vector<size_t>& marks,
+               std::vector<links_detail::FoundAddress>& found, std::vector<size_t>& settledAt);
 
 }  // namespace vantorel

@@ -698,21 +698,29 @@ std::vector<size_t> metaTagsIn(std::string_view bytes, unsigned threads,
     const auto look = [&] {
         for (size_t k; (k = next.fetch_add(1)) < parts && !invalid.load();) {
             const size_t from = starts[k], to = starts[k + 1];
-            if (survey) {
-                ends[k] = SurveyUtf8Range(bytes, from, to, surveys[k]);
-                if (!surveys[k].valid) {
-                    invalid.store(true);
-                    return;
+            // A quarter of a megabyte at a time, surveyed and then looked through while its
+            // bytes are still in the processor's cache.
+            constexpr size_t kStep = size_t{256} << 10;
+            size_t surveyed = from;
+            for (size_t stepFrom = from; stepFrom < to; stepFrom += kStep) {
+                const size_t stepTo = std::min(to, stepFrom + kStep);
+                if (survey && surveyed < stepTo) {
+                    surveyed = SurveyUtf8Range(bytes, surveyed, stepTo, surveys[k]);
+                    if (!surveys[k].valid) {
+                        invalid.store(true);
+                        return;
+                    }
+                }
+                // The step and the bytes a tag's name may need after it.
+                const std::string_view data = bytes.substr(0, std::min(bytes.size(), stepTo + 5));
+                for (size_t at = stepFrom;;) {
+                    const size_t lt = nextPossibleMeta(data, at);
+                    if (lt == std::string_view::npos || lt >= stepTo) break;
+                    if (metaStartAt(bytes, lt) == Decided::Yes) found[k].push_back(lt);
+                    at = lt + 1;
                 }
             }
-            // The part and the bytes a tag's name may need after it.
-            const std::string_view data = bytes.substr(0, std::min(bytes.size(), to + 5));
-            for (size_t at = from;;) {
-                const size_t lt = nextPossibleMeta(data, at);
-                if (lt == std::string_view::npos || lt >= to) break;
-                if (metaStartAt(bytes, lt) == Decided::Yes) found[k].push_back(lt);
-                at = lt + 1;
-            }
+            ends[k] = surveyed;
         }
     };
     {
@@ -775,32 +783,70 @@ bool IsUtf8Page(std::string_view bytes, unsigned threads) {
     return lookThroughPage(bytes, threads, false).utf8;
 }
 
-void DeclareCharset(std::string& page, PageCharset charset) {
-    // The page is made again only when a tag changes, then in one go: replacing each tag in
-    // place would move the rest of the page each time.
-    std::string out;
-    size_t copied = 0;  // the bytes of page before it are in out
-    for (size_t from = 0;;) {
-        const size_t lt = nextPossibleMeta(page, from);
-        if (lt == std::string::npos) break;
-        from = lt + 1;
-        if (metaStartAt(page, lt) != Decided::Yes) continue;
+void DeclareCharset(std::string& page, PageCharset charset, unsigned threads) {
+    // The META tags are looked for first, a long page's on threads; the tags that change are
+    // then replaced in one pass over the page in place, from the back when the page grows:
+    // replacing each tag as it is found would move the rest of the page each time.
+    std::vector<size_t> starts;
+    if (threads > 1) {
+        starts = metaTagsIn(page, threads);
+    } else {
+        for (size_t from = 0;;) {
+            const size_t lt = nextPossibleMeta(page, from);
+            if (lt == std::string::npos) break;
+            from = lt + 1;
+            if (metaStartAt(page, lt) == Decided::Yes) starts.push_back(lt);
+        }
+    }
+    struct Change {
+        size_t at, length;
+        std::string with;
+    };
+    std::vector<Change> changes;
+    std::ptrdiff_t growth = 0;
+    size_t from = 0;  // a tag is read on after the one before, as the reader of a page does
+    for (const size_t lt : starts) {
+        if (lt < from) continue;
         TagScan scan;
         const size_t end = scan.end(page, lt);
         if (end == std::string::npos) break;
         const std::string_view tag = std::string_view(page).substr(lt, end + 1 - lt);
-        const std::string declared = declaringIn(tag, charset);
+        std::string declared = declaringIn(tag, charset);
         if (declared != tag) {
-            if (copied == 0) out.reserve(page.size() + 64);
-            out.append(page, copied, lt - copied);
-            out.append(declared);
-            copied = end + 1;
+            growth += static_cast<std::ptrdiff_t>(declared.size()) -
+                      static_cast<std::ptrdiff_t>(tag.size());
+            changes.push_back({lt, tag.size(), std::move(declared)});
         }
         from = end + 1;
     }
-    if (copied == 0) return;
-    out.append(page, copied);
-    page = std::move(out);
+    if (changes.empty()) return;
+    const size_t size = page.size();
+    if (growth > 0) page.resize(size + static_cast<size_t>(growth));
+    char* const d = page.data();
+    if (growth > 0) {
+        // From the back: each piece moves up by the growth of the tags before it.
+        size_t src = size, dst = page.size();
+        for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+            const size_t tail = src - (c->at + c->length);
+            dst -= tail;
+            std::memmove(d + dst, d + c->at + c->length, tail);
+            dst -= c->with.size();
+            std::memcpy(d + dst, c->with.data(), c->with.size());
+            src = c->at;
+        }
+    } else {
+        size_t dst = changes.front().at;
+        for (size_t k = 0; k < changes.size(); ++k) {
+            const Change& c = changes[k];
+            std::memcpy(d + dst, c.with.data(), c.with.size());
+            dst += c.with.size();
+            const size_t src = c.at + c.length;
+            const size_t next = k + 1 < changes.size() ? changes[k + 1].at : size;
+            std::memmove(d + dst, d + src, next - src);
+            dst += next - src;
+        }
+        page.resize(dst);
+    }
 }
 
 std::optional<std::string> Windows1251PageOf(std::string_view bytes, unsigned threads) {
@@ -808,7 +854,7 @@ std::optional<std::string> Windows1251PageOf(std::string_view bytes, unsigned th
     const std::string_view utf8 = Utf8TextBody(bytes);
     std::string page =
         DecodeUtf8Parts(utf8, SurveyUtf8Parts(utf8, Utf8Reading::Lenient, threads), threads);
-    DeclareCharset(page, PageCharset::Windows1251);
+    DeclareCharset(page, PageCharset::Windows1251, threads);
     return page;
 }
 

@@ -90,8 +90,9 @@ size_t LastPossibleMetaTag(std::string_view bytes);
 std::optional<std::string_view> DeclaredCharset(std::string_view page);
 
 // Makes every declaration of a Windows-1251 page that does not name charset name it, in place:
-// what CharsetWriter does to the declarations of a page it writes.
-void DeclareCharset(std::string& page, PageCharset charset);
+// what CharsetWriter does to the declarations of a page it writes. A long page's tags are
+// looked for by up to threads threads.
+void DeclareCharset(std::string& page, PageCharset charset, unsigned threads = 1);
 
 // True when a page's bytes are UTF-8: a byte-order mark, valid UTF-8 holding multi-byte
 // characters, or a first declaration that names UTF-8. Long bytes are looked through by up

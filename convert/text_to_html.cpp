@@ -895,7 +895,10 @@ struct Checkpoint {
     LineState state;
 };
 
-// A walk keeps so many checkpoints at most, from its start on.
+// A walk keeps a checkpoint at each of its first so many lines, and one every so many lines
+// after them: a chunk whose first lines the walk before leaves otherwise (quotes open over a
+// long paragraph) is then made again only up to the next checkpoint where the walks agree,
+// not to its end.
 constexpr size_t kCheckpoints = 64;
 
 // What the body's walk did over a range of the text.
@@ -913,7 +916,8 @@ struct BodyRange {
 // kToday: with the options for texts of today, whose styler writes each line's text.
 // Walks the lines from first, where a piece starts, to to, where the next one starts or raw
 // ends, beginning with state. With record, it notes a checkpoint where it begins and after
-// each of the first lines that are not blank, kCheckpoints in all. Given checkpoints another
+// each of the first lines that are not blank, kCheckpoints in all, and after every
+// kCheckpoints-th of them from then on. Given checkpoints another
 // walk over the same lines noted (meet), it stops at the first where it stands as that walk
 // did: from there on it would put what that walk put.
 template <bool kToday>
@@ -941,10 +945,11 @@ BodyRange streamParagraphs(std::string_view raw, size_t first, size_t to, LineSt
         return LineState{{pendingOpen, pendingClose, headingRun}, styler.depth()};
     };
     // Notes where the walk stands; true when it stands as the other walk did.
-    size_t nextToMeet = 0;
+    size_t nextToMeet = 0, stood = 0;
     const auto stand = [&](size_t at) {
-        if (record && record->size() < kCheckpoints)
+        if (record && (record->size() < kCheckpoints || stood % kCheckpoints == 0))
             record->push_back({at, out.size(), stateNow()});
+        ++stood;
         while (nextToMeet < meet.size() && meet[nextToMeet].at < at) ++nextToMeet;
         if (nextToMeet < meet.size() && meet[nextToMeet].at == at &&
             meet[nextToMeet].state == stateNow()) {
@@ -1581,6 +1586,11 @@ struct MadeChunk {
     size_t encodedRoom = 0, encodedSize = 0;
     std::vector<size_t> encodedAt;  // of each checkpoint's bytes in encoded; kNone if not
     size_t encodedUpTo = 0;         // bytes before it are in encoded; the rest is not
+    // With links: the addresses of bytes up to the last checkpoint (LinkPiece), and how many
+    // lie before each checkpoint; kNone where the scan was not settled there.
+    std::vector<links_detail::FoundAddress> addresses;
+    std::vector<size_t> linkedAt;
+    std::vector<size_t> marks;  // the checkpoints' places in bytes
 
     // Whether no META tag starts in bytes from from on.
     bool withoutMeta(size_t from) const { return lastMeta == kNone || lastMeta < from; }
@@ -1629,6 +1639,37 @@ void putMade(const MadeChunk& m, size_t k, bool encoded, StreamOutput& out) {
     }
 }
 
+// Links what a worker made of a chunk, where no META tag may stand in it and the sink writes
+// Windows-1251, so that the links of most of it are made on the worker's thread.
+void linkMade(MadeChunk& m) {
+    m.marks.clear();
+    for (const Checkpoint& c : m.checkpoints) m.marks.push_back(c.made);
+    if (!m.withoutMeta(0)) m.marks.clear();
+    LinkPiece(m.bytes, m.marks, m.addresses, m.linkedAt);
+}
+
+// Puts what a worker made of a chunk from checkpoint k on, as putMade does, through links,
+// taking the links the worker made where its scan and the pass of links agree: both settled,
+// after the same byte, the worker's at checkpoint k. Its bytes up to the last checkpoint
+// where the worker's scan was settled go on linked; the rest goes through the pass. False,
+// nothing put, where they do not agree.
+bool putLinked(const MadeChunk& m, size_t k, LinkingSink& links, StreamOutput& out) {
+    if (k >= m.linkedAt.size() || m.linkedAt[k] == kNone) return false;
+    size_t last = m.linkedAt.size() - 1;
+    while (m.linkedAt[last] == kNone) --last;
+    if (last == k) return false;
+    const std::string_view bytes = m.bytes;
+    const size_t from = m.checkpoints[k].made, to = m.checkpoints[last].made;
+    out.flush();
+    if (!links.settled() || links.lastByte() != static_cast<unsigned char>(bytes[from - 1]))
+        return false;
+    links.writeLinked(
+        bytes.substr(from, to - from), from,
+        std::span(m.addresses).subspan(m.linkedAt[k], m.linkedAt[last] - m.linkedAt[k]));
+    out.putUncopied(bytes.substr(to), true);
+    return true;
+}
+
 // Slots for the chunks of t, each with the room its bytes take as a rule; a chunk that needs
 // more (a long line) takes it as it is made. The text of a chunk grows a quarter as it is
 // made.
@@ -1674,8 +1715,11 @@ void makeChunk(const ChunkedText& t, size_t j, MadeChunk& m, bool encode, const 
 // joined text's length.
 template <bool kToday>
 size_t streamChunkedBody(const ChunkedText& t, const ConversionSettings& s, ParagraphLayout layout,
-                         StreamOutput& out, const StreamThreads& threads, bool parallel) {
+                         StreamOutput& out, const StreamThreads& threads, bool parallel,
+                         LinkingSink* links) {
     const bool encode = out.sink().charset() == PageCharset::Utf8;
+    // Made on the threads, the links of a chunk are made there too (linkMade, putLinked).
+    LinkingSink* const linking = parallel && !encode ? links : nullptr;
     LineState state;
     size_t joined = 0, lones = 0;
     bool breakAdded = false;
@@ -1689,13 +1733,15 @@ size_t streamChunkedBody(const ChunkedText& t, const ConversionSettings& s, Para
                     streamParagraphs<kToday>(w.text, w.first, w.to, parallel ? LineState{} : state,
                                              s, layout, chunkOut, &made.checkpoints);
             });
+            if (linking) linkMade(m);
         },
         [&](size_t, const MadeChunk& m) {
             const ChunkWindow& w = m.window;
             const BodyRange again = streamParagraphs<kToday>(w.text, w.first, w.to, state, s,
                                                              layout, out, nullptr, m.checkpoints);
             if (again.met != kNone) {
-                putMade(m, again.met, encode, out);
+                if (!linking || !putLinked(m, again.met, *linking, out))
+                    putMade(m, again.met, encode, out);
                 state = m.range.state;
             } else {
                 state = again.state;
@@ -1917,9 +1963,11 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
         // and read the blank lines.
         const bool today = blankLines || styler.active();
         if (chunked && today)
-            joined = streamChunkedBody<true>(chunks, s, layout, out, threads, parallel);
+            joined = streamChunkedBody<true>(chunks, s, layout, out, threads, parallel,
+                                             links ? &*links : nullptr);
         else if (chunked)
-            joined = streamChunkedBody<false>(chunks, s, layout, out, threads, parallel);
+            joined = streamChunkedBody<false>(chunks, s, layout, out, threads, parallel,
+                                              links ? &*links : nullptr);
         else if (today)
             joined = streamBody<true>(raw, s, layout, out);
         else

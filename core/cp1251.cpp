@@ -353,6 +353,106 @@ bool hasWideBlocks() {
 
 // A block is read where so many bytes are left.
 constexpr size_t kBlockReach = 17;
+
+#define VANTOREL_COMPRESS_TARGET gnu::target("avx2,avx512f,avx512bw,avx512vbmi2,popcnt")
+
+// Whether this processor has AVX-512 with VBMI2's byte compress.
+bool hasCompress() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx2");
+    }();
+    return has;
+}
+
+// Sixty-four bytes of b.
+[[VANTOREL_COMPRESS_TARGET]] inline __m512i set(unsigned b) {
+    return _mm512_set1_epi8(static_cast<char>(b));
+}
+
+// Sixty-four bytes of UTF-8 from p, and those one on, as Block reads sixteen: true when they
+// all make whole characters of ASCII and Russian letters (the second byte of one begun before
+// at p[0] when carry is 1), with the bytes that begin them in ascii and letters.
+[[VANTOREL_COMPRESS_TARGET]] inline bool lettersOf64(__m512i bytes, __m512i next,
+                                                     std::uint64_t carry, std::uint64_t& ascii,
+                                                     std::uint64_t& letters, std::uint64_t& isD1) {
+    ascii = ~_mm512_movepi8_mask(bytes);
+    const std::uint64_t isD0 = _mm512_cmpeq_epi8_mask(bytes, set(0xD0));
+    isD1 = _mm512_cmpeq_epi8_mask(bytes, set(0xD1));
+    const std::uint64_t tails =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(bytes, set(0x80)), set(0x40));
+    const std::uint64_t nextHigh =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(next, set(0x90)), set(0x30));
+    const std::uint64_t nextLow =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(next, set(0x80)), set(0x10));
+    const std::uint64_t yo = _mm512_cmpeq_epi8_mask(next, set(0x81));
+    const std::uint64_t smallYo = _mm512_cmpeq_epi8_mask(next, set(0x91));
+    letters = (isD0 & (nextHigh | yo)) | (isD1 & (nextLow | smallYo));
+    return ((~(ascii | letters | tails)) | (tails ^ ((letters << 1) | carry))) == 0;
+}
+
+// Decodes the blocks of sixty-four bytes from p that lettersOf64 takes whole, up to end, to
+// out while at least sixty-four bytes of room are left before roomEnd: each block's bytes
+// decoded as Block::decoded does and packed by VBMI2's compress. carry as Block's.
+[[VANTOREL_COMPRESS_TARGET]] inline void decodeBlocks64(const unsigned char*& p,
+                                                        const unsigned char* end, char*& out,
+                                                        const char* roomEnd, unsigned& carry) {
+    while (end - p >= 65 && roomEnd - out >= 64) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        const std::uint64_t high = _mm512_movepi8_mask(bytes);
+        if (high == 0 && carry == 0) {
+            _mm512_storeu_si512(out, bytes);
+            out += 64;
+            p += 64;
+            continue;
+        }
+        const __m512i next = _mm512_loadu_si512(p + 1);
+        std::uint64_t ascii, letters, isD1;
+        if (!lettersOf64(bytes, next, carry, ascii, letters, isD1)) break;
+        // D0 9x..BF: 0xB0 + the low six bits of the second byte; D1 8x: 0xF0 + them.
+        __m512i decoded = _mm512_add_epi8(_mm512_mask_blend_epi8(isD1, set(0xB0), set(0xF0)),
+                                          _mm512_and_si512(next, set(0x3F)));
+        const std::uint64_t yo = _mm512_cmpeq_epi8_mask(next, set(0x81));
+        const std::uint64_t smallYo = _mm512_cmpeq_epi8_mask(next, set(0x91));
+        decoded = _mm512_mask_mov_epi8(decoded, yo & ~isD1, set(0xA8));
+        decoded = _mm512_mask_mov_epi8(decoded, smallYo & isD1, set(0xB8));
+        decoded = _mm512_mask_mov_epi8(decoded, ascii, bytes);
+        const std::uint64_t keep = ascii | letters;
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, decoded));
+        out += __builtin_popcountll(keep);
+        carry = static_cast<unsigned>(letters >> 63);
+        p += 64;
+    }
+}
+
+// Surveys the blocks of sixty-four bytes from p before to (with the byte after each readable
+// before end) that lettersOf64 takes whole, as surveyRange does sixteen at a time.
+template <class Blocks>
+[[VANTOREL_COMPRESS_TARGET]] const unsigned char* surveyBlocks64(const unsigned char* p,
+                                                                 const unsigned char* to,
+                                                                 const unsigned char* end,
+                                                                 unsigned& carry, size_t& decoded,
+                                                                 bool& multiByte, Blocks& blocks) {
+    std::uint64_t letterBits = 0;
+    while (to - p >= 64 && end - p >= 65) {
+        const __m512i bytes = _mm512_loadu_si512(p);
+        std::uint64_t keep = ~std::uint64_t{0};
+        if (_mm512_movepi8_mask(bytes) != 0 || carry != 0) {
+            std::uint64_t ascii, letters, isD1;
+            if (!lettersOf64(bytes, _mm512_loadu_si512(p + 1), carry, ascii, letters, isD1)) break;
+            keep = ascii | letters;
+            letterBits |= letters;
+            carry = static_cast<unsigned>(letters >> 63);
+        }
+        decoded += static_cast<size_t>(__builtin_popcountll(keep));
+        for (int k = 0; k < 4; ++k)
+            blocks.add(p + 16 * k, static_cast<unsigned>(keep >> (16 * k)) & 0xFFFF);
+        p += 64;
+    }
+    multiByte |= letterBits != 0;
+    return p;
+}
 #endif
 
 using cp1251_detail::DecodePath;
@@ -371,7 +471,9 @@ template <DecodePath kPath>
 #if defined(__SSE2__)
         if constexpr (kPath != DecodePath::Portable) {
             unsigned carry = 0;
-            if constexpr (kPath == DecodePath::Wide) {
+            if constexpr (kPath == DecodePath::Compress)
+                decodeBlocks64(p, end, o, out + room, carry);
+            if constexpr (kPath >= DecodePath::Wide) {
                 while (end - p >= static_cast<std::ptrdiff_t>(2 * kBlockReach - 1) && o <= last)
                     if (!putWideBlock(p, o, carry)) break;
             }
@@ -422,11 +524,17 @@ template <DecodePath kPath>
                                                     size_t readable) {
     return decodeUtf8<DecodePath::Wide>(utf8, out, room, readable);
 }
+
+[[VANTOREL_COMPRESS_TARGET]] Utf8Decoding decodeUtf8Compress(std::string_view utf8, char* out,
+                                                             size_t room, size_t readable) {
+    return decodeUtf8<DecodePath::Compress>(utf8, out, room, readable);
+}
 #endif
 
 // The best way this build and this processor have.
 DecodePath bestPath() {
 #if defined(__SSE2__)
+    if (hasCompress() && hasShuffle()) return DecodePath::Compress;
     if (hasWideBlocks() && hasShuffle()) return DecodePath::Wide;
     return hasShuffle() ? DecodePath::Shuffle : DecodePath::Sse2;
 #else
@@ -481,6 +589,8 @@ const unsigned char* surveyRange(const unsigned char* p, const unsigned char* to
 #if defined(__SSE2__)
         if constexpr (kPath != DecodePath::Portable) {
             unsigned carry = 0;
+            if constexpr (kPath == DecodePath::Compress)
+                p = surveyBlocks64(p, to, end, carry, decoded, multiByte, blocks);
             while (to - p >= 16 && end - p >= static_cast<std::ptrdiff_t>(kBlockReach)) {
                 const Block block(p, carry);
                 decoded += kBitCounts[block.keep & 0xFF] + kBitCounts[block.keep >> 8];
@@ -536,12 +646,19 @@ const unsigned char* surveyRange(const unsigned char* p, const unsigned char* to
     return p;
 }
 
-// The surveys of parts go sixteen bytes at a time where the build has SSE2.
+// The surveys go sixteen bytes at a time where the build has SSE2, sixty-four where the
+// processor has AVX-512 and VBMI2 besides.
+template <Utf8Reading kReading, class Blocks = NoBlockCounts>
+const unsigned char* surveyBest(const unsigned char* p, const unsigned char* to,
+                                const unsigned char* end, Utf8Survey& survey, Blocks blocks = {}) {
 #if defined(__SSE2__)
-constexpr DecodePath kSurveyPath = DecodePath::Sse2;
+    if (hasCompress())
+        return surveyRange<kReading, DecodePath::Compress>(p, to, end, survey, blocks);
+    return surveyRange<kReading, DecodePath::Sse2>(p, to, end, survey, blocks);
 #else
-constexpr DecodePath kSurveyPath = DecodePath::Portable;
+    return surveyRange<kReading, DecodePath::Portable>(p, to, end, survey, blocks);
 #endif
+}
 
 // Where a part that is to begin near at begins: the first byte from at on that begins a
 // character (a byte that goes on one never does, and a decoder reaches every other byte).
@@ -749,6 +866,8 @@ Utf8Decoding DecodeUtf8On(DecodePath path, std::string_view utf8, char* out, siz
     readable = std::max(readable, utf8.size());
     switch (path) {
 #if defined(__SSE2__)
+        case DecodePath::Compress:
+            return decodeUtf8Compress(utf8, out, room, readable);
         case DecodePath::Wide:
             return decodeUtf8Wide(utf8, out, room, readable);
         case DecodePath::Shuffle:
@@ -768,12 +887,14 @@ size_t SurveyUtf8RangeOn(DecodePath path, std::string_view bytes, size_t from, s
     to = std::min(to, bytes.size());
     const unsigned char* stop =
 #if defined(__SSE2__)
-        path != DecodePath::Portable ? surveyRange<Utf8Reading::Strict, DecodePath::Sse2>(
+        path == DecodePath::Compress ? surveyRange<Utf8Reading::Strict, DecodePath::Compress>(
                                            begin + from, begin + to, end, survey)
-                                     :
+        : path != DecodePath::Portable ? surveyRange<Utf8Reading::Strict, DecodePath::Sse2>(
+                                             begin + from, begin + to, end, survey)
+                                       :
 #endif
-                                     surveyRange<Utf8Reading::Strict, DecodePath::Portable>(
-                                         begin + from, begin + to, end, survey);
+                                       surveyRange<Utf8Reading::Strict, DecodePath::Portable>(
+                                           begin + from, begin + to, end, survey);
     return static_cast<size_t>(stop - begin);
 }
 
@@ -833,9 +954,8 @@ size_t SurveyUtf8Blocks(std::string_view bytes, size_t from, size_t to, size_t b
     const auto* const end = begin + bytes.size();
     to = std::min(to, bytes.size());
     const BlockCounts blocks{begin + blocksFrom, shift, counts};
-    return static_cast<size_t>(surveyRange<Utf8Reading::Strict, kSurveyPath>(
-                                   begin + from, begin + to, end, survey, blocks) -
-                               begin);
+    return static_cast<size_t>(
+        surveyBest<Utf8Reading::Strict>(begin + from, begin + to, end, survey, blocks) - begin);
 }
 
 Utf8Parts SurveyUtf8Parts(std::string_view bytes, Utf8Reading reading, unsigned threads,
@@ -865,8 +985,8 @@ Utf8Parts SurveyUtf8Parts(std::string_view bytes, Utf8Reading reading, unsigned 
         const unsigned char* to = begin + parts.starts[k + 1];
         const unsigned char* stop =
             reading == Utf8Reading::Strict
-                ? surveyRange<Utf8Reading::Strict, kSurveyPath>(from, to, end, surveys[k])
-                : surveyRange<Utf8Reading::Lenient, kSurveyPath>(from, to, end, surveys[k]);
+                ? surveyBest<Utf8Reading::Strict>(from, to, end, surveys[k])
+                : surveyBest<Utf8Reading::Lenient>(from, to, end, surveys[k]);
         ends[k] = static_cast<size_t>(stop - begin);
         if (!surveys[k].valid) invalid.store(true, std::memory_order_relaxed);
     });

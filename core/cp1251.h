@@ -86,7 +86,8 @@ bool IsMultiByteUtf8(std::string_view bytes);
 // ---------------------------------------------------------------------------------------
 // UTF-8 read in one pass that checks and decodes together. ASCII and the two-byte Russian
 // letters go sixteen bytes at a time where SSE2 is at hand (thirty-two where the processor
-// has AVX2); any other character goes one at a time, as DecodeUtf8Char reads it.
+// has AVX2, sixty-four where it has AVX-512 with VBMI2); any other character goes one at a
+// time, as DecodeUtf8Char reads it.
 
 // What a survey of UTF-8 bytes found.
 struct Utf8Survey {
@@ -173,9 +174,10 @@ std::string DecodeUtf8Parts(std::string_view bytes, const Utf8Parts& parts, unsi
 namespace cp1251_detail {
 
 // The ways the decoder can go: a character at a time, sixteen bytes at a time with SSE2, with
-// SSSE3's shuffle besides to pack them, and thirty-two at a time with AVX2. DecodeUtf8 and the
-// surveys take the best that the build and the processor have; each gives the same.
-enum class DecodePath { Portable, Sse2, Shuffle, Wide };
+// SSSE3's shuffle besides to pack them, thirty-two at a time with AVX2, and sixty-four at a
+// time with AVX-512's compress (VBMI2). DecodeUtf8 and the surveys take the best that the
+// build and the processor have; each gives the same.
+enum class DecodePath { Portable, Sse2, Shuffle, Wide, Compress };
 bool HasDecodePath(DecodePath path);
 Utf8Decoding DecodeUtf8On(DecodePath path, std::string_view utf8, char* out, size_t room,
                           size_t readable = 0);

@@ -45,8 +45,8 @@ OneAtATime readOneAtATime(std::string_view utf8, size_t to = std::string_view::n
 
 std::vector<DecodePath> pathsHere() {
     std::vector<DecodePath> paths;
-    for (const DecodePath p :
-         {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle, DecodePath::Wide})
+    for (const DecodePath p : {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle,
+                               DecodePath::Wide, DecodePath::Compress})
         if (cp1251_detail::HasDecodePath(p)) paths.push_back(p);
     return paths;
 }
@@ -144,10 +144,37 @@ std::vector<std::string> randomTexts(unsigned seed, size_t count, bool onlyUtf8)
     return texts;
 }
 
+// Long runs of what the widest paths take whole (ASCII and the Russian letters, Ё and ё
+// among them), now and then another character or a byte that is no UTF-8: the runs fill
+// blocks of sixty-four bytes.
+std::vector<std::string> letterTexts(unsigned seed, size_t count) {
+    static const std::vector<std::string> letters = {"\xD0\xBF\xD1\x80\xD0\xB8",
+                                                     "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0",
+                                                     "\xD1\x91\xD0\xB6",
+                                                     " ",
+                                                     "\xD0\x90\xD0\xAF\xD1\x8F",
+                                                     "\r\n",
+                                                     "abc",
+                                                     "<p>"};
+    static const std::vector<std::string> others = {"\xC2\xAB", "\xE2\x80\x94", "\xF0\x9F\x98\x80",
+                                                    "\xD0",     "\x80",         "\xD1\x9D"};
+    std::vector<std::string> texts;
+    std::mt19937 rng(seed);
+    for (size_t t = 0; t < count; ++t) {
+        std::string s;
+        const size_t parts = 20 + rng() % 400;
+        for (size_t k = 0; k < parts; ++k)
+            s += rng() % 97 == 0 ? others[rng() % others.size()] : letters[rng() % letters.size()];
+        texts.push_back(std::move(s));
+    }
+    return texts;
+}
+
 TEST(Utf8Decoder, EveryPathDecodesAsOneCharacterAtATime) {
     std::vector<std::string> inputs = edgeCases();
     for (const std::string& s : randomTexts(1, 3000, false)) inputs.push_back(s);
     for (const std::string& s : randomTexts(2, 1000, true)) inputs.push_back(s);
+    for (const std::string& s : letterTexts(6, 500)) inputs.push_back(s);
     for (const std::string& in : inputs) {
         const OneAtATime expected = readOneAtATime(in);
         ASSERT_EQ(Utf8ToCp1251(in), expected.text) << testing::PrintToString(in);
@@ -169,6 +196,7 @@ TEST(Utf8Decoder, SurveysCountWhatTheDecoderMakes) {
     std::vector<std::string> inputs = edgeCases();
     for (const std::string& s : randomTexts(3, 2000, false)) inputs.push_back(s);
     for (const std::string& s : randomTexts(4, 1000, true)) inputs.push_back(s);
+    for (const std::string& s : letterTexts(7, 500)) inputs.push_back(s);
     std::mt19937 rng(5);
     for (const std::string& in : inputs) {
         // The characters that begin before to, for a to anywhere.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "convert/html_to_text.h"
 #include "convert/page_template.h"
@@ -126,6 +129,38 @@ TEST(PageCharset, DeclarationsSayTheCharsetWritten) {
         EXPECT_EQ(DocumentInCharset(r.tag, PageCharset::Windows1251), r.windows1251) << r.tag;
         // A text has no declarations.
         EXPECT_EQ(DocumentInCharset(r.tag, PageCharset::Windows1251, DocumentKind::Text), r.tag);
+    }
+}
+
+// DeclareCharset sets the declarations of a page in place as the writer sets them, on one
+// thread or several, however many tags change and whether the page grows or shrinks: pages of
+// the tags above (and one never closed) among text, short and longer than the parts the
+// threads look through.
+TEST(PageCharset, DeclaringInPlaceGivesWhatTheWriterGives) {
+    const std::vector<std::string> tags = {
+        "<meta charset=\"windows-1251\">", "<META CHARSET='UTF8'/>", "<meta charset=koi8-r>",
+        "<meta content='text/html;charset=\"KOI8-R\"' http-equiv=content-type>",
+        "<meta name=\"a>b\" charset=koi8-r>", "<meta charset=utf-8>", "<p>text</p>\r\n",
+        "<metadata charset=koi8-r>", "<meta charset=cp1251>",
+        // A tag that a quoted one holds is read with it, not again.
+        "<meta name=\"<meta charset=koi8-r>\" charset=koi8-r>"};
+    std::mt19937 rng(1251);
+    for (int round = 0; round < 40; ++round) {
+        std::string page;
+        const size_t filler = round % 8 == 0 ? size_t{3} << 20 : 200;
+        for (int k = 0; k < 12; ++k) {
+            page += tags[rng() % tags.size()];
+            page.append(rng() % filler, 'x');
+        }
+        if (round % 5 == 0) page += "<meta charset=koi8-r";
+        for (const PageCharset charset : {PageCharset::Windows1251, PageCharset::Utf8}) {
+            const std::string expected = DocumentInCharset(page, charset);
+            for (const unsigned threads : {1u, 4u}) {
+                std::string declared = page;
+                DeclareCharset(declared, charset, threads);
+                ASSERT_EQ(declared, expected) << "round " << round << ", threads " << threads;
+            }
+        }
     }
 }
 

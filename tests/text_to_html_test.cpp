@@ -556,7 +556,7 @@ TEST(TextToHtmlStream, ThreadsMakeThePageOneThreadMakes) {
     // that begin with blank lines, with headings, after a sentence that goes on, inside a long
     // run of blank lines (chunks of nothing else), inside a paragraph whose quotes stay open
     // over a whole piece, before a long line of blanks, with lone CRs and LFs and a last line
-    // without a break; with every
+    // without a break, with addresses, links and tags left open over lines; with every
     // setting that changes the body, through small buffers. The text is given in
     // Windows-1251 and in UTF-8 (with characters Windows-1251 lacks), and the page is written
     // as it is made, in Windows-1251, whose declarations the META tags in the text get, and in
@@ -569,6 +569,15 @@ TEST(TextToHtmlStream, ThreadsMakeThePageOneThreadMakes) {
         "  indented",
         "          centred heading",
         "http://x.ru/a ",
+        // Addresses and tags of the text that the links meet across lines and chunks.
+        "http:",
+        "//y.ru/b",
+        "www.",
+        "me@z.ru",
+        "<a href=\"http://q.ru/\">",
+        "</a> ",
+        "<b ",
+        "> ",
         "\r\n",
         "\r\n",
         "\r\n",

@@ -10,11 +10,13 @@
 //   4. the shell benchmark's "Text-->Html" end to end, with colours and pane on;
 //   5. typing one character in the middle of the 10 MB page with spell checking on and off
 //      (colours on, pane off): the key alone, and the key with its line coloured and checked
-//      again as when the typing pauses; and scrolling through a page saved as one line.
+//      again as when the typing pauses; and scrolling through a page saved as one line;
+//   6. opening a 100 MB text and a 100 MB page in UTF-8 against the same in Windows-1251.
 // Prints milliseconds, each the median of the runs with the best beside it, and ratios of the
-// medians. Offscreen: QT_QPA_PLATFORM=offscreen.
+// medians. Offscreen: QT_QPA_PLATFORM=offscreen. "window_bench open" runs the sixth alone.
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +43,7 @@
 #include "app/spell_checker.h"
 #include "app/spelling.h"
 #include "bench/gui/gui_bench.h"
+#include "commands/document_commands.h"
 #include "commands/program_state.h"
 #include "convert/text_to_html.h"
 #include "core/cp1251.h"
@@ -189,6 +193,60 @@ void spellingFigures(vantorel::MainWindow& window, const std::string& page) {
         scrollOn, worstOn, scrollOff, worstOff);
 }
 
+// 6. Opening 100 MB files in UTF-8 against the same in Windows-1251; false when one was not
+// opened.
+bool openingFigures(vantorel::MainWindow& window, const QTemporaryDir& programDir) {
+    vantorel::DocumentEditor* editor = window.documentEditor();
+    auto& state = window.state();
+    // "Открыть текстовый файл" and "Открыть файл HTML" on a 100 MB text and its page in
+    // UTF-8, against the same files in Windows-1251, opened in turns until the window shows
+    // them (the pane hidden, as it is at start).
+    if (!window.previewPane()->isHidden()) window.togglePreviewPane();
+    const std::string bigText = generatedText(100u << 20);
+    std::string bigPage;
+    vantorel::TextToHtmlPage(bigText, state.settings, state.pageTemplate, bigPage);
+    const QString folder = programDir.filePath(QStringLiteral("files"));
+    QDir().mkpath(folder);
+    const auto fileOf = [&](const char* name, std::string_view bytes) {
+        const std::string path = (folder + QLatin1Char('/') + QLatin1String(name)).toStdString();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    };
+    const std::string files[2][2] = {
+        {fileOf("text.txt", bigText), fileOf("utf8.txt", vantorel::Cp1251ToUtf8(bigText))},
+        {fileOf("page.htm", bigPage), fileOf("utf8.htm", vantorel::Cp1251ToUtf8(bigPage))}};
+    constexpr int kOpenRuns = 7;
+    bool opened = true;
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<double> ms[2];
+        for (int run = 0; run < kOpenRuns; ++run) {
+            for (int coding = 0; coding < 2; ++coding) {
+                const std::string& path = files[kind][(coding + run) % 2];
+                editor->setText({});
+                state.documentChanged = false;  // nothing to ask before the file is opened
+                QApplication::processEvents();
+                const auto start = Clock::now();
+                vantorel::OpenGivenFiles(state, {path});
+                QApplication::processEvents();
+                ms[(coding + run) % 2].push_back(msSince(start));
+                opened =
+                    opened && state.DocumentText.size() > (kind ? bigPage : bigText).size() / 2;
+            }
+        }
+        const Timings cp1251 = medianAndBest(ms[0]), utf8 = medianAndBest(ms[1]);
+        const double ratio = utf8.median / cp1251.median;
+        std::printf(
+            "open a %.0f MB %s in UTF-8: %.1f ms (%.1f), in Windows-1251 %.1f ms (%.1f), "
+            "ratio %.2f   (target <= 1.20: %s)\n",
+            (kind ? bigPage : bigText).size() / 1048576.0, kind ? "page" : "text", utf8.median,
+            utf8.best, cp1251.median, cp1251.best, ratio, ratio <= 1.2 ? "met" : "MISSED");
+    }
+    std::printf("100 MB files opened: %s\n", opened ? "yes" : "NO");
+    return opened;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +261,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     vantorel::DocumentEditor* editor = window.documentEditor();
     auto& state = window.state();
+    if (argc > 1 && std::string_view(argv[1]) == "open")
+        return openingFigures(window, programDir) ? 0 : 1;
 
     // A page of 10 MB: the conversion of a text a little shorter.
     std::string page;
@@ -354,5 +414,6 @@ int main(int argc, char** argv) {
     spellingFigures(window, page);
     const bool inStep = std::string(editor->textView()) == editor->textFromWidget();
     std::printf("mirror in step: %s\n", inStep ? "yes" : "NO");
-    return inStep ? 0 : 1;
+    if (!inStep) return 1;
+    return openingFigures(window, programDir) ? 0 : 1;
 }

@@ -50,8 +50,8 @@ void checkDecoder(std::string_view bytes) {
     const OneAtATime expected = readOneAtATime(bytes);
     check(Utf8ToCp1251(bytes) == expected.text);
     check(IsMultiByteUtf8(bytes) == (expected.valid && expected.multiByte));
-    for (const DecodePath path :
-         {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle, DecodePath::Wide}) {
+    for (const DecodePath path : {DecodePath::Portable, DecodePath::Sse2, DecodePath::Shuffle,
+                                  DecodePath::Wide, DecodePath::Compress}) {
         if (!cp1251_detail::HasDecodePath(path)) continue;
         std::string out(4 * bytes.size() + kDecodeSlack, '\0');
         // The start of the bytes, the rest there to be read past its end.
