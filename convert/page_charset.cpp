@@ -820,11 +820,34 @@ void DeclareCharset(std::string& page, PageCharset charset, unsigned threads) {
         from = end + 1;
     }
     if (changes.empty()) return;
+    // In place, a piece of the page moves by the growth of the tags before it: from the back
+    // when no piece moves down, from the front when none moves up. Tags that both grow and
+    // shrink make the page again in a copy.
+    bool up = false, down = false;
+    std::ptrdiff_t before = 0;
+    for (const Change& c : changes) {
+        before +=
+            static_cast<std::ptrdiff_t>(c.with.size()) - static_cast<std::ptrdiff_t>(c.length);
+        up |= before > 0;
+        down |= before < 0;
+    }
     const size_t size = page.size();
-    if (growth > 0) page.resize(size + static_cast<size_t>(growth));
+    if (up && down) {
+        std::string out;
+        out.reserve(static_cast<size_t>(static_cast<std::ptrdiff_t>(size) + growth));
+        size_t copied = 0;
+        for (const Change& c : changes) {
+            out.append(page, copied, c.at - copied);
+            out.append(c.with);
+            copied = c.at + c.length;
+        }
+        out.append(page, copied);
+        page = std::move(out);
+        return;
+    }
+    if (up) page.resize(size + static_cast<size_t>(growth));
     char* const d = page.data();
-    if (growth > 0) {
-        // From the back: each piece moves up by the growth of the tags before it.
+    if (up) {
         size_t src = size, dst = page.size();
         for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
             const size_t tail = src - (c->at + c->length);

@@ -142,6 +142,8 @@ TEST(PageCharset, DeclaringInPlaceGivesWhatTheWriterGives) {
         "<meta content='text/html;charset=\"KOI8-R\"' http-equiv=content-type>",
         "<meta name=\"a>b\" charset=koi8-r>", "<meta charset=utf-8>", "<p>text</p>\r\n",
         "<metadata charset=koi8-r>", "<meta charset=cp1251>",
+        // Shorter once declared: a page whose tags both shrink and grow.
+        "<meta charset=\"x-user-defined-cyrillic\">",
         // A tag that a quoted one holds is read with it, not again.
         "<meta name=\"<meta charset=koi8-r>\" charset=koi8-r>"};
     std::mt19937 rng(1251);
