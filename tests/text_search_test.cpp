@@ -15,30 +15,6 @@ namespace {
 
 using test::W;
 
-struct Marked {
-    std::string text;
-    Pos caret = 0;
-    Pos start = -1, length = 0;
-};
-
-// "|" marks the caret, "[...]" the match expected; the rest is UTF-8 made Windows-1251.
-Marked parse(std::string_view utf8) {
-    Marked m;
-    std::string plain;
-    for (const char c : utf8) {
-        if (c == '|')
-            m.caret = static_cast<Pos>(W(plain).size());
-        else if (c == '[')
-            m.start = static_cast<Pos>(W(plain).size());
-        else if (c == ']')
-            m.length = static_cast<Pos>(W(plain).size()) - m.start;
-        else
-            plain += c;
-    }
-    m.text = W(plain);
-    return m;
-}
-
 // Every way of holding the text: flat, and cut in two at each place.
 std::vector<TextPieces> holdings(const std::string& text) {
     std::vector<TextPieces> all{TextPieces(text)};
@@ -70,7 +46,7 @@ TEST(TextSearch, FindsAsTheOptionsSayAndGoesRoundTheEnds) {
         {"|abc", "abcd", false, false, false, false},
     };
     for (const Case& c : cases) {
-        const Marked m = parse(c.text);
+        const test::MarkedText m = test::ParseMarked(c.text);
         const std::string needle = W(c.needle);
         const SearchOptions options{c.matchCase, c.wholeWords};
         for (const TextPieces& t : holdings(m.text)) {

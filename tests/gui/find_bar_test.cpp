@@ -74,33 +74,6 @@ void typeInto(QWidget* field, const char* utf8) {
     }
 }
 
-struct Marked {
-    std::string text;
-    Pos caret = 0;
-    Pos start = -1, length = 0;
-};
-
-// "|" marks the caret, "[...]" the match expected; "\n" is a line break; the rest is UTF-8.
-Marked parse(std::string_view utf8) {
-    Marked m;
-    std::string plain;
-    const auto here = [&] { return static_cast<Pos>(W(plain).size()); };
-    for (const char c : utf8) {
-        if (c == '|')
-            m.caret = here();
-        else if (c == '[')
-            m.start = here();
-        else if (c == ']')
-            m.length = here() - m.start;
-        else if (c == '\n')
-            plain += "\r\n";
-        else
-            plain += c;
-    }
-    m.text = W(plain);
-    return m;
-}
-
 TEST(FindBar, FindsWithEachOptionAndSaysTheCountAndTheWrap) {
     struct Case {
         const char* text;
@@ -129,7 +102,7 @@ TEST(FindBar, FindsWithEachOptionAndSaysTheCountAndTheWrap) {
     };
     Window w;
     for (const Case& c : cases) {
-        const Marked m = parse(c.text);
+        const test::MarkedText m = test::ParseMarked(c.text);
         w.editor()->setText(m.text);
         w.editor()->setSelectionStart(m.caret);
         w.bar()->openFind();
@@ -234,7 +207,7 @@ TEST(FindBar, ReplaceAllIsOneCommandThatUndoTakesBackWhole) {
     };
     for (const Case& c : cases) {
         Window w;
-        const std::string before = parse(c.text).text;
+        const std::string before = test::ParseMarked(c.text).text;
         w.editor()->setText(before);
         w.bar()->openReplace();
         w.bar()->matchCaseBox()->setChecked(c.matchCase);
@@ -244,7 +217,7 @@ TEST(FindBar, ReplaceAllIsOneCommandThatUndoTakesBackWhole) {
         w.bar()->replaceField()->setText(QString::fromUtf8(c.replacement));
         w.bar()->replaceAll();
         w.settle();
-        EXPECT_EQ(w.editor()->textView(), parse(c.after).text) << c.text;
+        EXPECT_EQ(w.editor()->textView(), test::ParseMarked(c.after).text) << c.text;
         EXPECT_TRUE(w.message().startsWith(QString::fromUtf8(c.message)))
             << w.message().toStdString();
         EXPECT_EQ(std::string(w.editor()->textView()), w.editor()->textFromWidget());

@@ -87,4 +87,25 @@ std::uintmax_t MakeMemorySizedFile(const std::filesystem::path& file) {
     return sized ? static_cast<std::uintmax_t>(memory) : 0;
 }
 
+MarkedText ParseMarked(std::string_view utf8) {
+    MarkedText m;
+    std::string plain;
+    const auto here = [&] { return static_cast<Pos>(W(plain).size()); };
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (c == '|')
+            m.caret = here();
+        else if (c == '[')
+            m.start = here();
+        else if (c == ']')
+            m.length = here() - m.start;
+        else if (c == '\n' && (i == 0 || utf8[i - 1] != '\r'))
+            plain += "\r\n";
+        else
+            plain += c;
+    }
+    m.text = W(plain);
+    return m;
+}
+
 }  // namespace vantorel::test

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/cp1251.h"
+#include "core/text.h"
 
 namespace vantorel::test {
 
@@ -60,6 +61,16 @@ private:
     bool stopping_ = false;
     std::thread watchdog_;
 };
+
+// A text with the places a test looks for marked in it: "|" the caret, "[...]" the match
+// expected; a line break written "\n" alone counts as CR LF; the rest is UTF-8, given in
+// Windows-1251 and counted in its bytes.
+struct MarkedText {
+    std::string text;
+    Pos caret = 0;
+    Pos start = -1, length = 0;
+};
+MarkedText ParseMarked(std::string_view utf8);
 
 // Writes bytes to a file, creating or replacing it.
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
