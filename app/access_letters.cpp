@@ -67,4 +67,17 @@ void GiveAccessLetters(QWidget* menu) {
     }
 }
 
+QAction* FindMenuAction(const QList<QAction*>& entries, const std::vector<const char*>& path) {
+    QList<QAction*> level = entries;
+    QAction* found = nullptr;
+    for (const char* caption : path) {
+        found = nullptr;
+        for (QAction* a : level)
+            if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
+        if (!found) return nullptr;
+        level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
+    }
+    return found;
+}
+
 }  // namespace vantorel

@@ -3,8 +3,11 @@
 // menu) given to the menus as the shell builds them: the menu tables keep their captions.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <vector>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -19,5 +22,9 @@ void GiveAccessLetters(QWidget* menu);
 
 // A caption without its access letter: "Сохранить &как..." is "Сохранить как...".
 QString WithoutAccessLetter(const QString& text);
+
+// The entry reached from the entries of a menu (or the bar) by following captions (UTF-8),
+// their access letters not counted; nullptr when there is none.
+QAction* FindMenuAction(const QList<QAction*>& entries, const std::vector<const char*>& path);
 
 }  // namespace vantorel

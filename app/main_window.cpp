@@ -311,18 +311,16 @@ void MainWindow::buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries) {
 
 void MainWindow::buildMainMenu() {
     for (const MenuEntry& e : MainMenuTable()) addEntry(menuBar(), e);
-    addShellEntries();
-    buildSpelling();
+    const QAction* editor = FindMenuAction(menuBar()->actions(), {"Редактор"});
+    QMenu* editorMenu = editor ? editor->menu() : nullptr;
+    if (editorMenu) addShellEntries(editorMenu);
+    buildSpelling(editorMenu);
     GiveAccessLetters(menuBar());
 }
 
-// The window's own entries, after the tables' entries of "Редактор": the find bar, going to a
-// line, and the switches of the editor's look.
-void MainWindow::addShellEntries() {
-    QMenu* menu = nullptr;
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == qs("Редактор")) menu = a->menu();
-    if (!menu) return;
+// The window's own entries, after the tables' entries of "Редактор" (menu): the find bar,
+// going to a line, and the switches of the editor's look.
+void MainWindow::addShellEntries(QMenu* menu) {
     const auto entry = [&](const char* caption, const char* keys, auto slot) {
         QAction* a = menu->addAction(qs(caption), this, slot);
         a->setShortcut(QKeySequence(QLatin1String(keys)));
@@ -393,14 +391,13 @@ void MainWindow::setLineNumbersShown(bool shown) {
         lineNumbersEntry_->setChecked(shown);
 }
 
-void MainWindow::buildSpelling() {
+void MainWindow::buildSpelling(QMenu* editorMenu) {
     spelling_ = new Spelling(highlighter_, this);
-    // The switch closes the "Редактор" menu (its caption may carry an access letter).
-    for (QAction* top : menuBar()->actions())
-        if (top->menu() && QString(top->text()).remove(u'&') == qs("Редактор")) {
-            top->menu()->addSeparator();
-            top->menu()->addAction(spelling_->switchAction());
-        }
+    // The switch closes the "Редактор" menu.
+    if (editorMenu) {
+        editorMenu->addSeparator();
+        editorMenu->addAction(spelling_->switchAction());
+    }
     connect(spelling_, &Spelling::switched, this,
             [this](bool on) { preferences_->setSpellingOn(on); });
     connect(spelling_, &Spelling::notice, this,

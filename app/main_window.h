@@ -105,14 +105,14 @@ protected:
 
 private:
     void buildMainMenu();
-    void addShellEntries();
+    void addShellEntries(QMenu* menu);
     void popUpContextMenu(const QPoint& pos);
     void updateCursorPlace();
     void updateCodePage();
     QAction* addEntry(QWidget* menu, const MenuEntry& entry);
     void buildMenu(QMenu* menu, const std::vector<MenuEntry>& entries);
     void buildControls();
-    void buildSpelling();
+    void buildSpelling(QMenu* editorMenu);
     void startUp();
     void run(const Command& command);
     void updateTitle();

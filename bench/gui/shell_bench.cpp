@@ -262,14 +262,7 @@ int main(int argc, char** argv) {
     // history), its step back and forth ("Отменить шаг", "Повторить") and "Отменить", at
     // several places.
     const auto editorEntry = [&window](const char* caption) {
-        QAction* found = nullptr;
-        for (QAction* menu : window.menuBar()->actions())
-            if (menu->menu() &&
-                vantorel::WithoutAccessLetter(menu->text()) == QString::fromUtf8("Редактор"))
-                for (QAction* a : menu->menu()->actions())
-                    if (vantorel::WithoutAccessLetter(a->text()) == QString::fromUtf8(caption))
-                        found = a;
-        return found;
+        return vantorel::FindMenuAction(window.menuBar()->actions(), {"Редактор", caption});
     };
     QAction* stepBack = editorEntry("Отменить шаг");
     QAction* stepForth = editorEntry("Повторить");

@@ -53,14 +53,9 @@ struct Window {
         for (int i = 0; i < 100000 && bar()->busy(); ++i) QApplication::processEvents();
     }
     void trigger(const char* menu, const char* entry) const {
-        for (QAction* m : window->menuBar()->actions())
-            if (WithoutAccessLetter(m->text()) == QString::fromUtf8(menu))
-                for (QAction* a : m->menu()->actions())
-                    if (WithoutAccessLetter(a->text()) == QString::fromUtf8(entry)) {
-                        a->trigger();
-                        return;
-                    }
-        ADD_FAILURE() << entry;
+        QAction* a = FindMenuAction(window->menuBar()->actions(), {menu, entry});
+        ASSERT_NE(a, nullptr) << entry;
+        a->trigger();
     }
 };
 

@@ -66,18 +66,6 @@ std::vector<Notice> noticesOf(const std::function<void()>& action) {
     return seen;
 }
 
-QAction* findAction(QList<QAction*> level, std::initializer_list<const char*> path) {
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-        found = nullptr;
-        for (QAction* a : level)
-            if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
-        if (!found) return nullptr;
-        level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
-    }
-    return found;
-}
-
 TEST(MainWindow, StartsEmptyWithTheWelcomeAndTheSettingsFile) {
     test::TempDir dir;
     ConversionSettings s = DefaultSettings();
@@ -155,7 +143,7 @@ TEST(MainWindow, ButtonsAreWideEnoughForTheirCaptions) {
 
 TEST(MainWindow, ACommandsMessageBoxIsTitledVantorel) {
     Window w;
-    QAction* save = findAction(w.window.menuBar()->actions(), {"Файл", "Сохранить"});
+    QAction* save = FindMenuAction(w.window.menuBar()->actions(), {"Файл", "Сохранить"});
     ASSERT_NE(save, nullptr);
     const auto shown = noticesOf([&] { save->trigger(); });
     ASSERT_EQ(shown.size(), 1u);
@@ -170,7 +158,7 @@ TEST(MainWindow, TextToHtmlPutsTheEnginesPageIntoTheEditor) {
     const std::string text =
         test::W("Глава первая\r\n\r\nПервый абзац текста,\r\nего вторая строка.\r\n");
     QGuiApplication::clipboard()->setText(QString::fromStdString(Cp1251ToUtf8(text)));
-    findAction(w.window.menuBar()->actions(), {"Редактор", "Вставить"})->trigger();
+    FindMenuAction(w.window.menuBar()->actions(), {"Редактор", "Вставить"})->trigger();
     ASSERT_EQ(w.editor()->text(), text);
 
     const auto shown = noticesOf([&] { w.window.textToHtmlButton()->click(); });
@@ -196,7 +184,7 @@ TEST(MainWindow, TextToHtmlPutsTheEnginesPageIntoTheEditor) {
     // "Html-->Text" gives the engine's text of the page; Undo brings the page back.
     w.window.htmlToTextButton()->click();
     EXPECT_EQ(w.editor()->text(), HtmlToText(page));
-    findAction(w.window.contextMenu()->actions(), {"Отмена (Undo)"})->trigger();
+    FindMenuAction(w.window.contextMenu()->actions(), {"Отмена (Undo)"})->trigger();
     EXPECT_EQ(w.editor()->text(), page);
 }
 
@@ -212,7 +200,7 @@ TEST(MainWindow, SettingsEntryOpensTheSettingsDialogAtOnce) {
         }
     });
     timer.start();
-    findAction(w.window.menuBar()->actions(), {"Установки"})->trigger();
+    FindMenuAction(w.window.menuBar()->actions(), {"Установки"})->trigger();
     EXPECT_EQ(opened, QStringLiteral("vantorel::SettingsDialog"));
 }
 
@@ -223,7 +211,7 @@ TEST(MainWindow, HelpEntriesNameTheirMissingDocuments) {
     for (const auto& [entry, file] :
          {std::pair{"О программе", "about.rtf"}, std::pair{"Работа с программой", "helpfor.rtf"},
           std::pair{"Кратко об Html", "abouthtml.rtf"}}) {
-        QAction* a = findAction(w.window.menuBar()->actions(), {"Справка", entry});
+        QAction* a = FindMenuAction(w.window.menuBar()->actions(), {"Справка", entry});
         ASSERT_NE(a, nullptr);
         const auto shown = noticesOf([&] { a->trigger(); });
         ASSERT_EQ(shown.size(), 1u) << entry;

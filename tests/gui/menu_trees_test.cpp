@@ -218,19 +218,6 @@ struct Window {
     MainWindow window{Locations::ForProgramDir(dir.path())};
 };
 
-QAction* findAction(const QList<QAction*>& actions, std::initializer_list<const char*> path) {
-    QList<QAction*> level = actions;
-    QAction* found = nullptr;
-    for (const char* caption : path) {
-        found = nullptr;
-        for (QAction* a : level)
-            if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
-        if (!found) return nullptr;
-        level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
-    }
-    return found;
-}
-
 TEST(MenuTrees, MainMenuHasEveryEntryInOrder) {
     Window w;
     std::string built;
@@ -275,17 +262,17 @@ TEST(MenuTrees, EveryEntryHasAnAccessLetterOfItsOwn) {
     Window w;
     expectAccessLetters(w.window.menuBar(), "", w.window.recentFilesMenu());
     expectAccessLetters(w.window.contextMenu(), "context", nullptr);
-    QAction* file = findAction(w.window.menuBar()->actions(), {"Файл"});
+    QAction* file = FindMenuAction(w.window.menuBar()->actions(), {"Файл"});
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->text(), QString::fromUtf8("&Файл"));
-    QAction* saveAs = findAction(w.window.menuBar()->actions(), {"Файл", "Сохранить как..."});
+    QAction* saveAs = FindMenuAction(w.window.menuBar()->actions(), {"Файл", "Сохранить как..."});
     ASSERT_NE(saveAs, nullptr);
     EXPECT_EQ(saveAs->text(), QString::fromUtf8("Сохранить &как..."));  // С is Сохранить's
 }
 
 TEST(MenuTrees, SettingsStandsOnTheBarWithoutSubmenu) {
     Window w;
-    QAction* settings = findAction(w.window.menuBar()->actions(), {"Установки"});
+    QAction* settings = FindMenuAction(w.window.menuBar()->actions(), {"Установки"});
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->menu(), nullptr);
 }
@@ -297,8 +284,8 @@ TEST(MenuTrees, BothUndoEntriesPutTheSnapshotBack) {
         w.window.documentEditor()->setText("before");
         TakeUndoSnapshot(w.window.state());
         w.window.documentEditor()->setText("after");
-        QAction* undo = findAction(w.window.menuBar()->actions(), path);
-        if (!undo) undo = findAction(w.window.contextMenu()->actions(), path);
+        QAction* undo = FindMenuAction(w.window.menuBar()->actions(), path);
+        if (!undo) undo = FindMenuAction(w.window.contextMenu()->actions(), path);
         ASSERT_NE(undo, nullptr);
         undo->trigger();
         EXPECT_EQ(w.window.documentEditor()->text(), "before");
@@ -309,9 +296,9 @@ TEST(MenuTrees, EditorEntriesRunTheirCommands) {
     Window w;
     DocumentEditor* e = w.window.documentEditor();
     e->setText("one\r\ntwo");
-    findAction(w.window.menuBar()->actions(), {"Редактор", "Выделить все"})->trigger();
+    FindMenuAction(w.window.menuBar()->actions(), {"Редактор", "Выделить все"})->trigger();
     EXPECT_EQ(e->selectedText(), "one\r\ntwo");
-    findAction(w.window.menuBar()->actions(), {"Редактор", "Удалить"})->trigger();
+    FindMenuAction(w.window.menuBar()->actions(), {"Редактор", "Удалить"})->trigger();
     EXPECT_EQ(e->text(), "");
     EXPECT_EQ(UndoSnapshotText(w.window.state()).value_or(""), "one\r\ntwo");
 }

@@ -345,11 +345,8 @@ TEST(WindowSpelling, TheSwitchIsInTheEditorMenuAndRemembered) {
     const QString prefs = QString::fromStdString((dir / "window.conf").string());
     {
         MainWindow window(Locations::ForProgramDir(dir.path()), nullptr, prefs);
-        QAction* entry = nullptr;
-        for (QAction* top : window.menuBar()->actions())
-            if (top->text().remove(u'&') == q("Редактор"))
-                for (QAction* a : top->menu()->actions())
-                    if (WithoutAccessLetter(a->text()) == q(Spelling::kSwitchCaption)) entry = a;
+        QAction* entry =
+            FindMenuAction(window.menuBar()->actions(), {"Редактор", Spelling::kSwitchCaption});
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isCheckable());
         EXPECT_TRUE(entry->isChecked());  // on at first

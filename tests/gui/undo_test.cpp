@@ -66,20 +66,8 @@ struct Window {
     }
     // The entry at path of the main menu, or else of the context menu.
     QAction* entry(const std::vector<const char*>& path) const {
-        for (const QList<QAction*>& top :
-             {window.menuBar()->actions(), window.contextMenu()->actions()}) {
-            QList<QAction*> level = top;
-            QAction* found = nullptr;
-            for (const char* caption : path) {
-                found = nullptr;
-                for (QAction* a : level)
-                    if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
-                if (!found) break;
-                if (found->menu()) level = found->menu()->actions();
-            }
-            if (found) return found;
-        }
-        return nullptr;
+        QAction* a = FindMenuAction(window.menuBar()->actions(), path);
+        return a ? a : FindMenuAction(window.contextMenu()->actions(), path);
     }
     void choose(const std::vector<const char*>& path) {
         QAction* a = entry(path);

@@ -200,9 +200,7 @@ TEST(OpenQuestion, OpeningAskedFirstAndCancelKeepsTheDocument) {
     Window w;
     test::WriteBytes(w.dir / "other.htm", "<html>other\r\n");
     type(w.editor(), QStringLiteral("mine"));
-    QAction* open = nullptr;
-    for (QAction* a : w.w().menuBar()->actions()[0]->menu()->actions())
-        if (WithoutAccessLetter(a->text()) == QString::fromUtf8("Открыть файл HTML")) open = a;
+    QAction* open = FindMenuAction(w.w().menuBar()->actions(), {"Файл", "Открыть файл HTML"});
     ASSERT_NE(open, nullptr);
     const QStringList asked = answering("Отмена", [&] { open->trigger(); });
     EXPECT_EQ(asked, QStringList{QString::fromUtf8("Сохранить изменения?")});

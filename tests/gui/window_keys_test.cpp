@@ -54,17 +54,8 @@ struct Window {
         if (QApplication::activeWindow() != window.get()) activate();
         QTest::keyClick(window->windowHandle(), key, modifiers);
     }
-    QAction* entry(std::initializer_list<const char*> path) const {
-        QList<QAction*> level = window->menuBar()->actions();
-        QAction* found = nullptr;
-        for (const char* caption : path) {
-            found = nullptr;
-            for (QAction* a : level)
-                if (WithoutAccessLetter(a->text()) == QString::fromUtf8(caption)) found = a;
-            if (!found) return nullptr;
-            level = found->menu() ? found->menu()->actions() : QList<QAction*>{};
-        }
-        return found;
+    QAction* entry(const std::vector<const char*>& path) const {
+        return FindMenuAction(window->menuBar()->actions(), path);
     }
 };
 
