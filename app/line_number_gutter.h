@@ -22,8 +22,6 @@ public:
     // The width the numbers of the document's lines take.
     int neededWidth() const;
 
-    QSize sizeHint() const override { return {neededWidth(), 0}; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

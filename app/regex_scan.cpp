@@ -39,9 +39,11 @@ RegexScan::RegexScan(const Editor& editor, QRegularExpression expression, Pos fr
     : editor_(editor),
       expression_(std::move(expression)),
       position_(std::max<Pos>(from, 0)),
-      to_(std::min(to, editor.textLength())) {
+      to_(std::min(to, editor.textLength())),
+      atEnd_(to_ == editor.textLength()) {
     expression_.optimize();
-    done_ = position_ >= to_ || !expression_.isValid();
+    // A range that runs to the document's end holds the place at the end too ("$", "\\z").
+    done_ = position_ > to_ || (position_ == to_ && !atEnd_) || !expression_.isValid();
 }
 
 bool RegexScan::step(std::chrono::milliseconds budget, const Visit& visit) {
@@ -60,6 +62,8 @@ bool RegexScan::step(std::chrono::milliseconds budget, const Visit& visit) {
         const qsizetype first =
             DocumentEditor::toWidgetText(editor_.textRange(context, start - context)).size();
         qsizetype last = shown.text.size();
+        // The last place a match of this piece may start: its end only at the document's end.
+        const qsizetype lastStart = atEnd_ && end >= size ? last : last - 1;
         qsizetype offset = first;
         Pos next = end;  // where the next piece begins
         while (offset <= last) {
@@ -80,9 +84,9 @@ bool RegexScan::step(std::chrono::milliseconds budget, const Visit& visit) {
                 shown = ShownText::Of(editor_.textRange(context, subjectEnd - context));
                 continue;
             }
-            if (!m.hasMatch() || m.capturedStart() >= last) break;
+            if (!m.hasMatch() || m.capturedStart() > lastStart) break;
             const Pos matchStart = context + shown.offsetOf(m.capturedStart());
-            if (matchStart >= to_) {
+            if (matchStart > to_ || (matchStart == to_ && !atEnd_)) {
                 next = to_;
                 break;
             }
@@ -92,7 +96,7 @@ bool RegexScan::step(std::chrono::milliseconds budget, const Visit& visit) {
                 return true;
             }
             offset = m.capturedEnd() + (m.capturedLength() == 0 ? 1 : 0);
-            if (offset >= last) {
+            if (offset > lastStart) {
                 next = std::max(end, context + shown.offsetOf(offset));
                 break;
             }

@@ -29,12 +29,12 @@ public:
     // visit returns false to stop. Returns true when the scan is over (the range done or
     // visit stopped it).
     bool step(std::chrono::milliseconds budget, const Visit& visit);
-    bool done() const { return done_; }
 
 private:
     const Editor& editor_;
     QRegularExpression expression_;
     Pos position_, to_;
+    bool atEnd_;             // the range runs to the document's end
     Pos piece_ = 64 * 1024;  // bytes read at a time; grows while pieces go quickly
     bool done_ = false;
 };

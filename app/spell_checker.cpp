@@ -264,12 +264,6 @@ void SpellChecker::readPersonalFile() {
 
 SpellChecker::~SpellChecker() = default;
 
-QStringList SpellChecker::dictionaryFiles() const {
-    QStringList files;
-    for (const auto& d : dictionaries_) files << d->file;
-    return files;
-}
-
 SpellChecker::Dictionary* SpellChecker::dictionaryFor(const QString& word) const {
     const Script script = scriptOf(word);
     if (script != Script::Cyrillic && script != Script::Latin) return nullptr;

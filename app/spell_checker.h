@@ -52,8 +52,6 @@ public:
 
     bool hasRussian() const { return hasRussian_; }
     bool hasEnglish() const { return hasEnglish_; }
-    // The .dic files read, for messages and tests.
-    QStringList dictionaryFiles() const;
 
     // Yes when word is spelt right, or no dictionary of its letters is there.
     bool isCorrect(const QString& word) const;

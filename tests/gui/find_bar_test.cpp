@@ -293,32 +293,35 @@ TEST(FindBar, ALongExpressionSearchGoesInTurnsAndEscapeOrAnEditStopsIt) {
 // pieces are cut: matches across line breaks and across the pieces' ends, "^" and "$", "\b"
 // with Cyrillic, empty matches.
 TEST(RegexScan, PiecesGiveTheMatchesOfOneRunOverTheWholeText) {
-    std::string text;
+    std::string big;
     for (int i = 0; i < 30000; ++i)
-        text += W(i % 7 ? "Мороз и солнце, день чудесный!\r\n" : "А-а-а  ааа\r\n\r\n");
-    TextBuffer editor(text);
-    const ShownText shown = ShownText::Of(text);
+        big += W(i % 7 ? "Мороз и солнце, день чудесный!\r\n" : "А-а-а  ааа\r\n\r\n");
     const QRegularExpression::PatternOptions o = QRegularExpression::MultilineOption |
                                                  QRegularExpression::UseUnicodePropertiesOption |
                                                  QRegularExpression::CaseInsensitiveOption;
-    for (const char* pattern : {"\\bсолн\\w*", "^\\s*$", "ый!\\n(мороз|а)", "а+", "[а-я]+$",
-                                "(?<=и )с", "^", "!\\n.*\\n.*\\n.*ё?"}) {
-        const QRegularExpression re(QString::fromUtf8(pattern), o);
-        ASSERT_TRUE(re.isValid()) << pattern;
-        std::vector<std::pair<Pos, Pos>> expected, found;
-        for (auto it = re.globalMatch(shown.text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const Pos start = shown.offsetOf(m.capturedStart());
-            expected.emplace_back(start, shown.offsetOf(m.capturedEnd()) - start);
+    // Short texts for the matches at the very end of the document.
+    for (const std::string& text :
+         {big, std::string("a\r\nb"), std::string("a\r\n"), std::string()}) {
+        TextBuffer editor(text);
+        const ShownText shown = ShownText::Of(text);
+        for (const char* pattern : {"\\bсолн\\w*", "^\\s*$", "ый!\\n(мороз|а)", "а+", "[а-я]+$",
+                                    "(?<=и )с", "^", "!\\n.*\\n.*\\n.*ё?", "$", "\\z"}) {
+            const QRegularExpression re(QString::fromUtf8(pattern), o);
+            ASSERT_TRUE(re.isValid()) << pattern;
+            std::vector<std::pair<Pos, Pos>> expected, found;
+            for (auto it = re.globalMatch(shown.text); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const Pos start = shown.offsetOf(m.capturedStart());
+                expected.emplace_back(start, shown.offsetOf(m.capturedEnd()) - start);
+            }
+            RegexScan scan(editor, re, 0, editor.textLength());
+            while (!scan.step(std::chrono::milliseconds(1), [&](auto&, Pos start, Pos length) {
+                found.emplace_back(start, length);
+                return true;
+            })) {
+            }
+            EXPECT_EQ(found, expected) << pattern << " on " << text.size() << " bytes";
         }
-        RegexScan scan(editor, re, 0, editor.textLength());
-        while (!scan.step(std::chrono::milliseconds(1), [&](auto&, Pos start, Pos length) {
-            found.emplace_back(start, length);
-            return true;
-        })) {
-        }
-        EXPECT_EQ(found.size(), expected.size()) << pattern;
-        EXPECT_EQ(found, expected) << pattern;
     }
 }
 
