@@ -141,12 +141,6 @@ bool NamesSingleFile(std::string_view name) {
     return name.size() > 4 && name.find('\r') == std::string_view::npos;
 }
 
-bool HoldsPage(const Editor& e) {
-    const Pos last = e.textLength() - 1;
-    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
-           e.find("<html>", 1, last) >= 1;
-}
-
 const std::string& DocumentFileName(const ProgramState& state) {
     static const std::string kNone;
     if (!state.TextFileName.empty() && !HoldsPage(state.editor)) return state.TextFileName;

@@ -41,10 +41,6 @@ bool MayDiscardDocument(ProgramState& state);
 // CR-separated list that choosing several files leaves.
 bool NamesSingleFile(std::string_view name);
 
-// Yes when the editor holds a page: "<head>", "</head>" or "<html>" (any letter case) after
-// the first character, as IsHtmlDocument tests, without touching the preview file.
-bool HoldsPage(const Editor& editor);
-
 // The file the document is, as the title names it: the text file it was read from while it
 // is a text (TextFileName), otherwise the file Save writes to (CurrentFileName when it names
 // a single file); empty when neither.

@@ -61,13 +61,21 @@ void DeletePreviewFile(const Locations& locations) {
     }
 }
 
+bool HoldsPage(const Editor& e) {
+    // One walk over the "<" of the text, not a find of each tag over the whole of it: the
+    // window's title asks this after every command.
+    const TextPieces text = e.pieces();
+    const Pos last = text.size() - 1;
+    for (Pos p = text.find("<", 1, last); p >= 1; p = text.find("<", p + 1, last))
+        if (text.startsWithAt(p, "<head>") || text.startsWithAt(p, "</head>") ||
+            text.startsWithAt(p, "<html>"))
+            return true;
+    return false;
+}
+
 bool IsHtmlDocument(ProgramState& state) {
     DeletePreviewFile(state.locations);
-    // As IsHtmlText, on the editor's text where it is.
-    const Editor& e = state.editor;
-    const Pos last = e.textLength() - 1;
-    return e.find("<head>", 1, last) >= 1 || e.find("</head>", 1, last) >= 1 ||
-           e.find("<html>", 1, last) >= 1;
+    return HoldsPage(state.editor);
 }
 
 std::optional<std::string> AskDocumentValue(ProgramState& state, const Prompt& prompt) {

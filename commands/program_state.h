@@ -76,8 +76,11 @@ std::optional<std::string> ChooseDocumentColor(ProgramState& state);
 // Deletes the preview file while one exists, with a bounded number of attempts.
 void DeletePreviewFile(const Locations& locations);
 
-// Yes when "<head>", "</head>" or "<html>" (any letter case) starts after the first
-// character of the document. Deletes the preview file first.
+// Yes when the editor holds a page: "<head>", "</head>" or "<html>" (any letter case) after
+// the first character.
+bool HoldsPage(const Editor& editor);
+
+// HoldsPage of the document, after the preview file is deleted.
 bool IsHtmlDocument(ProgramState& state);
 
 // The editor position of the first "<body" from position 1 on, letter case ignored; -1.
