@@ -60,8 +60,10 @@ constexpr Option kOptions[] = {
 constexpr size_t kLeastBudget = size_t{256} << 20;
 constexpr size_t kMostBudget = size_t{1} << 30;
 // A conversion holds its text and a page a little larger: about 2.1 bytes a byte of text at
-// its peak (measured with /usr/bin/time on 200 MB texts).
+// its peak (measured with /usr/bin/time on 200 MB texts). A table of contents is made on the
+// whole page, which is then edited: about 4.2 bytes a byte (40 MB texts).
 constexpr size_t kHeldPerTenTextBytes = 21;
+constexpr size_t kHeldPerTenTextBytesWithContents = 45;
 
 class MemoryBudget {
 public:
@@ -90,17 +92,19 @@ private:
     size_t free_;
 };
 
-size_t shareOf(const std::string& file) {
+size_t shareOf(const std::string& file, const ConversionSettings& settings) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    return ec ? 0 : static_cast<size_t>(size) / 10 * kHeldPerTenTextBytes;
+    const size_t perTen =
+        settings.toc && !settings.pre ? kHeldPerTenTextBytesWithContents : kHeldPerTenTextBytes;
+    return ec ? 0 : static_cast<size_t>(size) / 10 * perTen;
 }
 
 // Converts one file within the budget; running out of memory is that file's failure.
 PageResult stageWithin(MemoryBudget& budget, size_t inputLimit, const std::string& file,
                        const std::filesystem::path& page, const ConversionSettings& settings,
                        const PageTemplate& pageTemplate, StagedFile& staged) {
-    const size_t share = budget.take(shareOf(file));
+    const size_t share = budget.take(shareOf(file, settings));
     PageResult result;
     try {
         result = StageTextFilePage(file, settings, pageTemplate, staged, inputLimit, page);

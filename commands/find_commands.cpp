@@ -18,7 +18,6 @@ bool replacesWhole(size_t count, Pos size) {
 
 size_t ReplaceAllMatches(ProgramState& state, const std::vector<TextReplacement>& replacements) {
     if (replacements.empty()) return 0;
-    TakeUndoSnapshot(state);
     Editor& editor = state.editor;
     const Pos size = editor.textLength();
     // The ranges kept: in order, inside the text, none overlapping the one before.
@@ -30,6 +29,7 @@ size_t ReplaceAllMatches(ProgramState& state, const std::vector<TextReplacement>
         end = r.start + r.length;
     }
     if (kept.empty()) return 0;
+    TakeUndoSnapshot(state);
     if (replacesWhole(kept.size(), size)) {
         const TextPieces text = editor.pieces();
         std::string out;

@@ -280,6 +280,10 @@ unsigned CpusWithin(unsigned cpus, std::optional<double> limit) {
     return std::max(1u, static_cast<unsigned>(std::ceil(*limit)));
 }
 
-unsigned UsableCpus() { return CpusWithin(affinityCpus(), CgroupCpuLimit(readSystemFile)); }
-
+unsigned UsableCpus() {
+    // The cgroup's limit is read once a run (a batch asks for every file, and each reading
+    // parses mountinfo); the affinity, a system call, as it is now.
+    static const auto limit = CgroupCpuLimit(readSystemFile);
+    return CpusWithin(affinityCpus(), limit);
+}
 }  // namespace vantorel
