@@ -120,7 +120,7 @@ int StreamOutput(const std::string& output, const std::function<void(PageSink&)>
 inline constexpr unsigned kMostJobs = 256;
 inline constexpr Option kJobsOption{"jobs", 'j', "N",
                                     "преобразовывать в N потоков, от 1 до 256 (без -j: по числу "
-                                    "ядер)"};
+                                    "доступных процессоров, у html и text не больше 8)"};
 
 // Reads the value of --jobs (1 to 256) into jobs; says and returns kFailed for any other.
 std::optional<int> TakeJobs(const Arguments::Given& given, std::optional<unsigned>& jobs);
