@@ -309,16 +309,13 @@ std::string PageWithBase(std::string_view page, std::string_view address) {
 }
 
 Pos BodyTagPosition(const PageTemplate& t, std::string_view page) {
+    // The classic and the modern page open their body alike but for the letter case: one
+    // search finds either, whichever template made the page.
     const std::string& open = t.PageBodyOpen;
-    auto at = page.find(open);
-    const std::string& modern = ModernPageTemplate().PageBodyOpen;
-    if (at == std::string_view::npos && open != modern) {
-        at = page.find(modern);
-        if (at == std::string_view::npos) return -1;
-        return static_cast<Pos>(at + modern.size()) - static_cast<Pos>(sizeof "<body" - 1);
-    }
-    if (at == std::string_view::npos) return -1;
-    return static_cast<Pos>(at + open.size()) - static_cast<Pos>(sizeof "<body" - 1);
+    if (page.size() < open.size()) return -1;
+    const Pos at = FindIgnoreCase(page, open, 0, static_cast<Pos>(page.size() - open.size()));
+    if (at < 0) return -1;
+    return at + static_cast<Pos>(open.size()) - static_cast<Pos>(sizeof "<body" - 1);
 }
 
 }  // namespace vantorel
