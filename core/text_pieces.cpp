@@ -10,7 +10,12 @@ namespace {
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-}  // namespace
+// The part of the joined text around the seam where a needle of n bytes (n > 0) could lie
+// across it: n - 1 bytes on either side, and the joined position of its first byte.
+struct TextSeam {
+    std::string bytes;
+    Pos start = 0;
+};
 
 TextSeam SeamOf(const TextPieces& t, size_t n) {
     TextSeam s;
@@ -22,6 +27,8 @@ TextSeam SeamOf(const TextPieces& t, size_t n) {
     s.bytes.append(t.second.substr(0, after));
     return s;
 }
+
+}  // namespace
 
 char TextPieces::at(Pos p) const {
     if (p < 0) return '\0';
@@ -59,45 +66,53 @@ bool TextPieces::startsWithAt(Pos pos, std::string_view prefix) const {
 }
 
 Pos TextPieces::find(std::string_view t, Pos from, Pos to) const {
-    if (second.empty()) return FindIgnoreCase(first, t, from, to);
+    return findWith(FindIgnoreCase, t, from, to);
+}
+
+Pos TextPieces::findLast(std::string_view t, Pos from, Pos to) const {
+    return findLastWith(FindLastIgnoreCase, t, from, to);
+}
+
+Pos TextPieces::findWith(RunFinder inRun, std::string_view t, Pos from, Pos to) const {
+    if (second.empty()) return inRun(first, t, from, to);
     if (t.empty()) return -1;
     if (from < 0) from = 0;
     const Pos split = static_cast<Pos>(first.size());
     const Pos n = static_cast<Pos>(t.size());
     // Wholly in the first run, then across the seam, then wholly in the second run.
     if (from < split) {
-        const Pos r = FindIgnoreCase(first, t, from, to);
+        const Pos r = inRun(first, t, from, to);
         if (r >= 0) return r;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
         const TextSeam s = SeamOf(*this, t.size());
-        const Pos r = FindIgnoreCase(s.bytes, t, std::max(from, split - n + 1) - s.start,
-                                     std::min(to, split - 1) - s.start);
+        const Pos r = inRun(s.bytes, t, std::max(from, split - n + 1) - s.start,
+                            std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;
     }
     if (to < split) return -1;
-    const Pos r = FindIgnoreCase(second, t, std::max<Pos>(from - split, 0), to - split);
+    const Pos r = inRun(second, t, std::max<Pos>(from - split, 0), to - split);
     return r < 0 ? -1 : r + split;
 }
 
-Pos TextPieces::findLast(std::string_view t, Pos from, Pos to) const {
-    if (second.empty()) return FindLastIgnoreCase(first, t, from, to);
+Pos TextPieces::findLastWith(RunFinder inRun, std::string_view t, Pos from, Pos to) const {
+    if (second.empty()) return inRun(first, t, from, to);
     if (t.empty()) return -1;
     if (from < 0) from = 0;
     const Pos split = static_cast<Pos>(first.size());
     const Pos n = static_cast<Pos>(t.size());
     if (to >= split) {
-        const Pos r = FindLastIgnoreCase(second, t, std::max<Pos>(from - split, 0), to - split);
+        const Pos r = inRun(second, t, std::max<Pos>(from - split, 0), to - split);
         if (r >= 0) return r + split;
     }
     if (n > 1 && to >= split - n + 1 && from < split) {
         const TextSeam s = SeamOf(*this, t.size());
-        const Pos r = FindLastIgnoreCase(s.bytes, t, std::max(from, split - n + 1) - s.start,
-                                         std::min(to, split - 1) - s.start);
+        const Pos r = inRun(s.bytes, t, std::max(from, split - n + 1) - s.start,
+                            std::min(to, split - 1) - s.start);
         if (r >= 0) return r + s.start;
     }
     if (from >= split) return -1;
-    return FindLastIgnoreCase(first, t, from, std::min(to, split - 1));
+    return inRun(first, t, from, std::min(to, split - 1));
 }
 
 }  // namespace vantorel

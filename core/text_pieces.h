@@ -38,14 +38,12 @@ struct TextPieces {
     // [from, to] of t, letter case ignored; -1 when none.
     Pos find(std::string_view t, Pos from, Pos to) const;
     Pos findLast(std::string_view t, Pos from, Pos to) const;
-};
 
-// The part of the joined text around the seam where a needle of n bytes (n > 0) could lie
-// across it: n - 1 bytes on either side, and the joined position of its first byte.
-struct TextSeam {
-    std::string bytes;
-    Pos start = 0;
+    // The same with another finder of one run: the first (last) start of needle in
+    // [from, to] of hay, -1 when none (letter case matched, say).
+    using RunFinder = Pos (*)(std::string_view hay, std::string_view needle, Pos from, Pos to);
+    Pos findWith(RunFinder inRun, std::string_view t, Pos from, Pos to) const;
+    Pos findLastWith(RunFinder inRun, std::string_view t, Pos from, Pos to) const;
 };
-TextSeam SeamOf(const TextPieces& t, size_t n);
 
 }  // namespace vantorel

@@ -43,48 +43,6 @@ Pos findLastExact(std::string_view hay, std::string_view needle, Pos from, Pos t
     return at == std::string_view::npos || static_cast<Pos>(at) < from ? -1 : static_cast<Pos>(at);
 }
 
-// Letter case matched: the first run, across the seam, the second run.
-Pos findExactInPieces(const TextPieces& t, std::string_view needle, Pos from, Pos to) {
-    if (t.second.empty()) return findExact(t.first, needle, from, to);
-    if (needle.empty()) return -1;
-    from = std::max<Pos>(from, 0);
-    const Pos split = static_cast<Pos>(t.first.size());
-    const Pos n = static_cast<Pos>(needle.size());
-    if (from < split) {
-        const Pos r = findExact(t.first, needle, from, to);
-        if (r >= 0) return r;
-    }
-    if (n > 1 && to >= split - n + 1 && from < split) {
-        const TextSeam s = SeamOf(t, needle.size());
-        const Pos r = findExact(s.bytes, needle, std::max(from, split - n + 1) - s.start,
-                                std::min(to, split - 1) - s.start);
-        if (r >= 0) return r + s.start;
-    }
-    if (to < split) return -1;
-    const Pos r = findExact(t.second, needle, std::max<Pos>(from - split, 0), to - split);
-    return r < 0 ? -1 : r + split;
-}
-
-Pos findLastExactInPieces(const TextPieces& t, std::string_view needle, Pos from, Pos to) {
-    if (t.second.empty()) return findLastExact(t.first, needle, from, to);
-    if (needle.empty()) return -1;
-    from = std::max<Pos>(from, 0);
-    const Pos split = static_cast<Pos>(t.first.size());
-    const Pos n = static_cast<Pos>(needle.size());
-    if (to >= split) {
-        const Pos r = findLastExact(t.second, needle, std::max<Pos>(from - split, 0), to - split);
-        if (r >= 0) return r + split;
-    }
-    if (n > 1 && to >= split - n + 1 && from < split) {
-        const TextSeam s = SeamOf(t, needle.size());
-        const Pos r = findLastExact(s.bytes, needle, std::max(from, split - n + 1) - s.start,
-                                    std::min(to, split - 1) - s.start);
-        if (r >= 0) return r + s.start;
-    }
-    if (from >= split) return -1;
-    return findLastExact(t.first, needle, from, std::min(to, split - 1));
-}
-
 bool standsAlone(const TextPieces& t, Pos start, Pos length) {
     const auto& word = wordBytes();
     const auto byteAt = [&](Pos p) { return static_cast<unsigned char>(t.at(p)); };
@@ -100,7 +58,7 @@ Pos FindMatch(const TextPieces& text, std::string_view needle, Pos from, Pos to,
               SearchOptions options) {
     const Pos length = static_cast<Pos>(needle.size());
     while (from <= to) {
-        const Pos at = options.matchCase ? findExactInPieces(text, needle, from, to)
+        const Pos at = options.matchCase ? text.findWith(findExact, needle, from, to)
                                          : text.find(needle, from, to);
         if (at < 0 || !options.wholeWords || standsAlone(text, at, length)) return at;
         from = at + 1;
@@ -112,7 +70,7 @@ Pos FindLastMatch(const TextPieces& text, std::string_view needle, Pos from, Pos
                   SearchOptions options) {
     const Pos length = static_cast<Pos>(needle.size());
     while (from <= to) {
-        const Pos at = options.matchCase ? findLastExactInPieces(text, needle, from, to)
+        const Pos at = options.matchCase ? text.findLastWith(findLastExact, needle, from, to)
                                          : text.findLast(needle, from, to);
         if (at < 0 || !options.wholeWords || standsAlone(text, at, length)) return at;
         to = at - 1;
