@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/input.h"
+#include "convert/recode.h"
 #include "core/code_pages.h"
 #include "core/cp1251.h"
 #include "core/files.h"
@@ -211,13 +212,6 @@ int streamTo(OutputTarget& target, const std::function<void(PageSink&)>& produce
 
 }  // namespace
 
-namespace {
-
-// Threads html and text take without -j at most.
-constexpr unsigned kMostConversionThreads = 8;
-
-}  // namespace
-
 std::optional<int> TakeJobs(const Arguments::Given& given, std::optional<unsigned>& jobs) {
     unsigned n = 0;
     const std::string& v = given.value;
@@ -229,7 +223,7 @@ std::optional<int> TakeJobs(const Arguments::Given& given, std::optional<unsigne
 }
 
 StreamThreads ConversionThreads(size_t bytes, std::optional<unsigned> jobs) {
-    const unsigned threads = jobs ? *jobs : std::min(UsableCpus(), kMostConversionThreads);
+    const unsigned threads = jobs ? *jobs : DecodingThreads();
     // A quarter of a megabyte at least: the pieces under way then take few fresh pages of
     // memory, whose cost would eat up what sharing the work saves. A megabyte at most: the
     // slots then hold a few tens of megabytes.

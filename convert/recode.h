@@ -98,8 +98,8 @@ std::optional<std::string> DecodedTextBytes(std::string_view bytes, bool recogni
 // character (a byte-order mark is one), looked through by up to threads threads.
 bool IsUtf8Text(std::string_view bytes, unsigned threads = 1);
 
-// How many threads check and decode the UTF-8 of a long file read for the window: as many as
-// the process has CPUs, eight at most.
+// How many threads a conversion takes when not told (the window's reading of a long file,
+// html and text without -j): as many as the process has CPUs, eight at most.
 unsigned DecodingThreads();
 
 // Such a text's bytes without its byte-order mark, which reading drops.
