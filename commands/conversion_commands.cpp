@@ -86,12 +86,7 @@ std::vector<size_t> pagesToReplace(const std::vector<std::filesystem::path>& fil
 // user says so, once for all of them.
 void convertMany(ProgramState& state, std::string_view list) {
     std::vector<std::filesystem::path> files;
-    for (std::string_view rest = list;;) {
-        const size_t cr = rest.find('\r');
-        files.emplace_back(std::string(rest.substr(0, cr)));
-        if (cr == std::string_view::npos) break;
-        rest.remove_prefix(cr + 1);
-    }
+    for (const std::string& file : SplitFileList(list)) files.emplace_back(file);
     // No page replaces one of the chosen files, and no two of them write one page.
     const std::vector<int> refused = PagesRefusedInBatch(files);
     std::vector<bool> skip(files.size(), false);

@@ -113,17 +113,6 @@ Opening openGivenFiles(ProgramState& state, const std::vector<std::string>& path
     return Opening::Opened;
 }
 
-// The whole paths of the dialog's CR-separated list.
-std::vector<std::string> splitFileList(std::string_view list) {
-    std::vector<std::string> files;
-    for (;;) {
-        const size_t cr = list.find('\r');
-        files.emplace_back(list.substr(0, cr));
-        if (cr == std::string_view::npos) return files;
-        list.remove_prefix(cr + 1);
-    }
-}
-
 // Clipboard text from other programs ends its lines with LF; the document wants CR LF.
 std::string clipboardAsDocumentText(std::string_view utf8) {
     const std::string bytes = Utf8ToCp1251(utf8);
@@ -197,7 +186,7 @@ void OpenHtmlFileCommand(ProgramState& state) {
     const FileDialogResult chosen = state.ui.runFileDialog(FileDialogMode::Open, kHtmlFileFilter);
     if (!chosen.confirmed || chosen.text.empty()) return;
     // The window holds one document: of several files the first, as when they are given.
-    const std::vector<std::string> files = splitFileList(chosen.text);
+    const std::vector<std::string> files = SplitFileList(chosen.text);
     if (OpenHtmlFile(state, files.front()) && files.size() > 1)
         state.ui.setStatusText(OthersNotOpenedStatus(files.size() - 1));
 }

@@ -61,6 +61,16 @@ void DeletePreviewFile(const Locations& locations) {
     }
 }
 
+std::vector<std::string> SplitFileList(std::string_view list) {
+    std::vector<std::string> files;
+    for (;;) {
+        const size_t cr = list.find('\r');
+        files.emplace_back(list.substr(0, cr));
+        if (cr == std::string_view::npos) return files;
+        list.remove_prefix(cr + 1);
+    }
+}
+
 bool HoldsPage(const Editor& e) {
     // One walk over the "<" of the text, not a find of each tag over the whole of it: the
     // window's title asks this after every command.

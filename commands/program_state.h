@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/page_template.h"
 #include "core/editor.h"
@@ -75,6 +76,9 @@ std::optional<std::string> ChooseDocumentColor(ProgramState& state);
 
 // Deletes the preview file while one exists, with a bounded number of attempts.
 void DeletePreviewFile(const Locations& locations);
+
+// The whole paths of a file dialog's list of several files, separated by CR.
+std::vector<std::string> SplitFileList(std::string_view list);
 
 // Yes when the editor holds a page: "<head>", "</head>" or "<html>" (any letter case) after
 // the first character.

@@ -7,6 +7,7 @@
 
 #include "core/cp1251.h"
 #include "core/find.h"
+#include "markup/style_attribute.h"
 
 namespace vantorel {
 namespace {
@@ -83,35 +84,10 @@ struct HeadingAt {
     std::string text;  // visibleText of its content
 };
 
-// The value of the tag's id attribute (names letter case ignored), read as a browser reads
-// attributes; empty when there is none.
+// The value of the tag's id attribute (names letter case ignored); empty when there is none.
 std::string idOf(std::string_view tag) {
-    size_t i = 3;  // after "<hN"
-    while (i < tag.size() && tag[i] != '>') {
-        while (i < tag.size() && (isSpace(tag[i]) || tag[i] == '/')) ++i;
-        const size_t name = i;
-        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=' && tag[i] != '>') ++i;
-        const std::string_view attribute = tag.substr(name, i - name);
-        while (i < tag.size() && isSpace(tag[i])) ++i;
-        std::string_view value;
-        if (i < tag.size() && tag[i] == '=') {
-            ++i;
-            while (i < tag.size() && isSpace(tag[i])) ++i;
-            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
-                const size_t end = tag.find(tag[i], i + 1);
-                const size_t stop = end == std::string_view::npos ? tag.size() - 1 : end;
-                value = tag.substr(i + 1, stop - i - 1);
-                i = stop + 1;
-            } else {
-                const size_t from = i;
-                while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '>') ++i;
-                value = tag.substr(from, i - from);
-            }
-        }
-        if (sameIgnoringCase(attribute, "id")) return std::string(value);
-        if (attribute.empty() && i < tag.size() && tag[i] != '>') ++i;
-    }
-    return {};
+    const std::optional<AttributeAt> id = FindAttribute(tag, "id");
+    return id ? std::string(tag.substr(id->value, id->valueEnd - id->value)) : std::string();
 }
 
 // The headings of page from from on, outside the stretch [skipFrom, skipTo).
