@@ -1877,12 +1877,14 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
             raw = *recoded;
     }
     if (raw.empty()) return std::nullopt;
-    // A table of contents needs every heading before the body: the page is made whole.
-    if (s.toc && !s.pre) {
+    // The page made whole, for what the streamed page cannot make; the joined text's length.
+    const auto wholePage = [&] {
         const std::string text = JoinLinesCrLf(utf8 ? std::string_view(Utf8ToCp1251(raw)) : raw);
         sink.write(*TextFileToPage(text, s, t));
         return text.size();
-    }
+    };
+    // A table of contents needs every heading before the body.
+    if (s.toc && !s.pre) return wholePage();
     if (!utf8 && !s.pre) layout = ParagraphLayoutFor(s.paragraphs, raw);
     const bool blankLines = layout != ParagraphLayout::Indent;
     // A long text is made by threads a chunk at a time; UTF-8 always is, so that it is never
@@ -1930,11 +1932,7 @@ std::optional<size_t> StreamTextFilePage(std::string_view raw, const ConversionS
     // The links are made from the body tag on, which the head holds. A template whose page
     // would have it nowhere after the first byte is converted whole instead.
     const Pos body = s.check2 ? BodyTagPosition(t, head) : 0;
-    if (s.check2 && body <= 0) {
-        const std::string text = JoinLinesCrLf(utf8 ? std::string_view(Utf8ToCp1251(raw)) : raw);
-        sink.write(*TextFileToPage(text, s, t));
-        return text.size();
-    }
+    if (s.check2 && body <= 0) return wholePage();
 
     const size_t capacity = std::min(buffer, raw.size() + raw.size() / 2 + head.size() + 64);
     StreamOutput out(sink, capacity, false);
